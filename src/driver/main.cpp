@@ -1,0 +1,2 @@
+// Entry point of the orvenna executable.
+int main() { return 1; }

@@ -1,0 +1,228 @@
+#include "foundation/my_string.h"
+
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+constexpr int kEof = std::char_traits<char>::eof();
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isCleanSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+// Ends a line: newline, NUL, byte 255 (end-of-file marker of old text files) or EOF.
+bool endsLine(int c) { return c == '\n' || c == '\0' || c == 255 || c == kEof; }
+
+// Appends c unless the cap is reached: readers keep consuming input regardless.
+void store(std::string& s, int c) {
+  if (static_cast<int>(s.size()) < my_string::maxLength) s.push_back(static_cast<char>(c));
+}
+
+void skipBlanks(std::istream& in) {
+  while (isBlank(in.peek())) in.get();
+}
+
+void readUntilLineEnd(std::istream& in, std::string& s) {
+  for (;;) {
+    int c = in.get();
+    if (endsLine(c)) return;
+    store(s, c);
+  }
+}
+
+}  // namespace
+
+my_string::my_string(const char* text) {
+  if (text && std::strlen(text) <= static_cast<std::size_t>(maxLength)) text_ = text;
+}
+
+my_string::my_string(const std::string& text) {
+  if (text.size() <= static_cast<std::size_t>(maxLength)) text_ = text;
+}
+
+my_string& my_string::operator=(const my_string& other) {
+  if (this != &other) text_ = other.text_;
+  return *this;
+}
+
+my_string& my_string::operator=(const char* text) {
+  if (text && std::strlen(text) <= static_cast<std::size_t>(maxLength)) text_ = text;
+  return *this;
+}
+
+my_string& my_string::operator+=(const my_string& other) {
+  if (text_.size() + other.text_.size() <= static_cast<std::size_t>(maxLength))
+    text_ += other.text_;
+  return *this;
+}
+
+my_string& my_string::operator+=(const char* text) {
+  if (text && text_.size() + std::strlen(text) <= static_cast<std::size_t>(maxLength))
+    text_ += text;
+  return *this;
+}
+
+my_string& my_string::operator+=(char c) {
+  if (static_cast<int>(text_.size()) < maxLength) text_.push_back(c);
+  return *this;
+}
+
+my_string operator+(const my_string& a, const my_string& b) {
+  my_string r(a);
+  r += b;
+  return r;
+}
+
+my_string operator+(const my_string& a, const char* b) {
+  my_string r(a);
+  r += b;
+  return r;
+}
+
+std::ostream& operator<<(std::ostream& out, const my_string& s) {
+  return out.write(s.text_.data(), static_cast<std::streamsize>(s.text_.size()));
+}
+
+std::istream& operator>>(std::istream& in, my_string& s) {
+  s.text_.clear();
+  skipBlanks(in);
+  for (;;) {
+    int c = in.peek();
+    if (c == kEof) {
+      in.get();  // sets eof like a normal extraction at the end of input
+      break;
+    }
+    if (c == '\n') break;  // left in the stream for the next read
+    in.get();
+    if (isBlank(c) || c == 255) break;
+    store(s.text_, c);
+  }
+  if (!s.text_.empty()) in.clear(in.rdstate() & ~std::ios::failbit);
+  return in;
+}
+
+void my_string::read_line(std::istream& in) {
+  text_.clear();
+  skipBlanks(in);
+  readUntilLineEnd(in, text_);
+}
+
+void my_string::read_to_delim(std::istream& in) {
+  text_.clear();
+  readUntilLineEnd(in, text_);
+}
+
+void my_string::read_to_separator(std::istream& in, bool skipBlanksFirst) {
+  text_.clear();
+  if (skipBlanksFirst) skipBlanks(in);
+  for (;;) {
+    int c = in.get();
+    if (c == kEof || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\0' || c == 255)
+      return;
+    store(text_, c);
+  }
+}
+
+void my_string::read_line_and_remove_comments(std::istream& in) {
+  read_line(in);
+  remove_repeated_seperators();
+  remove_comments();
+  remove_trailing_blanks();
+}
+
+bool my_string::contains(const char* text) const {
+  if (!text || !*text) return false;
+  return text_.find(text) != std::string::npos;
+}
+
+bool my_string::contains(char c) const { return text_.find(c) != std::string::npos; }
+
+int my_string::rfind(const my_string& text) const {
+  if (text.empty()) return -1;
+  std::size_t pos = text_.find(text.text_);
+  return pos == std::string::npos ? -1 : static_cast<int>(pos);
+}
+
+void my_string::to_lower() {
+  for (char& c : text_)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+void my_string::to_upper() {
+  for (char& c : text_)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+void my_string::remove(int start, int n) {
+  if (start < 0 || n <= 0 || start >= length()) return;
+  text_.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(n));
+}
+
+void my_string::remove_blanks() {
+  std::string kept;
+  for (char c : text_)
+    if (!isCleanSeparator(c)) kept.push_back(c);
+  text_.swap(kept);
+}
+
+void my_string::remove_repeated_seperators() {
+  std::string kept;
+  for (char c : text_) {
+    if (isCleanSeparator(c) && !kept.empty() && isCleanSeparator(kept.back())) continue;
+    kept.push_back(c);
+  }
+  text_.swap(kept);
+}
+
+void my_string::remove_comments() {
+  std::size_t pos = text_.find("//");
+  if (pos != std::string::npos) text_.erase(pos);
+  pos = text_.find('#');
+  if (pos != std::string::npos) text_.erase(pos);
+}
+
+void my_string::remove_trailing_blanks() {
+  while (!text_.empty() && isBlank(text_.back())) text_.pop_back();
+}
+
+void my_string::remove_path() {
+  std::size_t pos = text_.find_last_of("/\\");
+  if (pos != std::string::npos) text_.erase(0, pos + 1);
+}
+
+void my_string::remove_extension() {
+  std::size_t dot = text_.rfind('.');
+  if (dot == std::string::npos) return;
+  // The text is cut where the extension first occurs: a.par.b.par gives a.
+  std::size_t first = text_.find(text_.substr(dot));
+  text_.erase(first);
+}
+
+my_string my_string::extract_after(char ch) const {
+  std::size_t pos = text_.find(ch);
+  if (pos == std::string::npos) return *this;
+  return my_string(text_.substr(pos + 1));
+}
+
+my_string my_string::extract_before(char ch) const {
+  std::size_t pos = text_.find(ch);
+  if (pos == std::string::npos) return *this;
+  return my_string(text_.substr(0, pos));
+}
+
+my_string my_string::extract_before(int n) const {
+  if (n <= 0) return my_string();
+  return my_string(text_.substr(0, static_cast<std::size_t>(n)));
+}
+
+my_string my_string::extract_between(int i, int j) const {
+  if (i < 0) i = 0;
+  if (j <= i || i >= length()) return my_string();
+  return my_string(text_.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(j - i)));
+}
+
+my_string my_string::extract_before_doubleSlash() const {
+  std::size_t pos = text_.find("//");
+  if (pos == std::string::npos) return *this;
+  return my_string(text_.substr(0, pos));
+}
