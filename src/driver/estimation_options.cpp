@@ -1,0 +1,141 @@
+// Options of the likelihood maximisation (-M -w -L -l -z -y), of the spectrum
+// likelihood (-C -0) and the repetitions of a parameter-file run (-R).
+#include <cmath>
+#include <iostream>
+
+#include "driver/option_steps.h"
+#include "driver/option_values.h"
+#include "model/sim_settings.h"
+#include "sfs/afs.h"
+
+namespace {
+
+constexpr double kMinBrentTol = 1e-5;
+constexpr double kMaxBrentTol = 0.1;
+constexpr int kDefaultCycles = 20;
+constexpr int kDefaultMinCycles = 10;
+constexpr double kMinFinalRange = 0.001;
+constexpr double kMaxFinalRange = 1.0;
+
+// NaN would pass every bound check below and poison the searches that use it.
+bool readDecimal(const char* option, const char* text, double& value) {
+  double converted = decimalValue(text);
+  if (std::isnan(converted)) return refuseOptionValue(option, text, "must be a number");
+  value = converted;
+  return true;
+}
+
+bool evaluateBrentTolerance(AnyOption& options) {
+  const char* tol = options.getValue("brentol");
+  if (!tol) return true;
+  if (!readDecimal("-w", tol, TSimSettings::brentTOL)) return false;
+  if (TSimSettings::brentTOL < kMinBrentTol) {
+    TSimSettings::brentTOL = kMinBrentTol;
+    std::cerr << "Warning: parameter -w set to too small value. Resetting it to min value of 1e-5"
+              << "\n";
+  } else if (TSimSettings::brentTOL > kMaxBrentTol) {
+    TSimSettings::brentTOL = kMaxBrentTol;
+    std::cerr << "Warning: parameter -w set to too large value. Resetting it to max value of 0.1"
+              << "\n";
+  }
+  return true;
+}
+
+bool evaluateCycles(AnyOption& options, TRunOptions& run) {
+  if (const char* cycles = options.getValue("numloops")) {
+    if (!wholeNumberInRange("-L", cycles, kIntMin, kIntMax, run.numCycles)) return false;
+  } else {
+    std::cerr << "Unspecified number of loops to perform. Setting it to 20"
+              << "\n";
+    run.numCycles = kDefaultCycles;
+  }
+  const char* minCycles = options.getValue("minnumloops");
+  if (!minCycles) {
+    run.minNumCycles = run.numCycles;
+    return true;
+  }
+  if (!wholeNumberInRange("-l", minCycles, kIntMin, kIntMax, run.minNumCycles)) return false;
+  if (run.minNumCycles < 1) {
+    std::cerr << "Unspecified number of loops to perform. Setting it to 10"
+              << "\n";
+    run.minNumCycles = kDefaultMinCycles;
+  }
+  if (run.minNumCycles > run.numCycles) {
+    std::cerr << "Minimum number of loops is larger than predefined number of loops. Resetting it "
+                 "to "
+              << run.numCycles << " loops."
+              << "\n";
+    run.minNumCycles = run.numCycles;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool evaluateMaximisation(AnyOption& options, TRunOptions& run) {
+  run.maxLikelihood = options.getFlag("maxlhood");
+  if (!run.maxLikelihood) return true;
+  if (!run.isTemplateRun || !run.hasEstimationFile) {
+    std::cerr << "Brent minimization procedure requires the presence of \"est\" and \"tpl\" "
+                 "files,\n "
+              << "which are not found here"
+              << "\n";
+    return false;
+  }
+  return evaluateBrentTolerance(options) && evaluateCycles(options, run);
+}
+
+bool evaluateSpectrumLikelihood(AnyOption& options) {
+  if (const char* count = options.getValue("minSFSCount")) {
+    if (!readDecimal("-C", count, AFS::minValidSFSEntry)) return false;
+  }
+  if (options.getFlag("removeZeroSFS")) AFS::includeMonoSites = false;
+  return true;
+}
+
+bool evaluateRepetitions(AnyOption& options, TRunOptions& run) {
+  const char* repetitions = options.getValue("repetition");
+  if (!repetitions) return true;
+  if (run.isTemplateRun || run.hasDefinitionFile) {
+    std::cout << "Cannot use the -R option when -t option or -d options are used. Use -E option "
+                 "in that case\n";
+    run.numRepetitions = 1;
+    return true;
+  }
+  return wholeNumberInRange("-R", repetitions, kIntMin, kIntMax, run.numRepetitions);
+}
+
+bool evaluateFinalRange(AnyOption& options) {
+  const char* range = options.getValue("finalRange");
+  if (!range) return true;
+  if (!readDecimal("-z", range, TSimSettings::brentFinalRange)) return false;
+  std::cout << "Final search range will be " << 100 * TSimSettings::brentFinalRange
+            << "% of initial search range for all parameters"
+            << "\n";
+  if (TSimSettings::brentFinalRange < kMinFinalRange) {
+    TSimSettings::brentFinalRange = kMinFinalRange;
+    // The warning has always named 0.01 although the bound is 0.001.
+    std::cerr << "Warning: command line parameter -z set to too small value. Resetting it to min "
+                 "value of 0.01"
+              << "\n";
+  } else if (TSimSettings::brentFinalRange > kMaxFinalRange) {
+    TSimSettings::brentFinalRange = kMaxFinalRange;
+    std::cerr << "Warning: command line parameter -z set to too large value. Resetting it to max "
+                 "value of 1"
+              << "\n";
+  }
+  return true;
+}
+
+bool evaluateResetParam(AnyOption& options) {
+  const char* reset = options.getValue("resetParam");
+  if (!reset) return true;
+  double value = std::trunc(decimalValue(reset));
+  if (value < 0) {
+    TSimSettings::brentResetParam = 0;
+    std::cerr << "Warning: command line parameter -y set to too small value. Resetting it to 0"
+              << "\n";
+    return true;
+  }
+  return numberInRange("-y", reset, value, 0, kIntMax, TSimSettings::brentResetParam);
+}

@@ -1,0 +1,18 @@
+// The program's identity (generation digit, version, build date) and its 82-line
+// usage text, in the order the help screen prints them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* kGenerationDigit = "1";
+inline constexpr const char* kVersionMajor = "1";
+inline constexpr const char* kVersionMinor = "0";
+inline constexpr const char* kVersionPatch = "0";
+inline constexpr const char* kBuildDate = "12.12.2026";
+
+// "Orvenna1 (ver 1.0.0 - <build date>)"
+std::string bannerLine();
+
+// The 82 lines of the help screen, the banner on line 2.
+const std::vector<std::string>& usageLines();
