@@ -1,0 +1,201 @@
+// Seeding, batch refills, logarithm tables and Poisson draws of GlobalRandom.
+#include "foundation/global_random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kTwoToMinus64 = 0x1p-64;
+constexpr int kFullPrecision = 23;
+constexpr float kLn2 = 0.6931472f;
+constexpr float kLnTwoTo64 = 44.36142f;  // 64 ln 2: brings ln(output) to ln(output / 2^64)
+
+// The conversions below round exactly like a plain unsigned-to-double or
+// unsigned-to-float cast, without its branch on the top bit: that branch is a coin
+// flip for generator outputs and the mispredictions cost more than the rest of a
+// refill.
+
+// Output x to a uniform deviate. The halves of x become exact doubles through their
+// bit patterns (2^52 + low, 2^84 + high * 2^32); subtracting the offsets is exact,
+// so the final sum is the only rounding.
+inline double uniformFromOutput(uint64_t x) {
+  const uint64_t lowBits = 0x4330000000000000ULL | (x & 0xFFFFFFFFULL);
+  const uint64_t highBits = 0x4530000000000000ULL | (x >> 32);
+  double low, high;
+  std::memcpy(&low, &lowBits, sizeof low);
+  std::memcpy(&high, &highBits, sizeof high);
+  return ((high - 0x1.00000001p84) + low) * kTwoToMinus64;
+}
+
+// Output x to a float, returned as its exponent field and mantissa field. An output
+// with the top bit set is halved first, its lost bit kept as a sticky bit (63 bits
+// still exceed the 24 of a float, so the rounding is unchanged), and the halving is
+// undone on the exponent.
+inline void floatFieldsOfOutput(uint64_t x, int& exponent, uint32_t& mantissa) {
+  const uint64_t top = x >> 63;
+  const float v = static_cast<float>(static_cast<int64_t>((x >> top) | (x & top)));
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  exponent = static_cast<int>(bits >> 23) + static_cast<int>(top);  // v >= 0: no sign bit
+  mantissa = bits & 0x7FFFFFu;
+}
+
+inline uint64_t splitmix64Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+}  // namespace
+
+void fill_icsi_log_table2(int n, std::vector<float>& table) {
+  assert(n >= 1 && n <= kFullPrecision);
+  const std::size_t size = std::size_t{1} << n;
+  table.assign(size, 0.0f);
+  const float step = std::ldexp(1.0f, -n);
+  float x = 1.0f + std::ldexp(1.0f, -(n + 1));  // exactly 1 when n is 23
+  for (std::size_t i = 0; i < size; ++i) {
+    table[i] = std::log(x) * 1.442695f;
+    x += step;
+  }
+}
+
+void GlobalRandom::initializeLookUpTables() {
+  assert(logPrecision >= 10 && logPrecision <= kFullPrecision);
+  const std::size_t fullSize = std::size_t{1} << kFullPrecision;
+  if (LOOKUP_TABLE23.size() != fullSize) fill_icsi_log_table2(kFullPrecision, LOOKUP_TABLE23);
+  if (LOOKUP_TABLE2.size() == (std::size_t{1} << logPrecision)) return;
+  if (logPrecision == kFullPrecision) {
+    LOOKUP_TABLE2 = LOOKUP_TABLE23;  // same values, no need to recompute 2^23 logarithms
+  } else {
+    fill_icsi_log_table2(logPrecision, LOOKUP_TABLE2);
+    LOOKUP_TABLE2.shrink_to_fit();
+  }
+}
+
+void GlobalRandom::releaseLookUpTables() {
+  std::vector<float>().swap(LOOKUP_TABLE2);
+  std::vector<float>().swap(LOOKUP_TABLE23);
+}
+
+void GlobalRandom::seedState(uint64_t seed) {
+  s0 = seed;
+  s1 = seed + 1234567;
+  nextRaw();
+}
+
+void GlobalRandom::InitializeGenerator(uint64_t seed) {
+  assert(numRanNumToKeep >= 1);
+  const std::size_t length = static_cast<std::size_t>(std::max(1, numRanNumToKeep));
+  initializeLookUpTables();
+  ranNums.assign(length, 0.0);
+  intRanNums.assign(length, 0);
+  logRanNums.assign(length, 0.0f);
+  seedState(seed);
+  updateRanNums();
+  updateLogRanNums();
+}
+
+void GlobalRandom::updateRanNums() {
+  // Only reachable empty on a generator that was never initialised; keep reads in bounds.
+  if (ranNums.empty()) ranNums.assign(static_cast<std::size_t>(std::max(1, numRanNumToKeep)), 0.0);
+  uint64_t a = s0, b = s1;
+  for (double& u : ranNums) {
+    const uint64_t out = a + b;
+    const uint64_t t = b ^ a;
+    a = rotl(a, 55) ^ t ^ (t << 14);
+    b = rotl(t, 36);
+    u = uniformFromOutput(out);
+  }
+  s0 = a;
+  s1 = b;
+  ranNumPos = 0;
+}
+
+void GlobalRandom::updateLogRanNums() {
+  if (logRanNums.empty())
+    logRanNums.assign(static_cast<std::size_t>(std::max(1, numRanNumToKeep)), 0.0f);
+  assert(LOOKUP_TABLE2.size() == (std::size_t{1} << logPrecision));
+  const float* table = LOOKUP_TABLE2.data();
+  const int shift = kFullPrecision - logPrecision;
+  uint64_t a = s0, b = s1;
+  for (float& logU : logRanNums) {
+    const uint64_t out = a + b;
+    const uint64_t t = b ^ a;
+    a = rotl(a, 55) ^ t ^ (t << 14);
+    b = rotl(t, 36);
+    int exponent;
+    uint32_t mantissa;
+    floatFieldsOfOutput(out, exponent, mantissa);
+    const float log2v = static_cast<float>(exponent - 127) + table[mantissa >> shift];
+    // An output rounding to 2^64 would give a positive value (a negative waiting
+    // time downstream) with a coarse table; the logarithm of u <= 1 is at most 0.
+    logU = std::min(log2v * kLn2 - kLnTwoTo64, 0.0f);
+  }
+  s0 = a;
+  s1 = b;
+  logRanNumPos = 0;
+}
+
+double gammln(double xx) {
+  static const double cof[6] = {76.18009172947146,  -86.50532032941678,   24.01409824083091,
+                                -1.231739572450155, 0.001208650973866179, -5.395239384953e-6};
+  const double x = xx;
+  double y = xx;
+  double tmp = x + 5.5;
+  tmp -= (x + 0.5) * std::log(tmp);
+  double ser = 1.000000000190015;
+  for (double c : cof) ser += c / ++y;
+  return -tmp + std::log(2.5066282746310005 * ser / x);
+}
+
+double GlobalRandom::PoissonDistributionValue(double m) {
+  // A non-finite mean would never leave the rejection loop, and a negative one
+  // equal to the "nothing cached" mark -1 would run with a stale cache.
+  if (!std::isfinite(m) || m < 0.0) return 0.0;
+  return m < 12.0 ? poissonSmallMean(m) : poissonLargeMean(m);
+}
+
+// Multiplies uniform deviates until the product falls to exp(-m).
+double GlobalRandom::poissonSmallMean(double m) {
+  if (m != poissonLastMean) {
+    poissonLastMean = m;
+    poissonG = std::exp(-m);
+  }
+  int k = -1;
+  double t = 1.0;
+  do {
+    ++k;
+    t *= NormalizedFlatDistributionValue();
+  } while (t > poissonG);
+  return k;
+}
+
+// Rejection from a Lorentzian envelope.
+double GlobalRandom::poissonLargeMean(double m) {
+  if (m != poissonLastMean) {
+    poissonLastMean = m;
+    poissonSq = std::sqrt(2.0 * m);
+    poissonLogMean = std::log(m);
+    poissonG = m * poissonLogMean - gammln(m + 1.0);
+  }
+  double k, t;
+  do {
+    double y;
+    do {
+      y = std::tan(3.141592654 * NormalizedFlatDistributionValue());
+      k = poissonSq * y + m;
+    } while (k < 0.0);
+    k = std::floor(k);
+    t = 0.9 * (1.0 + y * y) * std::exp(k * poissonLogMean - gammln(k + 1.0) - poissonG);
+  } while (NormalizedFlatDistributionValue() > t);
+  return k;
+}
+
+uint64_t deriveStreamSeed(uint64_t runSeed, uint64_t stream) {
+  // Mixing the run seed first scatters consecutive run seeds across the whole
+  // 64-bit range; the stream then steps from there with the splitmix64 increment.
+  return splitmix64Mix(splitmix64Mix(runSeed) + (stream + 1) * 0x9E3779B97F4A7C15ULL);
+}

@@ -1,0 +1,107 @@
+// GlobalRandom: a xoroshiro128+ generator that hands out uniform deviates and
+// table logarithms of uniform deviates from pre-filled batches, and Poisson draws.
+#pragma once
+
+#include <array>
+#include <cassert>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class GlobalRandom {
+ public:
+  // Run switches, set by the driver before any generator is seeded.
+  static inline int numRanNumToKeep = 20000;  // batch length (-K), at least 1
+  static inline int logPrecision = 23;        // mantissa bits indexing LOOKUP_TABLE2, 10 .. 23
+  // Logarithm tables shared by every generator: written only by
+  // initializeLookUpTables() before worker threads start, read-only afterwards.
+  static inline std::vector<float> LOOKUP_TABLE2;   // 2^logPrecision entries, for the batches
+  static inline std::vector<float> LOOKUP_TABLE23;  // 2^23 entries, full precision
+
+  GlobalRandom() = default;
+  // A copy would replay the same stream in two places.
+  GlobalRandom(const GlobalRandom&) = delete;
+  GlobalRandom& operator=(const GlobalRandom&) = delete;
+  GlobalRandom(GlobalRandom&&) = default;
+  GlobalRandom& operator=(GlobalRandom&&) = default;
+
+  // Builds both tables for the current logPrecision; does nothing when they are
+  // already built for it. Call on the main thread before any worker starts.
+  static void initializeLookUpTables();
+  // Frees both tables; the driver calls it once all generators are done.
+  static void releaseLookUpTables();
+
+  // Allocates the batches (numRanNumToKeep entries), seeds the state and fills
+  // both batches, uniform deviates first. Builds the tables if they are missing.
+  void InitializeGenerator(uint64_t seed);
+  // Sets s0 = seed, s1 = seed + 1234567 and discards one output.
+  void seedState(uint64_t seed);
+
+  // Next uniform deviate in [0, 1] (1 itself is possible: see randomIndex).
+  double NormalizedFlatDistributionValue() {
+    if (ranNumPos == static_cast<int>(ranNums.size())) updateRanNums();
+    return ranNums[static_cast<std::size_t>(ranNumPos++)];
+  }
+  // Next natural logarithm of a uniform deviate, never positive; its negation is
+  // an exponential deviate of mean 1.
+  float logNormalizedFlatDistributionValue() {
+    if (logRanNumPos == static_cast<int>(logRanNums.size())) updateLogRanNums();
+    return logRanNums[static_cast<std::size_t>(logRanNumPos++)];
+  }
+  void updateRanNums();
+  void updateLogRanNums();
+  // Poisson deviate of mean m, a whole number held in a double; 0 for a negative
+  // or non-finite mean.
+  double PoissonDistributionValue(double m);
+
+  // Next 64-bit output of xoroshiro128+ (55, 14, 36), outside the batches.
+  uint64_t nextRaw() {
+    const uint64_t out = s0 + s1;
+    const uint64_t t = s1 ^ s0;
+    s0 = rotl(s0, 55) ^ t ^ (t << 14);
+    s1 = rotl(t, 36);
+    return out;
+  }
+
+  std::vector<double> ranNums;      // batch of uniform deviates
+  std::vector<int32_t> intRanNums;  // allocated with the batches, never filled
+  std::vector<float> logRanNums;    // batch of logarithms of uniform deviates
+  int ranNumPos = 0;                // next entry of ranNums to hand out
+  int logRanNumPos = 0;             // next entry of logRanNums to hand out
+  uint64_t s0 = 0, s1 = 0;          // generator state
+  // Poisson cache, valid for the mean poissonLastMean (-1: nothing cached).
+  double poissonSq = 0;       // sqrt(2m)
+  double poissonLogMean = 0;  // ln m
+  double poissonG = 0;        // exp(-m) below 12, m ln m - ln Gamma(m + 1) from 12 on
+  double poissonLastMean = -1;
+
+ private:
+  static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  double poissonSmallMean(double m);
+  double poissonLargeMean(double m);
+};
+
+// Fills table with 2^n single-precision log2 values, entry i taken inside the
+// i-th of 2^n equal sub-intervals of [1, 2).
+void fill_icsi_log_table2(int n, std::vector<float>& table);
+
+// ln Gamma(x) for x > 0 (six-term Lanczos approximation, relative error below 2e-10).
+double gammln(double xx);
+
+// Index in 0 .. n - 1 for a uniform deviate u. floor(n * u) alone reaches n when
+// u is exactly 1, which the generator can return.
+inline int randomIndex(double u, int n) {
+  assert(n >= 1);
+  const double x = u * n;
+  if (!(x >= 1.0)) return 0;  // also catches NaN
+  if (x >= n) return n - 1;
+  return static_cast<int>(x);
+}
+
+// Seed of random stream `stream` of a run: a splitmix64 mix of both numbers, so
+// that streams of one run, and of runs with consecutive seeds, do not overlap.
+// The driver uses stream 0 for the master and stream k + 1 for batch k.
+uint64_t deriveStreamSeed(uint64_t runSeed, uint64_t stream);
+
+// One generator per batch of simulations (slots 0 .. numBatches - 1 used).
+inline std::array<std::unique_ptr<GlobalRandom>, 100> ranGenArray;

@@ -1,0 +1,315 @@
+// The random generator: reference streams, batch refills, table logarithms,
+// Poisson draws and the index and seed helpers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <set>
+
+#include "foundation/global_random.h"
+
+namespace {
+
+constexpr double kTwoToMinus64 = 0x1p-64;
+
+// Tests change the run switches and the shared tables; each test gets the
+// defaults back, and the 2^23-entry table is built once per test program.
+class GlobalRandomTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { GlobalRandom::initializeLookUpTables(); }
+  static void TearDownTestSuite() { GlobalRandom::releaseLookUpTables(); }
+  void TearDown() override {
+    GlobalRandom::numRanNumToKeep = savedBatch_;
+    GlobalRandom::logPrecision = savedPrecision_;
+    GlobalRandom::initializeLookUpTables();
+  }
+  static void usePrecision(int bits) {
+    GlobalRandom::logPrecision = bits;
+    GlobalRandom::initializeLookUpTables();
+  }
+
+ private:
+  int savedBatch_ = GlobalRandom::numRanNumToKeep;
+  int savedPrecision_ = GlobalRandom::logPrecision;
+};
+
+TEST_F(GlobalRandomTest, ReferenceOutputs) {
+  struct Case {
+    uint64_t seed;
+    uint64_t raw[3];
+    double uniform[3];
+  };
+  const Case cases[] = {
+      {1,
+       {120867752921568905ULL, 8795933080530360333ULL, 593705364181793302ULL},
+       {0.0065522540150503095, 0.4768284877474066, 0.032184832283109893}},
+      {12345,
+       {2140176932827657953ULL, 10497762163394533798ULL, 3621208664645357514ULL},
+       {0.11601922400375551, 0.5690848271894241, 0.19630611506159146}},
+  };
+  for (const Case& c : cases) {
+    GlobalRandom raw;
+    raw.seedState(c.seed);
+    GlobalRandom batched;
+    batched.InitializeGenerator(c.seed);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(raw.nextRaw(), c.raw[i]) << "seed " << c.seed << " output " << i;
+      EXPECT_EQ(batched.NormalizedFlatDistributionValue(), c.uniform[i])
+          << "seed " << c.seed << " output " << i;
+    }
+  }
+}
+
+// Both batches must hold what plain casts of the output give, including outputs
+// with the top bit set, ties broken by the lowest bits, and outputs close enough
+// to 2^64 to round to it.
+double naiveUniform(uint64_t out) {
+  return static_cast<double>(out) * kTwoToMinus64;
+}
+float naiveLog(uint64_t out) {
+  const float v = static_cast<float>(out);
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const float log2v =
+      static_cast<float>(static_cast<int>(bits >> 23) - 127) +
+      GlobalRandom::LOOKUP_TABLE2[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logPrecision)];
+  return std::min(log2v * 0.6931472f - 44.36142f, 0.0f);
+}
+
+TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
+  const uint64_t one = 1, top = std::numeric_limits<uint64_t>::max();
+  // Float ties broken by bit 0 show in the logarithm only at some mantissas; 166 is one.
+  const uint64_t floatTie = (one << 63) + 166 * (one << 40) + (one << 39);
+  const uint64_t outputs[] = {0,
+                              1,
+                              (one << 53) + 1,
+                              (one << 63) - 1,
+                              one << 63,
+                              (one << 63) + (one << 10) + 1,  // double tie, broken by bit 0
+                              (one << 63) + (one << 10),      // double tie, to even
+                              floatTie + 1,                   // float tie, broken by bit 0
+                              floatTie,                       // float tie, to even
+                              top - 1024,
+                              top - 1023,
+                              top};
+  GlobalRandom g;
+  g.InitializeGenerator(7);
+  for (uint64_t out : outputs) {
+    // Any state with s0 + s1 = out makes out the next output.
+    g.s0 = out;
+    g.s1 = 0;
+    g.updateRanNums();
+    EXPECT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(out)) << out;
+    g.s0 = out;
+    g.s1 = 0;
+    g.updateLogRanNums();
+    EXPECT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(out)) << out;
+  }
+  EXPECT_EQ(naiveUniform(top), 1.0);  // a deviate can be exactly 1
+  EXPECT_EQ(randomIndex(naiveUniform(top), 7), 6);
+
+  GlobalRandom raw;
+  raw.seedState(99);
+  g.InitializeGenerator(99);
+  for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
+    ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
+  for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
+    ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
+}
+
+TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
+  GlobalRandom::numRanNumToKeep = 7;  // many refills of both batches
+  GlobalRandom a, b, c;
+  a.InitializeGenerator(42);
+  b.InitializeGenerator(42);
+  c.InitializeGenerator(43);
+  int sameAsNeighbour = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const double u = a.NormalizedFlatDistributionValue();
+    const float l = a.logNormalizedFlatDistributionValue();
+    ASSERT_EQ(u, b.NormalizedFlatDistributionValue());
+    ASSERT_EQ(l, b.logNormalizedFlatDistributionValue());
+    if (u == c.NormalizedFlatDistributionValue()) ++sameAsNeighbour;
+    c.logNormalizedFlatDistributionValue();
+  }
+  EXPECT_EQ(sameAsNeighbour, 0);
+}
+
+// Initialisation fills the uniform batch and then the logarithm batch from one
+// stream; each batch refills itself from the stream when it runs out.
+TEST_F(GlobalRandomTest, RefillAfterExactlyOneBatch) {
+  GlobalRandom::numRanNumToKeep = 5;
+  GlobalRandom g, raw;
+  g.InitializeGenerator(2024);
+  raw.seedState(2024);
+  uint64_t out[20];
+  for (uint64_t& o : out) o = raw.nextRaw();
+  ASSERT_EQ(g.ranNums.size(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(g.NormalizedFlatDistributionValue(), static_cast<double>(out[i]) * kTwoToMinus64);
+  EXPECT_EQ(g.ranNumPos, 5);
+  // Outputs 5..9 went into the logarithm batch; the refill takes 10..14.
+  EXPECT_EQ(g.NormalizedFlatDistributionValue(), static_cast<double>(out[10]) * kTwoToMinus64);
+  EXPECT_EQ(g.ranNumPos, 1);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(g.logNormalizedFlatDistributionValue(), std::log(out[5 + i] * kTwoToMinus64), 1e-5);
+  EXPECT_NEAR(g.logNormalizedFlatDistributionValue(), std::log(out[15] * kTwoToMinus64), 1e-5);
+  EXPECT_EQ(g.logRanNumPos, 1);
+}
+
+TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
+  struct Case {
+    int precision;
+    double tolerance;      // largest absolute error allowed
+    double coarsestError;  // the worst error must reach this (the low bits are ignored)
+  };
+  for (const Case& c : {Case{23, 1e-5, 0.0}, Case{18, 2e-5, 1e-6}, Case{10, 6e-4, 1e-4}}) {
+    usePrecision(c.precision);
+    ASSERT_EQ(GlobalRandom::LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
+    const int n = 200000;  // one batch each, no refill
+    GlobalRandom::numRanNumToKeep = n;
+    GlobalRandom g, raw;
+    g.InitializeGenerator(5);
+    raw.seedState(5);
+    for (int i = 0; i < n; ++i) raw.nextRaw();  // the uniform batch comes first
+    double worst = 0;
+    for (int i = 0; i < n; ++i) {
+      const double expected = std::log(static_cast<double>(raw.nextRaw()) * kTwoToMinus64);
+      const float got = g.logNormalizedFlatDistributionValue();
+      ASSERT_LE(got, 0.0f);
+      worst = std::max(worst, std::abs(got - expected));
+    }
+    EXPECT_LT(worst, c.tolerance) << "precision " << c.precision;
+    EXPECT_GE(worst, c.coarsestError) << "precision " << c.precision;
+  }
+}
+
+TEST_F(GlobalRandomTest, Tables) {
+  usePrecision(10);
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2.size(), 1024u);
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23.size(), std::size_t{1} << 23);
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23[0], 0.0f);  // first point is exactly 1
+  for (int i : {0, 1, 511, 1023})                    // midpoints of the sub-intervals
+    EXPECT_NEAR(GlobalRandom::LOOKUP_TABLE2[i], std::log2(1.0 + (i + 0.5) / 1024.0), 1e-6) << i;
+  for (int i : {1, 4194304, 8388607})
+    EXPECT_NEAR(GlobalRandom::LOOKUP_TABLE23[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+
+  // Rebuilding for the same precision keeps the tables in place.
+  const float* small = GlobalRandom::LOOKUP_TABLE2.data();
+  const float* full = GlobalRandom::LOOKUP_TABLE23.data();
+  GlobalRandom::initializeLookUpTables();
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2.data(), small);
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23.data(), full);
+
+  usePrecision(23);
+  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2, GlobalRandom::LOOKUP_TABLE23);
+  GlobalRandom::releaseLookUpTables();
+  EXPECT_TRUE(GlobalRandom::LOOKUP_TABLE2.empty());
+  EXPECT_TRUE(GlobalRandom::LOOKUP_TABLE23.empty());
+}
+
+// An output rounding to 2^64 in single precision must not give a positive logarithm.
+TEST_F(GlobalRandomTest, LogarithmNeverPositive) {
+  const uint64_t top = std::numeric_limits<uint64_t>::max();
+  for (int precision : {10, 18, 23}) {
+    usePrecision(precision);
+    GlobalRandom g;
+    g.InitializeGenerator(1);
+    for (uint64_t out : {top, top - (uint64_t{1} << 38), top - (uint64_t{1} << 40)}) {
+      g.s0 = out;
+      g.s1 = 0;
+      g.updateLogRanNums();
+      const float l = g.logNormalizedFlatDistributionValue();
+      EXPECT_LE(l, 0.0f) << "precision " << precision << " output " << out;
+      EXPECT_GT(l, -1e-3f) << "precision " << precision << " output " << out;
+    }
+  }
+}
+
+TEST_F(GlobalRandomTest, PoissonMomentsBothMethods) {
+  struct Case {
+    double mean;
+    int draws;
+  };
+  GlobalRandom g;
+  g.InitializeGenerator(31337);
+  for (const Case& c : {Case{0.0, 1000}, Case{0.5, 200000}, Case{11.9, 200000}, Case{12.0, 200000},
+                        Case{1000.0, 100000}}) {
+    const double m = c.mean, n = c.draws;
+    double sum = 0, sumSq = 0, atMode = 0;
+    const double mode = std::floor(m);
+    for (int i = 0; i < c.draws; ++i) {
+      const double k = g.PoissonDistributionValue(m);
+      ASSERT_GE(k, 0.0);
+      ASSERT_EQ(k, std::floor(k));
+      sum += k;
+      sumSq += k * k;
+      if (k == mode) ++atMode;
+    }
+    const double mean = sum / n;
+    const double var = (sumSq - n * mean * mean) / (n - 1);
+    EXPECT_NEAR(mean, m, 4 * std::sqrt(m / n)) << "mean " << m;
+    // Var(s^2) ~ (mu4 - sigma^4) / n with mu4 = m + 3m^2 for a Poisson law.
+    EXPECT_NEAR(var, m, 4 * std::sqrt((m + 2 * m * m) / n)) << "mean " << m;
+    // The modal probability catches a wrong acceptance ratio that keeps the moments.
+    const double p = std::exp(mode * std::log(m > 0 ? m : 1) - m - std::lgamma(mode + 1));
+    EXPECT_NEAR(atMode / n, p, 4 * std::sqrt(p * (1 - p) / n) + 1e-12) << "mean " << m;
+  }
+}
+
+TEST_F(GlobalRandomTest, PoissonCache) {
+  GlobalRandom g;
+  g.InitializeGenerator(8);
+  EXPECT_EQ(g.poissonLastMean, -1.0);
+
+  g.PoissonDistributionValue(11.9);  // multiplication method
+  EXPECT_EQ(g.poissonLastMean, 11.9);
+  EXPECT_EQ(g.poissonG, std::exp(-11.9));
+
+  g.PoissonDistributionValue(12.0);  // rejection method
+  EXPECT_EQ(g.poissonLastMean, 12.0);
+  EXPECT_EQ(g.poissonSq, std::sqrt(24.0));
+  EXPECT_EQ(g.poissonLogMean, std::log(12.0));
+  EXPECT_EQ(g.poissonG, 12.0 * std::log(12.0) - gammln(13.0));
+
+  // The same mean again reuses the cache: a planted value survives.
+  g.poissonG = -30.0;
+  g.PoissonDistributionValue(12.0);
+  EXPECT_EQ(g.poissonG, -30.0);
+  g.poissonG = 0.25;
+  g.PoissonDistributionValue(3.0);
+  EXPECT_EQ(g.poissonG, std::exp(-3.0));
+
+  // Invalid means give 0 instead of a hang or a stale cache.
+  for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0, -20.0})
+    EXPECT_EQ(g.PoissonDistributionValue(bad), 0.0) << bad;
+}
+
+TEST(GammaLn, AgainstStdLgamma) {
+  for (double x : {0.5, 1.0, 2.5, 13.0, 101.0, 1e6})
+    EXPECT_NEAR(gammln(x), std::lgamma(x), 2e-10 * std::max(1.0, std::abs(std::lgamma(x)))) << x;
+}
+
+TEST(RandomIndex, StaysInsideRange) {
+  struct Case {
+    double u;
+    int n, expected;
+  };
+  for (const Case& c : {Case{0.0, 5, 0}, Case{0.2, 5, 1}, Case{0.9999999999, 5, 4}, Case{1.0, 5, 4},
+                        Case{1.0, 1, 0}, Case{0.5, 1, 0}, Case{1.0, 1000000, 999999}})
+    EXPECT_EQ(randomIndex(c.u, c.n), c.expected) << c.u << " " << c.n;
+}
+
+TEST(DeriveStreamSeed, DeterministicAndDisjointAcrossRuns) {
+  EXPECT_EQ(deriveStreamSeed(1, 0), deriveStreamSeed(1, 0));
+  EXPECT_EQ(deriveStreamSeed(987654321, 42), deriveStreamSeed(987654321, 42));
+  std::set<uint64_t> seeds;
+  for (uint64_t run : {1, 2})
+    for (uint64_t stream = 0; stream <= 100; ++stream) seeds.insert(deriveStreamSeed(run, stream));
+  EXPECT_EQ(seeds.size(), 202u);
+}
+
+}  // namespace
