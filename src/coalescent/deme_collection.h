@@ -1,6 +1,19 @@
 // TDemeCollection: the whole demographic model of one simulation (demes, events,
-// genealogy).  For now only the run-wide statics the model reader sets.
+// migration state, the genealogy being built) and the coalescent engine that runs on it.
 #pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "coalescent/deme.h"
+#include "coalescent/tree.h"
+#include "foundation/array_as_vector.h"
+#include "foundation/global_random.h"
+#include "foundation/sorted_array.h"
+#include "model/historical_event.h"
+#include "model/migration_matrix.h"
 
 class TDemeCollection {
  public:
@@ -9,4 +22,135 @@ class TDemeCollection {
   static constexpr double CTTimeUnit = 1000000.0;
   static inline bool isInbreeding = false;          // some sample has F > 0
   static inline bool printChromAdmOrigins = false;  // some event carries recordadmorigin
+
+  // invNChoose2[k] = 1 / (k(k-1)/2), 0 for k < 2; covers 3n + 1 entries for the
+  // largest sample given to calcInvNChoose2 (the table only ever grows).
+  static inline std::vector<double> invNChoose2;
+  static inline int iniNumLineages = 0;  // total sample of the last model set up
+  // emigrProbCT[m][i]: sum over alive j != i of matrix m's rate i -> j (last model set up).
+  static inline std::vector<std::vector<double>> emigrProbCT;
+  static inline double initTotMigrProbaCT = 0;
+  static inline bool initIsMigration = false;
+
+  // Results of buildTreeNoRecContinousTime.
+  static constexpr int kMRCAFound = 1;
+  static constexpr int kNotConverged = 0;  // step limit reached
+  static constexpr int kDemeExtinct = std::numeric_limits<int>::min();
+  static constexpr int kMaxSteps = 1000000;
+  static constexpr double kNoCandidate = 3.4028234663852886e38;  // largest float
+  static constexpr double kMinGrowthRate = 1e-11;
+
+  // Called at the top of every step of the coalescent loop when set (tests).
+  using TStepHook = void (*)(const TDemeCollection& c, void* context);
+
+  TDemeCollection() = default;
+  // A copy is independent: own demes, events, lists and nodes, every node link
+  // translated into its own tree.  The generator and matrices stay shared (not owned).
+  TDemeCollection(const TDemeCollection& other) { copyFrom(other); }
+  TDemeCollection& operator=(const TDemeCollection& other) {
+    if (this != &other) copyFrom(other);
+    return *this;
+  }
+
+  // --- model set-up (once per parameter set, in this order) --------------------
+  int create_demes(const MY_TArrayAsVector<TMigrationMatrix>* matrices);
+  bool initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes);
+  bool initialize_admixed_demes(const MY_TArrayAsVector<bool>& flags);
+  bool initialize_growth_rates(const MY_TArrayAsVector<double>& rates);
+  bool initialize_events(const MY_TSArrayAsVector<THistoricalEvent>& modelEvents);
+  bool initialize_samp_size(const MY_TArrayAsVector<int>& sizes);
+  bool initialize_sample_ages(const MY_TArrayAsVector<double>& ages);
+  bool initialize_inbreeding_coefficients(const MY_TArrayAsVector<double>& coefs);
+  bool initialize_deathTimes(const MY_TArrayAsVector<int64_t>& times);
+  static void calcInvNChoose2(int n);
+  int count_all_lineages() const;
+  // initSizeCT = demeSize / CTTimeUnit; a deme of size 0 is dead at time 0.
+  void initialize_scaled_sizes();
+  void rescaleEventsCT();
+  // Tips of a genealogy without recombination, deme after deme in sample order.
+  bool create_lineagesNoRec(const MY_TArrayAsVector<int>& sampleSizes, int64_t numSites);
+
+  // --- per simulation ------------------------------------------------------------
+  void reset(const MY_TArrayAsVector<int64_t>& sizes, const MY_TArrayAsVector<double>& rates);
+  void resetInitSinkDemes();
+  void resetIniNumLineagesAndNumGrowingDemes();
+  int findGrowingDemes();
+  // Sizes of growing demes brought up to time t; false when a deme holding lineages died.
+  bool adjustDemeSizesCT(double t);
+
+  // --- migration rates -----------------------------------------------------------
+  void buildEmigrProbaListForAllDemes(bool initial);
+  void computeEmigrProbaForAllMigrMatrices(int numMatrices);
+  bool resetMigrProbaInAllDemes();
+  bool computeMigrProbaPerActiveDeme();
+  // Every deme's rate from its list (alive sinks only); returns totMigrProbaCT > 0.
+  bool recomputeAllMigrProba();
+  bool updateMigrProbaPerActiveDemeToDeadDeme(int deadDeme);
+  void changeMigrMatrix(int index);
+
+  // --- genealogy ---------------------------------------------------------------
+  // kMRCAFound, kNotConverged, minus the steps made when it ended without a root (a
+  // sample of fewer than two genes), or kDemeExtinct (message written; the run must
+  // end with status 1).
+  int buildTreeNoRecContinousTime();
+  // Applies event `index` at time t (time units); 0 when it activated a sample with
+  // inbreeding that made no coalescence, else 1.
+  int implementEventCT(int index, double t);
+
+  // --- deme life ---------------------------------------------------------------
+  // Size 0: the deme dies (an error stops the genealogy when it holds lineages).
+  bool killDeme(int d);
+  void reviveDeme(int d, double newSizeCT);
+
+  // Lists, positions, counts, alive flags, rates and the tree agree; on failure the
+  // first broken rule is written into *why.
+  bool checkInvariants(std::string* why = nullptr) const;
+
+  // Deviates from the generator's batches: a uniform in [0, 1], and an exponential of
+  // mean 1 as minus a stored logarithm of a uniform (never negative).
+  double uniform() { return random->NormalizedFlatDistributionValue(); }
+  double exponential() {
+    const float logU = random->logNormalizedFlatDistributionValue();
+    return logU < 0 ? -static_cast<double>(logU) : 0.0;
+  }
+
+  // --- data ------------------------------------------------------------------------
+  std::vector<TDeme> demes;  // index = demeId
+  int numDemes = 0;
+  std::vector<THistoricalEvent> events;  // own copy, ascending timeCT, ties in model order
+  int numEvents = 0;
+  bool eventsRescaled = false;
+  const MY_TArrayAsVector<TMigrationMatrix>* migrMatrices = nullptr;  // not owned
+  int curMigrMatrixIndex = 0;
+  const TMigrationMatrix* curMigrMatrix = nullptr;  // not owned
+  bool isMigration = true;                          // some lineage can migrate now
+  double totMigrProbaCT = 0;                        // sum over demes of numLineages x migrProbaCT
+  GlobalRandom* random = nullptr;                   // the thread's generator, not owned
+  int numRemainingLineages = 0;  // lineages not coalesced yet, dated samples included
+  int numActiveDemes = 0;        // demes holding lineages ...
+  std::vector<int> activeDemes;  // ... their ids, in no particular order
+  int numGrowingDemes = 0;
+  std::vector<int> growingDemes;    // ids of demes with noGrowth false
+  std::vector<int> growingDemePos;  // slot in growingDemes, -1 if not growing
+  double lastSizeUpdateTime = 0;    // time at which growing sizes were last updated
+  TTree tree;
+  int64_t numSites = 0;           // sites of the chromosome being simulated
+  bool extinctionError = false;   // a deme died holding lineages: the run must stop
+  bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes
+  bool hasInbreeding = false;     // some deme has F > 0
+  TStepHook stepHook = nullptr;
+  void* stepHookContext = nullptr;
+
+ private:
+  // Every member must be copied here (node links translated to the own tree).
+  void copyFrom(const TDemeCollection& other);
+  bool startGenealogy();
+  bool processEventGroup(int& nextEvent, double& t);
+  void applyMigrants(const THistoricalEvent& e, TDeme& source, TDeme& sink);
+  void applyResize(const THistoricalEvent& e, TDeme& sink);
+  void activateSample(const THistoricalEvent& e, double t);
+  double growingWaitingTime(const TDeme& d, double t, double c);
+  bool performMigration(double t);
+  void reportNonConvergence(int steps, double t, int nextEvent, bool stepLimit) const;
+  void reportExtinction(int d);
 };

@@ -1,0 +1,149 @@
+#include "coalescent/build_deme_collection.h"
+
+#include <cmath>
+#include <iostream>
+#include <sstream>
+
+#include "coalescent/deme_collection.h"
+#include "model/sim_settings.h"
+
+namespace {
+
+const char* kWho = "buildDemeCollection: ";
+
+template <class T>
+bool hasOnePerDeme(const MY_TArrayAsVector<T>& v, int numDemes, const char* name) {
+  if (v.GetItemsInContainer() == numDemes) return true;
+  std::cerr << kWho << name << " has " << v.GetItemsInContainer() << " entries for " << numDemes
+            << " demes" << std::endl;
+  return false;
+}
+
+// Writes the parts as one message line; always false.
+template <class... Parts>
+bool fail(const Parts&... parts) {
+  std::ostringstream text;
+  (text << ... << parts);
+  std::cerr << kWho << text.str() << std::endl;
+  return false;
+}
+
+bool checkDemeRecords(const TSimSettings& s) {
+  const int n = s.numDemes;
+  if (n < 1 || n > 32767) return fail("the number of demes must be between 1 and 32767, not ", n);
+  if (!hasOnePerDeme(s.demeSizes, n, "the deme-size list") ||
+      !hasOnePerDeme(s.sampleSizes, n, "the sample-size list") ||
+      !hasOnePerDeme(s.sampleAges, n, "the sample-age list") ||
+      !hasOnePerDeme(s.inbreedingCoefs, n, "the inbreeding-coefficient list") ||
+      !hasOnePerDeme(s.growthRates, n, "the growth-rate list"))
+    return false;
+  for (int i = 0; i < n; ++i) {
+    if (s.demeSizes[i] < 0) return fail("the size of deme ", i, " is ", s.demeSizes[i]);
+    if (s.sampleSizes[i] < 0) return fail("the sample size of deme ", i, " is ", s.sampleSizes[i]);
+    if (!(s.sampleAges[i] >= 0) || !std::isfinite(s.sampleAges[i]))
+      return fail("the sample age of deme ", i, " is ", s.sampleAges[i]);
+    if (!(s.inbreedingCoefs[i] >= 0 && s.inbreedingCoefs[i] <= 1))
+      return fail("the inbreeding coefficient of deme ", i, " is ", s.inbreedingCoefs[i],
+                  " (expected 0 to 1)");
+    if (!std::isfinite(s.growthRates[i]))
+      return fail("the growth rate of deme ", i, " is ", s.growthRates[i]);
+    if (s.demeSizes[i] == 0 && s.sampleSizes[i] > 0 && s.sampleAges[i] == 0)
+      return fail("deme ", i, " has size 0 but a sample of ", s.sampleSizes[i],
+                  " genes at present");
+  }
+  return true;
+}
+
+bool hasActivation(const TSimSettings& s, int deme) {
+  for (int k = 0; k < s.events.GetItemsInContainer(); ++k)
+    if (s.events[k].activatesSample && s.events[k].source == deme) return true;
+  return false;
+}
+
+bool checkDatedSamples(const TSimSettings& s) {
+  for (int i = 0; i < s.numDemes; ++i)
+    if (s.sampleAges[i] > 0 && s.sampleSizes[i] > 0 && !hasActivation(s, i))
+      return fail("deme ", i, " has a sample of age ", s.sampleAges[i],
+                  " but no event activating it");
+  return true;
+}
+
+bool checkMatrices(const TSimSettings& s) {
+  const int count = s.migrMatrices.GetItemsInContainer();
+  if (count < 1) return fail("the model has no migration matrix");
+  for (int m = 0; m < count; ++m) {
+    const TMigrationMatrix& mat = s.migrMatrices[m];
+    if (!mat.hasRows() || mat.size != s.numDemes)
+      return fail("migration matrix ", m, " is ", mat.size, " x ", mat.size, " for ", s.numDemes,
+                  " demes");
+    for (int i = 0; i < mat.size; ++i)
+      for (int j = 0; j < mat.size; ++j)
+        if (i != j && !(mat[i][j] >= 0 && std::isfinite(mat[i][j])))
+          return fail("migration matrix ", m, " has the rate ",
+                      mat[i][j] / TDemeCollection::CTTimeUnit, " from deme ", i, " to deme ", j);
+  }
+  return true;
+}
+
+bool checkEvent(const TSimSettings& s, int k) {
+  const THistoricalEvent& e = s.events[k];
+  auto bad = [&](const char* what, auto value) {
+    return fail("historical event ", k + 1, " (time ", e.time, ") ", what, value);
+  };
+  auto validDeme = [&](int d) { return d >= 0 && d < s.numDemes; };
+  if (!validDeme(e.source)) return bad("names source deme ", e.source);
+  if (!validDeme(e.sink)) return bad("names sink deme ", e.sink);
+  if (e.activatesSample) {
+    if (e.source != e.sink || s.sampleAges[e.source] <= 0)
+      return bad("activates a sample that has no age in deme ", e.source);
+    return true;
+  }
+  if (!(e.migrants >= 0) || !std::isfinite(e.migrants))
+    return bad("has the migrant proportion ", e.migrants);
+  if (!(e.newSize >= 0) || !std::isfinite(e.newSize)) return bad("has the new size ", e.newSize);
+  if (e.instantBottleneck && !(e.newSize > 0))
+    return bad("has the bottleneck intensity ", e.newSize);
+  if (!std::isfinite(e.newGrowthRate)) return bad("has the growth rate ", e.newGrowthRate);
+  if (!e.keepMigrMatrix &&
+      (e.newMigrMatrix < 0 || e.newMigrMatrix >= s.migrMatrices.GetItemsInContainer()))
+    return bad("names migration matrix ", e.newMigrMatrix);
+  if (!(e.timeCT >= 0) || !std::isfinite(e.timeCT)) return bad("has the time ", e.timeCT);
+  return true;
+}
+
+}  // namespace
+
+bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
+  if (!checkDemeRecords(s) || !checkMatrices(s) || !checkDatedSamples(s)) return false;
+  for (int k = 0; k < s.events.GetItemsInContainer(); ++k)
+    if (!checkEvent(s, k)) return false;
+
+  if (demes.create_demes(&s.migrMatrices) != s.numDemes)
+    return fail("the first migration matrix does not match the ", s.numDemes, " demes");
+  MY_TArrayAsVector<bool> admixed(s.numDemes, 1);
+  MY_TArrayAsVector<int64_t> deathTimes(s.numDemes, 1);
+  for (int i = 0; i < s.numDemes; ++i) {
+    admixed.Add(i < s.admixedDemes.GetItemsInContainer() && s.admixedDemes.items[std::size_t(i)]);
+    deathTimes.Add(i < s.deathTimes.GetItemsInContainer() ? s.deathTimes[i] : 0);
+  }
+  bool ok = demes.initialize_deme_size(s.demeSizes) && demes.initialize_admixed_demes(admixed) &&
+            demes.initialize_growth_rates(s.growthRates) && demes.initialize_events(s.events) &&
+            demes.initialize_samp_size(s.sampleSizes) &&
+            demes.initialize_sample_ages(s.sampleAges) &&
+            demes.initialize_inbreeding_coefficients(s.inbreedingCoefs);
+  demes.isMigration = true;
+  ok = ok && demes.initialize_deathTimes(deathTimes);
+  if (!ok) return fail("a per-deme list does not match the number of demes");
+  // The sample ages are known only now: lineage counts and activation times follow them.
+  if (!demes.initialize_samp_size(s.sampleSizes)) return false;
+  demes.rescaleEventsCT();
+
+  int total = demes.count_all_lineages();
+  TDemeCollection::calcInvNChoose2(std::max(total, s.totSampleSize));
+  TDemeCollection::iniNumLineages = total;
+  demes.initialize_scaled_sizes();
+  demes.buildEmigrProbaListForAllDemes(true);
+  demes.computeEmigrProbaForAllMigrMatrices(s.migrMatrices.GetItemsInContainer());
+  int64_t sites = s.totNumSites.empty() ? 0 : s.totNumSites[0];
+  return demes.create_lineagesNoRec(s.sampleSizes, sites);
+}

@@ -1,0 +1,195 @@
+#include "coalescent/deme.h"
+
+#include <iostream>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/global_random.h"
+#include "model/historical_event.h"
+
+void TDeme::reset() {
+  VNL.clear();
+  numLineages = 0;
+  for (int k = 0; k < sampledNodes.size(); ++k) {
+    TNode* tip = sampledNodes[k];
+    tip->deme = tip->samplingDeme;
+    tip->ancestor = nullptr;
+    tip->admixSource = -1;
+    tip->posInVNL = -1;
+    if (!hasSampleAge) appendLineage(tip);
+  }
+}
+
+void TDeme::set_growth_rate(TDemeCollection& c, double r) {
+  growthRate = r;
+  growthRateCT = r * TDemeCollection::CTTimeUnit;
+  bool grows = r > TDemeCollection::kMinGrowthRate || r < -TDemeCollection::kMinGrowthRate;
+  int& pos = c.growingDemePos[static_cast<std::size_t>(demeId)];
+  if (grows && pos < 0) {
+    pos = c.numGrowingDemes;
+    c.growingDemes[static_cast<std::size_t>(c.numGrowingDemes++)] = demeId;
+  } else if (!grows && pos >= 0) {
+    int lastId = c.growingDemes[static_cast<std::size_t>(--c.numGrowingDemes)];
+    c.growingDemes[static_cast<std::size_t>(pos)] = lastId;
+    c.growingDemePos[static_cast<std::size_t>(lastId)] = pos;
+    c.growingDemes[static_cast<std::size_t>(c.numGrowingDemes)] = -1;
+    pos = -1;
+  }
+  noGrowth = !grows;
+}
+
+void TDeme::addDemeToActiveList(TDemeCollection& c) {
+  activeListPos = c.numActiveDemes;
+  c.activeDemes[static_cast<std::size_t>(c.numActiveDemes++)] = demeId;
+}
+
+void TDeme::removeDemeFromActiveList(TDemeCollection& c) {
+  int lastId = c.activeDemes[static_cast<std::size_t>(--c.numActiveDemes)];
+  c.activeDemes[static_cast<std::size_t>(activeListPos)] = lastId;
+  c.demes[static_cast<std::size_t>(lastId)].activeListPos = activeListPos;
+  c.activeDemes[static_cast<std::size_t>(c.numActiveDemes)] = -1;
+  activeListPos = -1;
+}
+
+int TDeme::implementCoalEventCT(TDemeCollection& c, double t) {
+  int n = numLineages;
+  if (n < 2) return 0;
+  if (!isAlive) {
+    std::cerr << "TDeme::implementCoalEventCT() : deme size of population " << demeId
+              << " is zero !" << std::endl;
+    return 0;
+  }
+  int i = 0, j = 1;
+  if (n > 2) {
+    // The second position is drawn among the n - 1 others, so no redraw is needed.
+    i = randomIndex(c.uniform(), n);
+    j = randomIndex(c.uniform(), n - 1);
+    if (j >= i) ++j;
+  }
+  coalesceLineagesAt(c, i, j, t);
+  return 1;
+}
+
+void TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
+  if (!c.tree.hasFreeNode()) {
+    std::cerr << "TDeme::implementCoalEventCT() : no free node left in the genealogy" << std::endl;
+    return;
+  }
+  TNode* anc = c.tree.createAncestor(VNL[i], VNL[j], t, demeId);
+  VNL[i]->posInVNL = -1;
+  VNL[i] = anc;
+  anc->posInVNL = i;
+  removeLineageAt(j);
+  if (c.numRemainingLineages-- == 2) c.tree.root = anc;
+  if (migrProbaCT > 0) c.totMigrProbaCT -= migrProbaCT;
+}
+
+double TDeme::aliveSinkRate(const TDemeCollection& c) const {
+  double sum = 0;
+  for (const TMigr2Sink& e : sinkDemes)
+    if (c.demes[static_cast<std::size_t>(e.sink)].isAlive) sum += e.rate;
+  return sum;
+}
+
+int TDeme::implementMigrEventCT(TDemeCollection& c) {
+  double a = c.uniform() * migrProbaCT;
+  double sum = 0;
+  int chosen = -1;
+  // A deviate of exactly 1 (or rounding in the sum) falls back on the last alive sink.
+  for (const TMigr2Sink& e : sinkDemes) {
+    if (!c.demes[static_cast<std::size_t>(e.sink)].isAlive) continue;
+    sum += e.rate;
+    chosen = e.sink;
+    if (sum > a) break;
+  }
+  if (chosen < 0) return -1;
+  TDeme& sink = c.demes[static_cast<std::size_t>(chosen)];
+  if (migrateNoRec(sink, c, false) < 0) return -1;
+  c.totMigrProbaCT += sink.migrProbaCT - migrProbaCT;
+  return chosen;
+}
+
+namespace {
+
+// The moved lineage and everything below it take the deme it moves to as colour.
+void paintAdmixSource(TNode* lineage, int colour) {
+  forEachNodeBelow(lineage, [colour](TNode* n) { n->admixSource = colour; });
+}
+
+}  // namespace
+
+int TDeme::migrateNoRec(TDeme& sink, TDemeCollection& c, bool recordOrigin) {
+  if (&sink == this || numLineages == 0) return -1;
+  int k = numLineages == 1 ? 0 : randomIndex(c.uniform(), numLineages);
+  TNode* lineage = removeLineageAt(k);
+  if (recordOrigin) paintAdmixSource(lineage, sink.demeId);
+  if (numLineages == 0) removeDemeFromActiveList(c);
+  if (sink.numLineages == 0) sink.addDemeToActiveList(c);
+  lineage->deme = sink.demeId;
+  sink.appendLineage(lineage);
+  return k;
+}
+
+int TDeme::reactivateLineages(TDemeCollection& c) {
+  (void)c;
+  int activated = 0;
+  for (int k = 0; k < sampledNodes.size(); ++k) {
+    TNode* tip = sampledNodes[k];
+    tip->desc1 = tip->desc2 = nullptr;
+    if (tip->deme != tip->samplingDeme) {
+      std::cerr << "Nodes from deme " << tip->samplingDeme
+                << " have been moved before they were sampled... which is forbidden." << std::endl;
+      break;
+    }
+    appendLineage(tip);
+    ++activated;
+  }
+  return activated;
+}
+
+int TDeme::implementInbreeding(TDemeCollection& c, double t) {
+  if (inbreedingCoefficient <= 0) return 0;
+  int m = sampledNodes.size();
+  if (m % 2 != 0) {
+    std::cerr << "Impossible to simulate inbreeding with odd number of genes in sample" << demeId
+              << std::endl;
+    return 0;
+  }
+  int made = 0;
+  for (int k = 0; k < m / 2; ++k) {
+    if (inbreedingCoefficient >= c.uniform())
+      made += implementCoalEventCTOfTwoGenesForInbreeding(c, t, 2 * k, 2 * k + 1);
+  }
+  return made;
+}
+
+int TDeme::implementCoalEventCTOfTwoGenesForInbreeding(TDemeCollection& c, double t, int i, int j) {
+  if (!isAlive) {
+    std::cerr << "TDeme::implementCoalEventCT() : deme size of population " << demeId
+              << " is zero !" << std::endl;
+    return 0;
+  }
+  if (numLineages < 2) return 0;
+  // The genes are found through their own positions: earlier coalescences of this
+  // step have moved lineages around in VNL.
+  TNode* a = sampledNodes[i];
+  TNode* b = sampledNodes[j];
+  if (!holdsLineage(a) || !holdsLineage(b)) return 0;
+  coalesceLineagesAt(c, a->posInVNL, b->posInVNL, t);
+  return 1;
+}
+
+int TDeme::implementInstantaneousBottleneck(TDemeCollection& c, const THistoricalEvent& e) {
+  const double a = 1.0 / TDemeCollection::CTTimeUnit;
+  const double b = e.newSize;
+  if (!(b > 0)) return 0;
+  double s = 0;
+  int made = 0;
+  while (numLineages >= 2) {
+    s += c.exponential() * (a / b) *
+         TDemeCollection::invNChoose2[static_cast<std::size_t>(numLineages)];
+    if (s > a) break;
+    if (implementCoalEventCT(c, e.timeCT) == 0) break;
+    ++made;
+  }
+  return made;
+}

@@ -1,0 +1,64 @@
+#include "coalescent/node.h"
+
+#include <iostream>
+
+#include "coalescent/deme_collection.h"
+
+double TNode::calcTreeSizeC() const {
+  double total = 0;
+  forEachNodeBelow(this, [&](const TNode* n) {
+    if (n->desc1 == n || n->desc2 == n) {
+      std::cerr << "TNode::calcTreeSizeC(): descendent node is equal to parental node" << std::endl;
+      total -= 1;
+    }
+    if (n->ancestor) total += n->ancestor->time - n->time;
+  });
+  return total;
+}
+
+namespace {
+
+void printBranchLength(std::ostream& out, const TNode* n, tree_output_type type) {
+  (void)type;  // only branch lengths in generations so far
+  out << ':' << (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
+}
+
+}  // namespace
+
+void TNode::print_tree_structure(std::ostream& out, tree_output_type type) const {
+  out.setf(std::ios::fixed | std::ios::showpoint | std::ios::right);
+  out.unsetf(std::ios::scientific);
+  out.precision(5);
+  auto expands = [](const TNode* n) {
+    return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
+  };
+  // Iterative walk: `from` is the child we just came back from, null when descending.
+  const TNode* cur = this;
+  const TNode* from = nullptr;
+  for (;;) {
+    if (from == nullptr && expands(cur)) {
+      out << '(';
+      cur = cur->desc1;
+      continue;
+    }
+    if (from != nullptr && from == cur->desc1) {
+      out << ", ";
+      from = nullptr;
+      cur = cur->desc2;
+      continue;
+    }
+    if (from == nullptr) {
+      out << cur->nodeIndex + 1 << '.' << cur->samplingDeme + 1;
+    } else {
+      out << ')';
+    }
+    if (cur->ancestor == nullptr) {
+      out << ";\n";
+      return;
+    }
+    printBranchLength(out, cur, type);
+    if (cur == this) return;
+    from = cur;
+    cur = cur->ancestor;
+  }
+}

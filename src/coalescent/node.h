@@ -1,0 +1,56 @@
+// TNode: one node of a genealogy (a sampled gene copy, a lineage, or a common ancestor),
+// with the total-length computation and the Newick printer of the subtree below it.
+#pragma once
+
+#include <iosfwd>
+
+// Kinds of branch length the Newick printer can write.
+enum tree_output_type { NUM_GENERATIONS = 0, NUM_MUTATIONS = 2 };
+
+class TNode {
+ public:
+  // Total branch length (time units) of the subtree below this node plus the branch
+  // above it; for the root, the total length of the genealogy.
+  double calcTreeSizeC() const;
+
+  // Newick text of the subtree; for the root it ends with ";\n".  Branch lengths in
+  // generations are written in fixed notation with 5 decimals (the format stays set).
+  void print_tree_structure(std::ostream& out, tree_output_type type) const;
+
+  bool isTip() const { return desc1 == nullptr || desc2 == nullptr; }
+
+  double time = 0;            // time units: 0 or sample age for a tip, else coalescence time
+  TNode* desc1 = nullptr;     // first descendant, null for a tip
+  TNode* desc2 = nullptr;     // second descendant, null for a tip
+  TNode* ancestor = nullptr;  // null for the root and for a lineage not yet coalesced
+  int samplingDeme = -1;      // for a tip, the deme it was sampled in
+  int admixSource = -1;       // deme recorded by the ancestry painting, -1 when none
+  int sfsPool = -1;           // spectrum pool of the sampling deme
+  int deme = -1;              // current deme of a lineage; coalescence deme of an ancestor
+  int nodeIndex = -1;         // index in the tree's node array
+  int posInVNL = -1;          // position of the lineage in its deme's VNL
+  double sampleTime = 0;      // sampling time (time units) of an aged tip
+};
+
+// Calls f(node) for every node of the subtree below `top` (top included), children
+// before parents.  Walks the ancestor links, so deep genealogies need no stack.  A
+// node whose descendant links are broken (self or duplicate links) is visited as a leaf.
+template <class N, class F>
+void forEachNodeBelow(N* top, F&& f) {
+  auto expands = [](const TNode* n) {
+    return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
+  };
+  N* cur = top;
+  while (expands(cur)) cur = cur->desc1;
+  for (;;) {
+    f(cur);
+    if (cur == top) return;
+    N* parent = cur->ancestor;
+    if (cur == parent->desc1) {
+      cur = parent->desc2;
+      while (expands(cur)) cur = cur->desc1;
+    } else {
+      cur = parent;
+    }
+  }
+}

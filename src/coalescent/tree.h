@@ -1,0 +1,45 @@
+// TTree: the genealogy being built: one node array (tips first, then common ancestors
+// in order of creation) allocated once and reused by every genealogy of a collection.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "coalescent/node.h"
+
+class TTree {
+ public:
+  TTree() = default;
+  // A copy owns its own nodes, with every link translated into them.
+  TTree(const TTree& other) { *this = other; }
+  TTree& operator=(const TTree& other);
+
+  // Allocates 2n - 1 default nodes unless the tree already holds nodes for n tips.
+  void allocate_tree(int n);
+  void deleteNodes();
+
+  // The next free node, made the common ancestor of a and b at time t in deme d.
+  TNode* createAncestor(TNode* a, TNode* b, double t, int d) {
+    TNode* anc = &nodes[static_cast<std::size_t>(numTips + numCoalescences++)];
+    anc->desc1 = a;
+    anc->desc2 = b;
+    anc->ancestor = nullptr;
+    anc->time = t;
+    anc->deme = d;
+    anc->posInVNL = -1;
+    anc->admixSource = -1;
+    a->ancestor = anc;
+    b->ancestor = anc;
+    return anc;
+  }
+  bool hasFreeNode() const { return numCoalescences < numTips - 1; }
+  TNode* node(int i) { return &nodes[static_cast<std::size_t>(i)]; }
+
+  int numTips = 0;           // n, sampled gene copies
+  int64_t numSites = 0;      // sites of the chromosome being simulated
+  TNode* root = nullptr;     // most recent common ancestor, null until reached
+  std::vector<TNode> nodes;  // 2n - 1 nodes
+  int numNodes = 0;          // 2n - 1
+  int nodeCapacity = 0;      // nodes allocated
+  int numCoalescences = 0;   // common ancestors used in the current genealogy
+};
