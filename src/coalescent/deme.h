@@ -6,6 +6,7 @@
 
 #include "coalescent/migr2sink.h"
 #include "coalescent/node_array.h"
+#include "genetics/locus_array.h"
 
 class TDemeCollection;
 class THistoricalEvent;
@@ -85,6 +86,7 @@ class TDeme {
   // --- lineages ------------------------------------------------------------------
   TNodeArray VNL;           // current lineages (nodes without ancestor yet)
   TNodeArray sampledNodes;  // this deme's tips, in sample order
+  TLocusList loci;          // per chromosome, the sampled genes' allelic states
 
   // --- scaled quantities (time units of CTTimeUnit generations) ------------------
   double growthRateCT = 0;        // growthRate x CTTimeUnit

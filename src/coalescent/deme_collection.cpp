@@ -288,6 +288,20 @@ void TDemeCollection::copyFrom(const TDemeCollection& o) {
   hasInbreeding = o.hasInbreeding;
   stepHook = o.stepHook;
   stepHookContext = o.stepHookContext;
+  curPolSitesInfo = o.curPolSitesInfo;
+  curChrom = o.curChrom;
+  batchIndex = o.batchIndex;
+  numMutsInSegment = o.numMutsInSegment;
+  curTreeLength = o.curTreeLength;
+  minMicrosatState = o.minMicrosatState;
+  maxMicrosatState = o.maxMicrosatState;
+  ascertainedSites = o.ascertainedSites;
+  chromNumSites = o.chromNumSites;
+  chromNumPolymSites = o.chromNumPolymSites;
+  totNumSites = o.totNumSites;
+  totNumPolymSites = o.totNumPolymSites;
+  flushCount = o.flushCount;
+  usesTempFiles = o.usesTempFiles;
   // Node lists point into the source's tree: translate them into ours.
   const TNode* fromBase = o.tree.nodes.data();
   TNode* toBase = tree.nodes.data();

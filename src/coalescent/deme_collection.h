@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 #include <string>
 #include <vector>
@@ -12,8 +13,11 @@
 #include "foundation/array_as_vector.h"
 #include "foundation/global_random.h"
 #include "foundation/sorted_array.h"
+#include "genetics/polym_site_info.h"
 #include "model/historical_event.h"
 #include "model/migration_matrix.h"
+
+class TSimSettings;
 
 class TDemeCollection {
  public:
@@ -140,6 +144,34 @@ class TDemeCollection {
   bool hasInbreeding = false;     // some deme has F > 0
   TStepHook stepHook = nullptr;
   void* stepHookContext = nullptr;
+
+  // --- genetic data of the current simulation ---------------------------------------
+  // Polymorphic sites of every chromosome of the simulation, one list per chromosome;
+  // a batch only touches the lists of its own chromosomes.
+  static inline std::vector<MY_TArrayAsVector<TPolymSiteInfo>> polSitesInfo;
+  MY_TArrayAsVector<TPolymSiteInfo>* curPolSitesInfo = nullptr;  // list of curChrom
+  int curChrom = 0;                   // chromosome being simulated
+  int batchIndex = 0;                 // batch this collection works for
+  int64_t numMutsInSegment = 0;       // mutations placed on the current chromosome/segment
+  double curTreeLength = 0;           // last tree length used for DNA placement
+  int minMicrosatState = 0;           // bounds of the current microsatellite block
+  int maxMicrosatState = 0;
+  MY_TArrayAsVector<int> ascertainedSites;  // global indices of ascertained sites
+  std::vector<int64_t> chromNumSites;       // per chromosome: number of sites
+  std::vector<int64_t> chromNumPolymSites;  // per chromosome: number of polymorphic sites
+  int64_t totNumSites = 0;                  // over the chromosomes simulated or merged
+  int64_t totNumPolymSites = 0;
+  int flushCount = 0;          // flushes to temporary files of the current chromosome
+  bool usesTempFiles = false;  // this simulation's data went to temporary files
+
+  // --- output of the simulated data (writers in the output library) ---------------
+  // All samples of the project file.
+  bool writeDataToTessalyFile(std::ostream& out, bool genotypic, const TSimSettings& s) const;
+  void write_group_section_to_Tessaly_file(std::ostream& out) const;
+  // Rows of the individual genotype table.
+  bool writeGenotypeTable(std::ostream& out, bool genotypic, const TSimSettings& s) const;
+  // Site report at the head of a project file.
+  void writePolSiteInfo(std::ostream& out, int numChroms) const;
 
  private:
   // Every member must be copied here (node links translated to the own tree).
