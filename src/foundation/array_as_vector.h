@@ -2,8 +2,20 @@
 // Every slot up to the capacity is constructed; `count` slots are in use.
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+// std::vector<bool> hands out proxies, not references: bool arrays store this slot
+// instead so that operator[] can return a bool&.
+struct TBoolSlot {
+  TBoolSlot() = default;
+  TBoolSlot(bool b) : value(b) {}  // NOLINT: converts like the bool it stands for
+  operator bool() const { return value; }
+  bool value = false;
+};
+template <class T>
+using TArraySlot = std::conditional_t<std::is_same_v<T, bool>, TBoolSlot, T>;
 
 template <class T>
 class MY_TArrayAsVector {
@@ -18,8 +30,8 @@ class MY_TArrayAsVector {
   int Delta() const { return delta; }
   bool IsEmpty() const { return count == 0; }
 
-  T& operator[](int i) { return items[static_cast<std::size_t>(i)]; }
-  const T& operator[](int i) const { return items[static_cast<std::size_t>(i)]; }
+  T& operator[](int i) { return ref(items[static_cast<std::size_t>(i)]); }
+  const T& operator[](int i) const { return ref(items[static_cast<std::size_t>(i)]); }
 
   // Stores x at position count, growing by `delta` slots when full.  An array
   // built with a delta of 0 still grows, by 10 slots, rather than overrun.
@@ -31,7 +43,7 @@ class MY_TArrayAsVector {
 
   // Discards everything: n fresh default slots, none in use.
   void Reallocate(int n) {
-    std::vector<T> fresh(static_cast<std::size_t>(n > 0 ? n : 0));
+    std::vector<TArraySlot<T>> fresh(static_cast<std::size_t>(n > 0 ? n : 0));
     items.swap(fresh);
     count = 0;
   }
@@ -47,6 +59,19 @@ class MY_TArrayAsVector {
     count = other.count;
     delta = other.delta;
   }
+  static T& ref(TArraySlot<T>& slot) {
+    if constexpr (std::is_same_v<T, bool>)
+      return slot.value;
+    else
+      return slot;
+  }
+  static const T& ref(const TArraySlot<T>& slot) {
+    if constexpr (std::is_same_v<T, bool>)
+      return slot.value;
+    else
+      return slot;
+  }
+
   // Keeps the storage, forgets the elements.
   void Flush() { count = 0; }
   void Destroy(int i) {
@@ -55,7 +80,7 @@ class MY_TArrayAsVector {
     --count;
   }
 
-  std::vector<T> items;  // all capacity slots
+  std::vector<TArraySlot<T>> items;  // all capacity slots
   int initialCapacity = 11;
   int count = 0;
   int lowerIndex = 0;

@@ -2,9 +2,137 @@
 // from a parameter file); its static members are the run switches of the command line.
 #pragma once
 
+#include <cstdint>
+#include <fstream>
+#include <iosfwd>
+#include <vector>
+
+#include "foundation/array_as_vector.h"
+#include "foundation/my_string.h"
+#include "foundation/sorted_array.h"
+#include "model/block.h"
+#include "model/historical_event.h"
+#include "model/migration_matrix.h"
 #include "model/run_switches.h"
+
+class TParLineReader;
+struct TParEcho;
 
 class TSimSettings : public TSimSettingsSwitches {
  public:
-  // Model records and the parameter-file reader are added by the model-input code.
+  // --- demes and samples -------------------------------------------------
+  int numDemes = 0;
+  MY_TArrayAsVector<int64_t> demeSizes;  // gene copies
+  MY_TArrayAsVector<bool> admixedDemes;  // source of a recordadmorigin event (use .items[i])
+  MY_TArrayAsVector<int> sampleSizes;    // sampled gene copies per deme
+  int totSampleSize = 0;
+  MY_TArrayAsVector<double> sampleAges;  // generations
+  MY_TArrayAsVector<double> inbreedingCoefs;
+  MY_TArrayAsVector<double> growthRates;  // per generation
+  MY_TArrayAsVector<int64_t> deathTimes;  // last event moving all lineages away, 0 if none
+
+  // --- migration and events ----------------------------------------------
+  MY_TArrayAsVector<TMigrationMatrix> migrMatrices;  // rates x CTTimeUnit
+  MY_TSArrayAsVector<THistoricalEvent> events{10, 10};
+  int numEvents = 0;
+
+  // --- chromosome structures (one entry per structure) ----------------------
+  int numIndependentChroms = 0;
+  int differentChromStructures = 0;
+  int numChromStructures = 0;
+  std::vector<MY_TArrayAsVector<int64_t>> blockLengths;  // numSites of each block
+  std::vector<MY_TArrayAsVector<TBlock>> blocks;
+  std::vector<int> numBlocks;
+  std::vector<int64_t> totNumSites;
+  std::vector<double> totRecRate;
+  std::vector<double> totMutRate;
+  std::vector<bool> hasMixedDataTypes;
+  bool writeExpectedSFS = false;      // the last FREQ block line carried OUTEXP
+  bool hasInstantBottleneck = false;  // an accepted event carries instbot
+  bool isRecombiningModel = false;    // some block has recRate > 0
+  // Values of the last block line read: a block line that stops early keeps them.
+  TBlock blockReadValues;
+
+  my_string parFileText;  // parameter file produced from a template, kept in memory
+
+  // --- file names of the current iteration --------------------------------
+  my_string inputFileName;
+  my_string genericName;    // input file name without extension and directory
+  my_string iterationName;  // genericName_<iteration + 1>
+  my_string outputPrefix;   // workingDirectory + iterationName
+  my_string batchListFileName, batFileName, paupFileName;
+  my_string trueTreesFileName, mutTreesFileName, ascTreesFileName;
+  my_string logFileName, simParamFileName;
+  std::ofstream TsySimulConditions;  // the simulation-conditions file
+  int numIterations = 1;
+  int iteration = 0;
+
+  // --- statics of one parameter set or of the whole run --------------------
+  static inline my_string workingDirectory;  // genericName + "/"
+  static inline int numMigMat = 0;
+  static inline bool isMigrationInParFile = false;
+  static inline bool isPopGrowthInParFile = false;
+  static inline bool isDNA = false;
+  static inline std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none
+  static inline int numSFSPools = 0;
+  static inline bool foundSFSPool = false;
+  static inline MY_TArrayAsVector<int> connectablePops;
+  static inline bool popToConnectFound = false;
+  static inline int popToConnect = -1;
+  static inline bool findBestConnection = false;
+  static inline int popToConnectAge = 0;
+
+  // --- limits on the counts of a parameter file ----------------------------
+  // Counts are also refused when the rest of the file is too short to hold the lines
+  // they announce, so no absurd count can size an allocation.
+  static constexpr int kMaxDemes = 10000;  // an N x N matrix of doubles each (800 MB)
+  static constexpr int64_t kMaxTotalSampleSize = 100000000;  // gene copies over all demes
+
+  // --- reading a parameter file --------------------------------------------
+  // Reads one model from `in`, echoes it on the console (consoleOutput) and, with
+  // writeSimParam, into the simulation-conditions file. False on any error, with
+  // the message on the error stream; false without a message when `in` has failed.
+  bool readInputFile(std::istream& in, bool createStructures, int iteration, bool writeSimParam);
+  // Sets the file names of this iteration from `name`, creates the output directory
+  // (unless noDirectory) and reads the file.
+  bool readInputFile(const my_string& name, bool createStructures, int iteration,
+                     bool writeSimParam, bool noDirectory);
+  bool readParFileFromString(bool createStructures, int iteration);
+  // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par.
+  void write_bad_param_file();
+  void setFileNames(const my_string& name, int iteration);
+
+  // --- chromosome structures ------------------------------------------------
+  void createNewChromStructures(int n);
+  bool resetChromStructures();
+  // Data type of the block holding site `pos` of `chromosome`; STANDARD outside.
+  DataType getDataType(int64_t pos, int chromosome) const;
+
+  // --- steps of readInputFile, in file order ---------------------------------
+  void clearModelRecords();
+  bool readDemes(TParLineReader& r, const TParEcho& echo);
+  bool readDemeLine(TParLineReader& r, int deme);
+  bool readSamples(TParLineReader& r, const TParEcho& echo);
+  bool readSampleLine(TParLineReader& r, int deme);
+  bool readGrowthRates(TParLineReader& r, const TParEcho& echo);
+  bool readMigrationMatrices(TParLineReader& r, const TParEcho& echo);
+  bool readMatrixRow(TParLineReader& r, TMigrationMatrix& m, int matrix, int row);
+  bool readEvents(TParLineReader& r, const TParEcho& echo);
+  bool checkEvent(TParLineReader& r, const THistoricalEvent& e, int eventNo);
+  bool readChromosomes(TParLineReader& r, const TParEcho& echo, bool createStructures);
+  bool readStructure(TParLineReader& r, const TParEcho& echo, int s);
+  bool readBlockLine(TParLineReader& r, const TParEcho& echo, int s, int k, bool& isBlock);
+  bool appendBlock(TParLineReader& r, int s, const TBlock& b);
+  void finishStructure(int s);
+  my_string readerLabel() const;
+
+  // --- echo of the model (console: toFile false; simulation-conditions file: true) ---
+  void echoDemeSizes(std::ostream& out, bool toFile) const;
+  void echoSamples(std::ostream& out, bool toFile) const;
+  void echoGrowthRates(std::ostream& out) const;
+  void echoMigrationMatrix(std::ostream& out, bool toFile, int m) const;
+  void echoEvents(std::ostream& out) const;
+  void echoChromosomes(std::ostream& out, bool toFile) const;
+  void echoStructure(std::ostream& out, int s) const;
+  void echoBlock(std::ostream& out, bool toFile, const TBlock& b) const;
 };

@@ -1,0 +1,75 @@
+// The fuzzing entry of the parameter-file reader, shared by the libFuzzer target, the
+// replay executable and the corpus test: reads the input as a parameter file, and when
+// it is accepted reads it again into the same settings object, which must succeed and
+// give the same records (nothing may be left over from the first reading).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+
+#include "foundation/globals.h"
+#include "model/sim_settings.h"
+
+namespace parfile_fuzz {
+
+// Swallows the reader's messages: formatting still runs, nothing is printed.
+class TNullBuffer : public std::streambuf {
+ protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+inline std::string describeModel(const TSimSettings& s) {
+  std::ostringstream o;
+  o << s.numDemes << ' ' << s.totSampleSize << ' ' << s.numEvents << ' ' << s.numIndependentChroms
+    << ' ' << s.numChromStructures << ' ' << TSimSettings::numMigMat << ' '
+    << TSimSettings::numSFSPools << ' ' << TSimSettings::connectablePops.GetItemsInContainer()
+    << ' ' << TSimSettings::popToConnect << ' ' << s.migrMatrices.GetItemsInContainer() << '|';
+  for (int i = 0; i < s.numDemes; ++i)
+    o << s.demeSizes[i] << ',' << s.sampleSizes[i] << ',' << s.sampleAges[i] << ','
+      << s.deathTimes[i] << ',' << s.admixedDemes.items[static_cast<std::size_t>(i)] << ','
+      << TSimSettings::sfsPools[static_cast<std::size_t>(i)] << ';';
+  o << '|';
+  for (int k = 0; k < s.numEvents; ++k)
+    o << s.events[k].time << ',' << s.events[k].source << ',' << s.events[k].sink << ';';
+  for (int st = 0; st < s.numChromStructures; ++st) {
+    const auto u = static_cast<std::size_t>(st);
+    o << '|' << s.numBlocks[u] << ',' << s.blocks[u].GetItemsInContainer() << ','
+      << s.blockLengths[u].GetItemsInContainer() << ',' << s.totNumSites[u] << ','
+      << s.totRecRate[u] << ',' << s.totMutRate[u] << ',' << s.hasMixedDataTypes[u];
+  }
+  return o.str();
+}
+
+inline int readParFileInput(const uint8_t* data, std::size_t size) {
+  static TNullBuffer sink;
+  std::streambuf* oldOut = std::cout.rdbuf(&sink);
+  std::streambuf* oldErr = std::cerr.rdbuf(&sink);
+  consoleOutput = false;
+  TSimSettings::compDAF = true;  // lets FREQ blocks through
+  TSimSettings::compMAF = true;
+
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  TSimSettings s;
+  std::istringstream first(text);
+  if (s.readInputFile(first, true, 0, false)) {
+    const std::string once = describeModel(s);
+    std::istringstream second(text);
+    if (!s.readInputFile(second, false, 0, false) || describeModel(s) != once) {
+      std::cout.rdbuf(oldOut);
+      std::cerr.rdbuf(oldErr);
+      std::cerr << "parfile_fuzz: a second reading of an accepted file differs" << std::endl;
+      std::abort();
+    }
+  }
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return 0;
+}
+
+}  // namespace parfile_fuzz

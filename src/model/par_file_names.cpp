@@ -1,0 +1,72 @@
+// The file-name side of a parameter file: names of an iteration's outputs, the
+// output directory, reading from a named file or from memory, and the _bad.par copy.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "foundation/utilities.h"
+#include "model/sim_settings.h"
+
+void TSimSettings::setFileNames(const my_string& name, int iter) {
+  inputFileName = name;
+  // The directory goes first, so that a dot in a directory name is never taken
+  // for the start of the extension.
+  genericName = name;
+  genericName.remove_path();
+  genericName.remove_extension();
+  workingDirectory = genericName + "/";
+  iteration = iter;
+  iterationName = genericName + "_" + std::to_string(iter + 1).c_str();
+  outputPrefix = workingDirectory + iterationName;
+  batchListFileName = outputPrefix + ".tsb";
+  batFileName = outputPrefix + ".bat";
+  paupFileName = outputPrefix + ".paup";
+  trueTreesFileName = outputPrefix + "_true_trees.trees";
+  mutTreesFileName = outputPrefix + "_mut_trees.trees";
+  ascTreesFileName = SNPascertainment ? outputPrefix + "_asc_trees.trees" : my_string();
+  logFileName = workingDirectory + genericName + ".log";
+  simParamFileName = outputPrefix + ".simparam";
+}
+
+bool TSimSettings::readInputFile(const my_string& name, bool createStructures, int iter,
+                                 bool writeSimParam, bool noDirectory) {
+  setFileNames(name, iter);
+  if (genericName.empty()) {
+    std::cerr << "ERROR: no output name can be made from the parameter file name \"" << name << "\""
+              << std::endl;
+    return false;
+  }
+  std::ifstream in(name.c_str());
+  if (!in) {
+    std::cerr << "ERROR: unable to open the parameter file \"" << name << "\"" << std::endl;
+    return false;
+  }
+  if (!noDirectory) makeDir(genericName.c_str());
+  return readInputFile(in, createStructures, iter, writeSimParam);
+}
+
+bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
+  std::istringstream in(parFileText.str());
+  return readInputFile(in, createStructures, iter, false);
+}
+
+void TSimSettings::write_bad_param_file() {
+  my_string name = parFileName;
+  name.remove_extension();
+  name += "_bad.par";
+  std::cerr << "Bad parameters leading to non-convergent coalescent are written in file " << name
+            << std::endl;
+  std::ofstream out(name.c_str(), std::ios::out | std::ios::trunc);
+  if (!out) {
+    std::cerr << "ERROR: unable to open \"" << name << "\" for writing" << std::endl;
+    return;
+  }
+  std::istringstream in(parFileText.str());
+  my_string line;
+  while (in.peek() != std::char_traits<char>::eof()) {
+    line.read_line(in);
+    out << line << "\n";
+  }
+  out << "\n";
+}

@@ -1,0 +1,127 @@
+// File names of an iteration, the output directory, unreadable files, reading from
+// memory and the copy of a parameter set that did not converge.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "foundation/utilities.h"
+#include "par_test_util.h"
+#include "scratch_dir.h"
+
+namespace {
+
+TEST(ParFileNames, NamesOfAnIterationAndTheOutputDirectory) {
+  resetReaderSwitches();
+  TScratchDir dir("model_names");
+  std::filesystem::create_directories("in.dir");
+  std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", "in.dir/my.model.par");
+  TSimSettings s;
+  {
+    TCapture capture;
+    ASSERT_TRUE(s.readInputFile(my_string("in.dir/my.model.par"), true, 2, true, false))
+        << capture.err.str();
+  }
+  EXPECT_EQ(s.inputFileName.str(), "in.dir/my.model.par");
+  EXPECT_EQ(s.genericName.str(), "my.model");
+  EXPECT_EQ(TSimSettings::workingDirectory.str(), "my.model/");
+  EXPECT_EQ(s.iterationName.str(), "my.model_3");
+  EXPECT_EQ(s.outputPrefix.str(), "my.model/my.model_3");
+  EXPECT_EQ(s.batchListFileName.str(), "my.model/my.model_3.tsb");
+  EXPECT_EQ(s.batFileName.str(), "my.model/my.model_3.bat");
+  EXPECT_EQ(s.paupFileName.str(), "my.model/my.model_3.paup");
+  EXPECT_EQ(s.trueTreesFileName.str(), "my.model/my.model_3_true_trees.trees");
+  EXPECT_EQ(s.mutTreesFileName.str(), "my.model/my.model_3_mut_trees.trees");
+  EXPECT_EQ(s.ascTreesFileName.str(), "");
+  EXPECT_EQ(s.logFileName.str(), "my.model/my.model.log");
+  EXPECT_EQ(s.simParamFileName.str(), "my.model/my.model_3.simparam");
+  // The directory is made in the current directory, not beside the input file.
+  EXPECT_TRUE(checkDirExist("my.model"));
+  EXPECT_FALSE(checkDirExist("in.dir/my.model"));
+  EXPECT_TRUE(std::filesystem::exists("my.model/my.model_3.simparam"));
+
+  TSimSettings::SNPascertainment = true;
+  s.setFileNames("x.par", 0);
+  TSimSettings::SNPascertainment = false;
+  EXPECT_EQ(s.ascTreesFileName.str(), "x/x_1_asc_trees.trees");
+
+  // No directory and no conditions file when asked for neither.
+  std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", "quiet.par");
+  TSimSettings q;
+  ASSERT_TRUE(q.readInputFile(my_string("quiet.par"), true, 0, false, true));
+  EXPECT_FALSE(std::filesystem::exists("quiet"));
+
+  // A long name needs no fixed buffer.
+  const std::string longName(300, 'n');
+  std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", longName.substr(0, 200) + ".par");
+  TSimSettings l;
+  ASSERT_TRUE(l.readInputFile(my_string(longName.substr(0, 200) + ".par"), true, 0, true, false));
+  EXPECT_EQ(l.simParamFileName.str(),
+            longName.substr(0, 200) + "/" + longName.substr(0, 200) + "_1.simparam");
+}
+
+TEST(ParFileNames, UnreadableFilesAreReported) {
+  resetReaderSwitches();
+  TScratchDir dir("model_unreadable");
+  TSimSettings s;
+  TCapture capture;
+  EXPECT_FALSE(s.readInputFile(my_string("absent.par"), true, 0, true, false));
+  EXPECT_EQ(capture.err.str(), "ERROR: unable to open the parameter file \"absent.par\"\n");
+  EXPECT_FALSE(std::filesystem::exists("absent"));
+
+  capture.err.str("");
+  EXPECT_FALSE(s.readInputFile(my_string("dir/.par"), true, 0, true, false));
+  EXPECT_EQ(capture.err.str(),
+            "ERROR: no output name can be made from the parameter file name \"dir/.par\"\n");
+
+  // A directory is not a parameter file.
+  std::filesystem::create_directories("folder.par");
+  capture.err.str("");
+  EXPECT_FALSE(s.readInputFile(my_string("folder.par"), true, 0, false, true));
+  EXPECT_EQ(capture.err.str(), "ERROR: unable to read the parameter file \"folder.par\"\n");
+
+  // A conditions file that cannot be created (a plain file stands where the
+  // directory should be) is an error too.
+  std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", "blocked.par");
+  { std::ofstream("blocked") << "x"; }
+  capture.err.str("");
+  EXPECT_FALSE(s.readInputFile(my_string("blocked.par"), true, 0, true, false));
+  EXPECT_EQ(
+      capture.err.str(),
+      "ERROR: unable to open the simulation-conditions file \"./blocked/blocked_1.simparam\"\n");
+
+  // An error names the file being read.
+  std::ofstream("bad.par") << "//t\n0 demes\n";
+  capture.err.str("");
+  EXPECT_FALSE(s.readInputFile(my_string("bad.par"), true, 0, false, true));
+  EXPECT_EQ(capture.err.str(),
+            "ERROR in file \"bad.par\", line 2: the number of demes must be at least 1, read \"0 "
+            "demes\"\n");
+}
+
+TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
+  resetReaderSwitches();
+  TScratchDir dir("model_memory");
+  TSimSettings s;
+  TParText t;
+  t.demes = {"  1000", "2000"};
+  s.parFileText = t.text();
+  ASSERT_TRUE(s.readParFileFromString(true, 0));
+  EXPECT_EQ(s.demeSizes[1], 2000);
+  ASSERT_TRUE(s.readParFileFromString(false, 1));
+  EXPECT_EQ(s.demeSizes.GetItemsInContainer(), 2);
+
+  TSimSettings::parFileName = "model.par";
+  TCapture capture;
+  s.write_bad_param_file();
+  TSimSettings::parFileName = " ";
+  EXPECT_EQ(capture.err.str(),
+            "Bad parameters leading to non-convergent coalescent are written in file "
+            "model_bad.par\n");
+  std::string expected = t.text();
+  expected.replace(expected.find("  1000"), 6, "1000");  // leading blanks dropped
+  EXPECT_EQ(fileText("model_bad.par"), expected + "\n");
+}
+
+}  // namespace
