@@ -15,9 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kStub =
-    "The options were accepted, but the run itself is not available in this build of orvenna: "
-    "nothing was simulated";
+// A run that passes every option check goes on to read its (empty) parameter file
+// and stops there; kStub stands for these three lines.
+const std::string kStub = "{ACCEPTED}";
+const std::vector<std::string> kAcceptedRunLines = {
+    "ERROR in file \"model.par\", line 2: the file ends where the number of demes was expected",
+    "Unable to read file model.par", "Unable to read input files. Exit program."};
+const std::string kTemplateRunLine =
+    "Template runs (-t) are not available in this build of orvenna: nothing was simulated";
 const std::string kLaunched =
     "orv was launched without any argument: attempting to read file \"orv_run.txt\"";
 const std::string kInvoked = "orvenna was invoked with the following command line arguments:";
@@ -465,11 +470,30 @@ TEST(OrvennaCommandLine, MessagesAndExitStatus) {
 
     EXPECT_EQ(r.status, c.status);
     std::vector<std::string> wantErr;
-    for (const std::string& line : c.err) wantErr.push_back(expand(line, canonical));
+    bool accepted = false;
+    for (const std::string& line : c.err) {
+      if (line == kStub && c.files == kTemplateFiles) {
+        wantErr.push_back(kTemplateRunLine);
+      } else if (line == kStub) {
+        accepted = true;
+        wantErr.insert(wantErr.end(), kAcceptedRunLines.begin(), kAcceptedRunLines.end());
+      } else {
+        wantErr.push_back(expand(line, canonical));
+      }
+    }
     EXPECT_EQ(splitLines(r.err), wantErr);
     expectInOrder(c.out, splitLines(r.out), canonical);
     EXPECT_EQ(countUsages(r.out), c.usage);
-    EXPECT_EQ(listTree(dir), before) << "the run created files";
+    std::set<std::string> after = listTree(dir);
+    if (accepted) {
+      // What the run sequence writes before it reads the parameter file.
+      for (auto it = after.begin(); it != after.end();) {
+        std::string name = fs::path(*it).filename().string();
+        bool runOutput = name == "seed.txt" || name == "model" || name == "model_1.simparam";
+        it = runOutput ? after.erase(it) : std::next(it);
+      }
+    }
+    EXPECT_EQ(after, before) << "the run created files";
   }
 }
 

@@ -1,0 +1,27 @@
+// The run's seed and its generators: the seed from -r or the clock, "seed.txt", and
+// the master and batch generators seeded from independent streams of that seed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "driver/run_options.h"
+#include "foundation/global_random.h"
+
+// |-r| when given, else (pid ^ seconds ^ microseconds) mod 1000000.
+uint64_t runSeed(const TRunOptions& run);
+
+// Writes "seed.txt" in the current directory and announces the seed on standard output.
+bool writeSeedFile(uint64_t seed);
+
+// Builds the logarithm tables, seeds the master generator (stream 0) and one
+// generator per batch (stream k + 1), and frees them all at the end of the run.
+class TRunGenerators {
+ public:
+  explicit TRunGenerators(uint64_t seed);
+  ~TRunGenerators();
+  TRunGenerators(const TRunGenerators&) = delete;
+  TRunGenerators& operator=(const TRunGenerators&) = delete;
+
+  GlobalRandom master;
+};
