@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "coalescent/build_deme_collection.h"
 #include "driver/run_seed.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
@@ -97,6 +98,12 @@ int runSequence(TRunOptions& run) {
     if (!readIteration(settings, run, k)) return 1;
     std::cout << (TSimSettings::isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                                      : "\nNo population growth detected in input file\n");
+    if (!buildDemeCollection(settings, settings.demeCollection)) {
+      std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
+                << std::endl;
+      return 1;
+    }
+    settings.demeCollection.random = &generators.master;
     if (!checkAscertainment(settings)) return 1;
     if (!dispatchMode(settings, run)) return 1;
   }

@@ -9,6 +9,7 @@
 
 #include "foundation/array_as_vector.h"
 #include "foundation/my_string.h"
+#include "coalescent/deme_collection.h"
 #include "foundation/sorted_array.h"
 #include "model/block.h"
 #include "model/historical_event.h"
@@ -30,6 +31,10 @@ class TSimSettings : public TSimSettingsSwitches {
   MY_TArrayAsVector<double> inbreedingCoefs;
   MY_TArrayAsVector<double> growthRates;  // per generation
   MY_TArrayAsVector<int64_t> deathTimes;  // last event moving all lineages away, 0 if none
+
+  // The main deme collection of this parameter set, built from the records above;
+  // batch workers copy it.
+  TDemeCollection demeCollection;
 
   // --- migration and events ----------------------------------------------
   MY_TArrayAsVector<TMigrationMatrix> migrMatrices;  // rates x CTTimeUnit

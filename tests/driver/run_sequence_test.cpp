@@ -1,0 +1,89 @@
+// The run sequence on the real executable: seed, "seed.txt", the output directory and
+// the simulation-conditions file of each iteration, and the checks made once the
+// model is known.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh directory holding the bundled two-deme example as model.par.
+fs::path prepareRun(const std::string& name) {
+  fs::path dir = fs::path(ORV_SCRATCH) / "runs" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(fs::path(ORV_EXAMPLES) / "two_demes.par", dir / "model.par");
+  return dir;
+}
+
+TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
+  fs::path capture = dir.parent_path() / (dir.filename().string() + "_capture");
+  fs::create_directories(capture);
+  return runProgram(ORV_BINARY, args, dir.string(), capture.string());
+}
+
+TEST(RunSequence, SeedFileDirectoryAndConditionsFile) {
+  fs::path dir = prepareRun("seed");
+  TProgramResult r = run(dir, {"-i", "model.par", "-n", "2", "-r", "-5"});
+  EXPECT_EQ(readFile(dir / "seed.txt"), "Random generator seed :5\n");
+  EXPECT_NE(r.out.find("\nRandom generator seed : 5\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nNo population growth detected in input file\n"), std::string::npos);
+  ASSERT_TRUE(fs::is_directory(dir / "model"));
+  std::string conditions = readFile(dir / "model" / "model_1.simparam");
+  EXPECT_EQ(conditions.rfind("Simulation parameters for current simulations\n", 0), 0u);
+}
+
+TEST(RunSequence, ClockSeedIsBelowOneMillion) {
+  fs::path dir = prepareRun("clock");
+  run(dir, {"-i", "model.par", "-n", "1"});
+  std::string seedText = readFile(dir / "seed.txt");
+  const std::string prefix = "Random generator seed :";
+  ASSERT_EQ(seedText.rfind(prefix, 0), 0u);
+  long seed = std::stol(seedText.substr(prefix.size()));
+  EXPECT_GE(seed, 0);
+  EXPECT_LT(seed, 1000000);
+}
+
+TEST(RunSequence, UnreadableModelStopsWithStatusOne) {
+  fs::path dir = prepareRun("bad");
+  std::ofstream(dir / "broken.par") << "title\n2\n//sizes\n1000\n";
+  TProgramResult r = run(dir, {"-i", "broken.par", "-n", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Unable to read file broken.par\nUnable to read input files. Exit program.\n"),
+            std::string::npos);
+}
+
+TEST(RunSequence, AscertainmentMustFitTheModel) {
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {"deme", {"-a", "2"}, "Invalid ascertainment deme (-a 2)"},
+      {"panel", {"-a", "1", "-A", "11"}, "Invalid ascertainment panel (-A 11)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = prepareRun(std::string("asc_") + c.name);
+    std::vector<std::string> args = {"-i", "model.par", "-n", "1", "-s", "0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    TProgramResult r = run(dir, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
