@@ -1,0 +1,25 @@
+#include "genetics/batch_plan.h"
+
+TBatchPlan::TBatchPlan(int numChroms, int numBatches) {
+  if (numChroms <= 0) return;
+  if (numBatches < 1) numBatches = 1;
+  if (numChroms < numBatches) {
+    for (int i = 0; i < numChroms; ++i) {
+      start.push_back(i);
+      end.push_back(i + 1);
+    }
+    return;
+  }
+  const int each = numChroms / numBatches;
+  for (int i = 0; i < numBatches; ++i) {
+    start.push_back(i * each);
+    end.push_back(i == numBatches - 1 ? numChroms : (i + 1) * each);
+  }
+}
+
+void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& last) {
+  const int each = numBatches / numThreads;
+  const int extra = numBatches % numThreads;
+  first = t * each + (t < extra ? t : extra);
+  last = first + each + (t < extra ? 1 : 0);
+}

@@ -1,0 +1,22 @@
+// TBatchPlan: how the independent chromosomes of a simulation are split into batches
+// and the batches into threads.  Depends only on the counts, never on timing, so the
+// random stream of every chromosome is the same whatever the number of threads.
+#pragma once
+
+#include <vector>
+
+class TBatchPlan {
+ public:
+  // Fewer chromosomes than batches: one chromosome per batch.  Otherwise numBatches
+  // batches of numChroms / numBatches chromosomes, the last one taking the remainder.
+  TBatchPlan(int numChroms, int numBatches);
+
+  int numBatches() const { return static_cast<int>(start.size()); }
+
+  std::vector<int> start;  // first chromosome of each batch
+  std::vector<int> end;    // one past its last chromosome
+};
+
+// Contiguous batches [first, last) run by thread t of numThreads: floor(B / T) each,
+// one more for the first B mod T threads.
+void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& last);
