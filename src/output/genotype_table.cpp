@@ -1,0 +1,140 @@
+// Header and rows of the individual genotype table.
+#include "output/genotype_table.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "coalescent/deme_collection.h"
+#include "model/block.h"
+#include "model/sim_settings.h"
+#include "output/locus_rows.h"
+#include "output/text_append.h"
+
+namespace {
+
+bool perIndividual(bool genotypic, int sampleSize) {
+  return genotypic && sampleSize % 2 == 0;
+}
+
+// Derived alleles of an individual: 0 for two ancestral genes, 2 for two copies of the
+// same derived state, 1 otherwise.
+char individualCode(int a, int b) {
+  if (a == 0 && b == 0) return '0';
+  return a == b ? '2' : '1';
+}
+
+// The sampled demes' rows of one chromosome, gene by gene in deme and sample order.
+struct TChromRows {
+  std::vector<const std::vector<int16_t>*> rows;
+  std::vector<int> firstRow;  // per sampled deme, index of its first gene in rows
+};
+
+TChromRows chromRows(const TDemeCollection& c, const std::vector<int>& sampled, int chrom) {
+  TChromRows r;
+  for (int d : sampled) {
+    const TDeme& deme = c.demes[static_cast<std::size_t>(d)];
+    const TLocusAsShortIntArray* m =
+        chrom < deme.loci.GetItemsInContainer() ? deme.loci[chrom] : nullptr;
+    r.firstRow.push_back(static_cast<int>(r.rows.size()));
+    for (int g = 0; g < deme.sampleSize; ++g) r.rows.push_back(geneRow(m, g));
+  }
+  return r;
+}
+
+void appendRow(std::string& row, const TDemeCollection& c, const std::vector<int>& sampled,
+               const TChromRows& genes, int chrom, int k, bool genotypic) {
+  const TPolymSiteInfo& site = TDemeCollection::polSitesInfo[static_cast<std::size_t>(chrom)][k];
+  int derived = 0;
+  for (const std::vector<int16_t>* r : genes.rows) {
+    derived = geneState(r, k);
+    if (derived != 0) break;
+  }
+  appendInt(row, chrom + 1);
+  row += '\t';
+  appendInt(row, site.position + 1);
+  row += '\t';
+  row += dnaLetterOrMissing(site.nucleotideSet, 0);
+  row += '\t';
+  row += dnaLetterOrMissing(site.nucleotideSet, derived);
+  row += '\t';
+  for (std::size_t i = 0; i < sampled.size(); ++i) {
+    const int n = c.demes[static_cast<std::size_t>(sampled[i])].sampleSize;
+    const auto* first = genes.rows.data() + genes.firstRow[i];
+    if (perIndividual(genotypic, n)) {
+      for (int g = 0; g + 1 < n; g += 2) {
+        row += individualCode(geneState(first[g], k), geneState(first[g + 1], k));
+        row += '\t';
+      }
+      continue;
+    }
+    if (genotypic)
+      std::cerr << "\nTDemeCollection::writeGenotypeTable  Attempting to write genotypic data "
+                   "with odd sample size i deme "
+                << sampled[i] << "\n\n";
+    for (int g = 0; g < n; ++g) {
+      row += geneState(first[g], k) == 0 ? '0' : '1';
+      row += '\t';
+    }
+  }
+  row += '\n';
+}
+
+}  // namespace
+
+void writeGenotypeTableHeader(std::ostream& out, const TDemeCollection& c, bool genotypic) {
+  std::string line = "Chrom\tPos\tAnc_all\tDer_all";
+  for (std::size_t d = 0; d < c.demes.size(); ++d) {
+    const int n = c.demes[d].sampleSize;
+    const bool individuals = perIndividual(genotypic, n);
+    const int columns = individuals ? n / 2 : n;
+    for (int k = 1; k <= columns; ++k) {
+      line += individuals ? "\tG_" : "\tA_";
+      appendInt(line, static_cast<int64_t>(d) + 1);
+      line += '_';
+      appendInt(line, k);
+    }
+  }
+  line += '\n';
+  out << line;
+}
+
+bool TDemeCollection::writeGenotypeTable(std::ostream& out, bool genotypic,
+                                         const TSimSettings& /*s*/) const {
+  if (usesTempFiles || flushCount != 0) {
+    std::cerr << "Unable to output genotype table for very large data set. Try to increase the "
+                 "no. of sites to keep in memory (-k option = "
+              << TSimSettings::numPolSitesToKeepInMemory << ", now)\n";
+    return false;
+  }
+  const auto& lists = polSitesInfo;
+  if (lists.empty()) return true;
+  std::vector<int> sampled;
+  for (std::size_t d = 0; d < demes.size(); ++d)
+    if (demes[d].sampleSize > 0) sampled.push_back(static_cast<int>(d));
+
+  const int64_t maxSites = TSimSettings::maxNumSNPs;
+  int64_t count = 0;
+  std::string row;
+  bool stop = false;
+  for (std::size_t chrom = 0; chrom < lists.size() && !stop; ++chrom) {
+    const int c = static_cast<int>(chrom);
+    const TChromRows genes = chromRows(*this, sampled, c);
+    for (int k = 0; k < lists[chrom].GetItemsInContainer(); ++k) {
+      if (lists[chrom][k].dataType == DNA) {
+        row.clear();
+        appendRow(row, *this, sampled, genes, c, k, genotypic);
+        out.write(row.data(), static_cast<std::streamsize>(row.size()));
+      }
+      // The limit counts every site, so the table never holds more rows than it.
+      ++count;
+      if (maxSites != 0 && count >= maxSites) {
+        stop = true;
+        break;
+      }
+    }
+  }
+  out << '\n';
+  out.flush();
+  return !out.fail();
+}

@@ -1,0 +1,32 @@
+// TTessalySitePlan: which polymorphic sites of a simulation the project file shows,
+// worked out once per file from the ascertainment list and the SNP limit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/array_as_vector.h"
+
+class TDemeCollection;
+class TSimSettings;
+
+class TTessalySitePlan {
+ public:
+  // Fills the plan from the collection's site lists (static polSitesInfo) and
+  // ascertained sites, under the run switches SNPascertainment and maxNumSNPs.
+  void build(const TDemeCollection& c, const TSimSettings& s);
+
+  // shown[c]: columns of chromosome c written, in site order.  A DNA site is left out
+  // under ascertainment when it is not ascertained; every site after the limit of
+  // maxNumSNPs sites is left out.
+  std::vector<std::vector<int>> shown;
+  bool hasPolymorphicSites = false;  // some chromosome has a site, shown or not
+  int placeholderType = 0;           // data type of the first site of the first chromosome
+};
+
+// Flags of the ascertained sites, by global site index over all chromosomes; indices
+// outside [0, numSites) are ignored.
+std::vector<char> ascertainedSiteFlags(const MY_TArrayAsVector<int>& sites, int64_t numSites);
+
+// Text standing for a site without polymorphism (DNA follows the DNA-as-SNP switch).
+const char* monomorphicPlaceholder(int dataType);

@@ -1,0 +1,125 @@
+// Small simulated data sets written by hand (demes, locus matrices, polymorphic-site
+// lists) and a fixture that restores every static the output writers read.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/globals.h"
+#include "model/sim_settings.h"
+
+namespace outtest {
+
+using TRows = std::vector<std::vector<int16_t>>;  // one row of states per gene
+
+inline TPolymSiteInfo site(int64_t position, DataType type, int nucleotideSet = 0) {
+  TPolymSiteInfo s;
+  s.position = position;
+  s.dataType = type;
+  s.nucleotideSet = static_cast<int8_t>(nucleotideSet);
+  return s;
+}
+
+// Replaces the site lists of the simulation: one list per chromosome.
+inline void setSites(const std::vector<std::vector<TPolymSiteInfo>>& chroms) {
+  TDemeCollection::polSitesInfo.clear();
+  for (const auto& sites : chroms) {
+    MY_TArrayAsVector<TPolymSiteInfo> list(10, 10);
+    for (const TPolymSiteInfo& s : sites) list.Add(s);
+    TDemeCollection::polSitesInfo.push_back(list);
+  }
+}
+
+// Appends a deme of sampleSize genes with one matrix per chromosome; a chromosome
+// whose rows are empty gets a matrix without columns.
+inline void addDeme(TDemeCollection& c, int sampleSize, const std::vector<TRows>& chroms) {
+  TDeme d;
+  d.demeId = static_cast<int>(c.demes.size());
+  d.sampleSize = sampleSize;
+  for (const TRows& rows : chroms) {
+    const int columns = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+    auto m = std::make_unique<TLocusAsShortIntArray>(sampleSize, columns);
+    if (columns > 0)
+      for (int g = 0; g < sampleSize; ++g) m->rows[static_cast<std::size_t>(g)] = rows[g];
+    d.loci.Add(std::move(m));
+  }
+  c.demes.push_back(std::move(d));
+  c.numDemes = static_cast<int>(c.demes.size());
+}
+
+// Totals the collection keeps after a simulation's merge.
+inline void setTotals(TDemeCollection& c) {
+  c.totNumPolymSites = 0;
+  for (const auto& list : TDemeCollection::polSitesInfo)
+    c.totNumPolymSites += list.GetItemsInContainer();
+}
+
+// Structure 0 made of the given blocks (type, number of sites), used by every chromosome.
+inline void setBlocks(TSimSettings& s, int numChroms,
+                      const std::vector<std::pair<DataType, int64_t>>& blocks) {
+  s.createNewChromStructures(1);
+  s.numIndependentChroms = numChroms;
+  int64_t first = 0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    TBlock b;
+    b.dataType = blocks[k].first;
+    b.numSites = blocks[k].second;
+    b.firstPos = first;
+    b.lastPos = first + b.numSites - 1;
+    first += b.numSites;
+    s.blocks[0].Add(b);
+    s.blockLengths[0].Add(b.numSites);
+    if (k > 0 && blocks[k].first != blocks[k - 1].first) s.hasMixedDataTypes[0] = true;
+  }
+  s.numBlocks[0] = static_cast<int>(blocks.size());
+  s.totNumSites[0] = first;
+}
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedSites = TDemeCollection::polSitesInfo;
+    savedDnaAsSnp = OUTPUT_DNA_AS_SNP;
+    savedMaxSNPs = TSimSettings::maxNumSNPs;
+    savedAllSites = TSimSettings::printAllSites;
+    savedAscertainment = TSimSettings::SNPascertainment;
+    savedAscDeme = TSimSettings::ascertainedDeme;
+    savedAscSize = TSimSettings::ascertainedSize;
+  }
+  void TearDown() override {
+    TDemeCollection::polSitesInfo = savedSites;
+    OUTPUT_DNA_AS_SNP = savedDnaAsSnp;
+    TSimSettings::maxNumSNPs = savedMaxSNPs;
+    TSimSettings::printAllSites = savedAllSites;
+    TSimSettings::SNPascertainment = savedAscertainment;
+    TSimSettings::ascertainedDeme = savedAscDeme;
+    TSimSettings::ascertainedSize = savedAscSize;
+  }
+
+  // The samples section of the collection as written into a project file.
+  std::string samples(bool genotypic) {
+    std::ostringstream out;
+    EXPECT_TRUE(collection.writeDataToTessalyFile(out, genotypic, settings));
+    return out.str();
+  }
+
+  TDemeCollection collection;
+  TSimSettings settings;
+
+ private:
+  std::vector<MY_TArrayAsVector<TPolymSiteInfo>> savedSites;
+  bool savedDnaAsSnp = false;
+  int savedMaxSNPs = 0;
+  bool savedAllSites = false;
+  bool savedAscertainment = false;
+  int savedAscDeme = -1;
+  int savedAscSize = 0;
+};
+
+}  // namespace outtest
