@@ -302,6 +302,9 @@ void TDemeCollection::copyFrom(const TDemeCollection& o) {
   totNumPolymSites = o.totNumPolymSites;
   flushCount = o.flushCount;
   usesTempFiles = o.usesTempFiles;
+  ascTreeLength = o.ascTreeLength;
+  // The DNA placement scratch (mutPositions, hitPoints, walk order) is not copied: a
+  // copy starts with its own empty buffers.
   // Node lists point into the source's tree: translate them into ours.
   const TNode* fromBase = o.tree.nodes.data();
   TNode* toBase = tree.nodes.data();

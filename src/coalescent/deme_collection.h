@@ -14,6 +14,7 @@
 #include "foundation/global_random.h"
 #include "foundation/sorted_array.h"
 #include "genetics/polym_site_info.h"
+#include "model/block.h"
 #include "model/historical_event.h"
 #include "model/migration_matrix.h"
 
@@ -163,6 +164,62 @@ class TDemeCollection {
   int64_t totNumPolymSites = 0;
   int flushCount = 0;          // flushes to temporary files of the current chromosome
   bool usesTempFiles = false;  // this simulation's data went to temporary files
+  double ascTreeLength = 0;    // length (time units) of the branches leading to the panel
+
+  // --- batches of chromosomes (defined in the genetics library) ---------------------
+  // This collection becomes a worker copy of `main` for one simulation.
+  void copyEssentialStuffForSimulGeneticDataInThreads(const TDemeCollection& main);
+  // Chromosomes [first, end) of one batch: genealogy, mutations, locus matrices.
+  bool simulateIndependentChroms(int simIndex, int first, int end, const TSimSettings& settings);
+  // Moves the results of a batch holding chromosomes [first, end) into this collection.
+  void collectSimulatedDataInBatch(TDemeCollection& batch, int first, int end);
+
+  // --- locus storage (defined in the genetics library) ------------------------------
+  // Every sampled deme's locus list emptied, with room for n chromosomes.
+  void ReserveLoci(int n);
+  // One locus matrix per sampled deme from the states the genealogy holds.
+  void writeLocusDataToArrayNew();
+  // Every deme's locus matrices freed.
+  void flushLoci();
+
+  // --- mutation placement (defined in the genetics library) ---------------------------
+  // Every placement returns false, with a message, when the run must stop (no
+  // genealogy, or more polymorphic sites than may be kept in memory); the number of
+  // mutations placed goes to numMuts.
+  // Every block of a non-recombining chromosome (structure s, chromosome c) on the
+  // current genealogy; numMutsInSegment (zeroed by the caller) receives the total.
+  bool sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c);
+  // DNA sites [first, end) on a genealogy of length treeLength (time units); the
+  // mutations are also added to numMutsInSegment.
+  bool sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate, double transitionRate,
+                                 double treeLength, int64_t& numMuts);
+  // The whole block, on the current genealogy's length (kept in curTreeLength).
+  bool sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts);
+  // Every site of a MICROSAT or STANDARD block (also added to numMutsInSegment).
+  bool sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts);
+  bool sprinkleStandardMutationsNoRec(const TBlock& block, int64_t& numMuts);
+  // The single site `pos` of such a block (the caller adds numMuts to numMutsInSegment).
+  bool sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts);
+  bool sprinkleStandardMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts);
+  // minMicrosatState and maxMicrosatState for a range of R allele sizes; false (both
+  // bounds 0) when R gives no constraint.
+  bool setMicrosatBounds(int rangeConstraint);
+  // Records a new site at the root (state 0) and in the current site list.
+  bool openPolymSite(int64_t position, DataType type);
+
+  // The subtree below `top` laid out for DNA placement (walkNodes, walkSums, walkEnds).
+  void buildWalkOrder(TNode* top);
+  // Appends one site's states to every node of the walk order but its top (which holds
+  // its own already): the top's state, mutated by the sorted hit points (time units
+  // along walkSums); returns the number of hits placed.
+  int64_t applyDNAHits(const double* hitPoints, int numHits, double transitionRate);
+
+  // Scratch of DNA placement, reused from stretch to stretch (never copied).
+  std::vector<int64_t> mutPositions;
+  std::vector<double> hitPoints;
+  std::vector<TNode*> walkNodes;  // parents first: a node, its desc1 subtree, its desc2 subtree
+  std::vector<double> walkSums;   // running sum of branch lengths up to each node's own
+  std::vector<int> walkEnds;      // one past the last walk position of each node's subtree
 
   // --- output of the simulated data (writers in the output library) ---------------
   // All samples of the project file.

@@ -18,13 +18,6 @@
 
 namespace {
 
-// The data type of the first block of structure 0 decides the mode of a run.
-DataType firstDataType(const TSimSettings& s) {
-  if (s.numChromStructures < 1 || s.blocks.empty() || s.blocks[0].GetItemsInContainer() < 1)
-    return STANDARD;
-  return s.blocks[0][0].dataType;
-}
-
 double secondsSince(const timeval& start) {
   timeval now;
   gettimeofday(&now, nullptr);
@@ -44,7 +37,7 @@ bool readIteration(TSimSettings& settings, const TRunOptions& run, int k) {
 // panel no larger than that deme's sample.
 bool checkAscertainment(const TSimSettings& s) {
   if (!TSimSettings::SNPascertainment) return true;
-  DataType first = firstDataType(s);
+  DataType first = s.firstDataType();
   if (first != DNA && first != FREQ) {
     std::cerr << "\nImpossible to generate ascertained data for non-SNP or non-DNA data types\n";
     TSimSettings::SNPascertainment = false;
@@ -65,14 +58,77 @@ bool checkAscertainment(const TSimSettings& s) {
   return true;
 }
 
-// The work of an iteration is chosen by the first block's data type and -M.
-bool dispatchMode(const TSimSettings& s, const TRunOptions& run) {
-  const char* what = "Simulating data sets";
-  if (firstDataType(s) == FREQ)
-    what = run.maxLikelihood ? "Parameter estimation" : "Computing expected spectra";
-  std::cerr << what << " is not available in this build of orvenna: nothing was simulated"
+// Parts of the program that are not in this build yet are refused before anything is
+// simulated, rather than giving partial results.
+bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
+  auto refuse = [](const char* what) {
+    std::cerr << what << " not available in this build of orvenna: nothing was simulated"
+              << std::endl;
+    return false;
+  };
+  if (s.firstDataType() == FREQ)
+    return refuse(run.maxLikelihood ? "Parameter estimation is" : "Computing expected spectra is");
+  for (int k = 0; k < s.numChromStructures; ++k)
+    if (s.totRecRate[static_cast<std::size_t>(k)] != 0) return refuse("Recombining chromosomes are");
+  if ((TSimSettings::compDAF || TSimSettings::compMAF) && OUTPUT_DNA_AS_SNP)
+    return refuse("Site frequency spectra of simulated data (-d, -m) are");
+  if (TSimSettings::outputTree) return refuse("Tree output (-T) is");
+  if (TSimSettings::recordMRCAs) return refuse("The MRCA report (--recordMRCA) is");
+  return true;
+}
+
+// How a parameter set ended: a failure to read or check its model stops the run at
+// once; a failed simulation ends it after the end-of-run messages.
+enum class TIterationOutcome { done, stop, simulationFailed };
+
+// Reads, checks and simulates parameter set k.
+TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators, uint64_t seed, int k,
+                  int numIterations) {
+  TSimSettings settings;
+  settings.numIterations = numIterations;
+  settings.iteration = k;
+  if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
+  std::cout << (TSimSettings::isPopGrowthInParFile
+                    ? "\nPopulation growth detected in input file\n"
+                    : "\nNo population growth detected in input file\n");
+  if (!buildDemeCollection(settings, settings.demeCollection)) {
+    std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
+              << std::endl;
+    return TIterationOutcome::stop;
+  }
+  settings.demeCollection.random = &generators.master;
+  if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run))
+    return TIterationOutcome::stop;
+
+  std::ofstream batchList;
+  if (OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
+
+  const long long numGenealogies =
+      static_cast<long long>(run.numSims) * settings.numIndependentChroms;
+  std::cout << "\norvenna" << kGenerationDigit << " is building " << numGenealogies
+            << " genealogies ...\n";
+  settings.TsySimulConditions << "\n"
+                              << "\nRandom generator initialized with : " << seed << std::endl;
+  if (k == 0)
+    std::cout << "\nSimulating " << settings.numIndependentChroms << " independent chromosomes using "
+              << TSimSettings::numBatches << " batches and " << TSimSettings::numThreads
+              << " threads.\n\n";
+  int simCounter = 0;
+  if (!settings.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
+                                          run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
+    std::cerr << "Simulation " << settings.failedSimulation + 1 << " of parameter set " << k + 1
+              << " failed: the run stops here" << std::endl;
+    return TIterationOutcome::simulationFailed;
+  }
+  double secs = secondsSince(run.startTime);
+  std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
+            << std::setprecision(3) << secs << " secs\n"
             << std::endl;
-  return false;
+  settings.TsySimulConditions << "\n"
+                              << "\n\ndone in " << std::fixed << std::setprecision(3) << secs
+                              << " secs\n"
+                              << std::endl;
+  return TIterationOutcome::done;
 }
 
 }  // namespace
@@ -91,24 +147,14 @@ int runSequence(TRunOptions& run) {
   TRunGenerators generators(seed);
   if (!writeSeedFile(seed)) return 1;
 
-  for (int k = 0; k < numIterations; ++k) {
-    TSimSettings settings;
-    settings.numIterations = numIterations;
-    settings.iteration = k;
-    if (!readIteration(settings, run, k)) return 1;
-    std::cout << (TSimSettings::isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
-                                                     : "\nNo population growth detected in input file\n");
-    if (!buildDemeCollection(settings, settings.demeCollection)) {
-      std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
-                << std::endl;
-      return 1;
-    }
-    settings.demeCollection.random = &generators.master;
-    if (!checkAscertainment(settings)) return 1;
-    if (!dispatchMode(settings, run)) return 1;
+  int status = 0;
+  for (int k = 0; k < numIterations && status == 0; ++k) {
+    TIterationOutcome outcome = runIteration(run, generators, seed, k, numIterations);
+    if (outcome == TIterationOutcome::stop) return 1;
+    if (outcome == TIterationOutcome::simulationFailed) status = 1;
   }
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;
-  return 0;
+  return status;
 }

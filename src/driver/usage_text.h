@@ -5,11 +5,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr const char* kGenerationDigit = "1";
-inline constexpr const char* kVersionMajor = "1";
-inline constexpr const char* kVersionMinor = "0";
-inline constexpr const char* kVersionPatch = "0";
-inline constexpr const char* kBuildDate = "12.12.2026";
+#include "foundation/version.h"
 
 // "Orvenna1 (ver 1.0.0 - <build date>)"
 std::string bannerLine();

@@ -39,3 +39,9 @@ DataType TSimSettings::getDataType(int64_t pos, int chromosome) const {
   }
   return STANDARD;
 }
+
+DataType TSimSettings::firstDataType() const {
+  if (numChromStructures < 1 || blocks.empty() || blocks[0].GetItemsInContainer() < 1)
+    return STANDARD;
+  return blocks[0][0].dataType;
+}

@@ -113,6 +113,27 @@ class TSimSettings : public TSimSettingsSwitches {
   // Data type of the block holding site `pos` of `chromosome`; STANDARD outside.
   DataType getDataType(int64_t pos, int chromosome) const;
 
+  // --- simulated data sets (defined in the genetics library) -------------------
+  // Runs numSims simulations of every independent chromosome and writes their
+  // outputs; false, with failedSimulation set and a message written, when one fails.
+  bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
+                                 int numBoot, std::ostream* batchListFile);
+  // One simulation: opens its files, runs the batches of chromosomes on the worker
+  // threads and merges them into demeCollection in batch order.
+  bool generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
+                                             std::ostream* batchListFile,
+                                             std::ofstream& genotypeFile, bool genotypic,
+                                             bool phased);
+  // Site ascertainment, project file and genotype table of one merged simulation.
+  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
+                              std::ofstream& genotypeFile, bool genotypic, int numBoot,
+                              int numSims);
+  // Data type of the first block of structure 0, which decides the mode of a run.
+  DataType firstDataType() const;
+
+  std::vector<TDemeCollection> batchCollections;  // one worker copy per batch
+  int failedSimulation = -1;                      // 0-based index of a failed simulation
+
   // --- steps of readInputFile, in file order ---------------------------------
   void clearModelRecords();
   bool readDemes(TParLineReader& r, const TParEcho& echo);

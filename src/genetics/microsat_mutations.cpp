@@ -1,0 +1,99 @@
+// Microsatellite mutations: stepwise (one repeat per mutation) or generalised stepwise
+// (geometric step sizes), optionally kept within a range of allele sizes.
+#include <algorithm>
+#include <cmath>
+
+#include "coalescent/deme_collection.h"
+#include "genetics/mutation_draws.h"
+
+namespace {
+
+constexpr double kMinGeomParam = 1e-10;
+
+// Step size of the generalised stepwise model: g - 1 is geometric, P(g - 1 >= j) = p^j.
+int geometricStep(double p, GlobalRandom& r) {
+  if (p < kMinGeomParam || p >= 1.0) return 1;
+  const double u = r.NormalizedFlatDistributionValue();
+  if (u <= 0.0) return 1;
+  const double g = std::floor(std::log(u) / std::log(p)) + 1.0;
+  return g < 1e9 ? static_cast<int>(g) : 1000000000;
+}
+
+struct TMicrosatModel {
+  double geomParam;
+  bool hasRange;
+  int minState;
+  int maxState;
+
+  int step(int state, GlobalRandom& r) const {
+    if (geomParam > 0) {
+      const int g = geometricStep(geomParam, r);
+      if (!hasRange) return randomBit(r) ? state - g : state + g;
+      const bool up = state == minState || (state != maxState && randomBit(r));
+      const int next = up ? state + g : state - g;
+      return std::clamp(next, minState, maxState);
+    }
+    if (hasRange) {
+      if (state <= minState) return state + 1;
+      if (state >= maxState) return state - 1;
+    }
+    return randomBit(r) ? state + 1 : state - 1;
+  }
+};
+
+}  // namespace
+
+bool TDemeCollection::setMicrosatBounds(int rangeConstraint) {
+  const int r = rangeConstraint;
+  if (r <= 1) {
+    // 0 means no constraint; a range of one allele size is read as none too.
+    minMicrosatState = maxMicrosatState = 0;
+    return false;
+  }
+  if (r % 2 == 1) {
+    minMicrosatState = (1 - r) / 2;
+    maxMicrosatState = (r - 1) / 2;
+  } else {
+    maxMicrosatState = r / 2;
+    minMicrosatState = 1 - r / 2;
+  }
+  return true;
+}
+
+int64_t TNode::newAddMicrosatMutation(TDemeCollection& c, double mutRate, double geomParam,
+                                      bool hasRange) {
+  GlobalRandom& r = *c.random;
+  const TMicrosatModel model{geomParam, hasRange, c.minMicrosatState, c.maxMicrosatState};
+  int64_t total = 0;
+  forEachNodeTopDown(this, [&](TNode* n) {
+    if (n == this) return;
+    const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
+    const auto m = static_cast<int64_t>(r.PoissonDistributionValue(length * mutRate));
+    n->numMutOnBranch = m;
+    total += m;
+    int state = n->ancestor->polymSites.back();
+    for (int64_t k = 0; k < m; ++k) state = model.step(state, r);
+    n->polymSites.append(toStoredState(state));
+  });
+  return total;
+}
+
+bool TDemeCollection::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block,
+                                                   int64_t& numMuts) {
+  numMuts = 0;
+  const bool hasRange = setMicrosatBounds(block.rangeConstraint);
+  if (!openPolymSite(pos, MICROSAT)) return false;
+  numMuts = tree.root->newAddMicrosatMutation(*this, block.mutRate, block.geomParam, hasRange);
+  return true;
+}
+
+bool TDemeCollection::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+  numMuts = 0;
+  for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
+    int64_t m = 0;
+    if (!sprinkleMicrosatMutationsRec(pos, block, m)) return false;
+    numMuts += m;
+    numMutsInSegment += m;
+  }
+  return true;
+}

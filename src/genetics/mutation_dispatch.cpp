@@ -1,0 +1,50 @@
+// Mutations of a non-recombining chromosome: every block of its structure in turn,
+// each by the model of its data type, on the chromosome's single genealogy.
+#include <iostream>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/globals.h"
+#include "model/sim_settings.h"
+
+namespace {
+
+void reportMRCA(const TNode* root, int chrom) {
+  if (!consoleOutput) return;
+#pragma omp critical
+  {
+    if (root != nullptr)
+      std::cout << "MRCA time for non-recombining chromosome structure " << chrom << ": "
+                << static_cast<int64_t>(root->time * TDemeCollection::CTTimeUnit) << "\n";
+    else
+      std::cout << "Simulations did not converge. No MRCA found!" << std::endl;
+  }
+}
+
+}  // namespace
+
+bool TDemeCollection::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
+  reportMRCA(tree.root, c);
+  if (tree.root == nullptr) return false;
+  for (TNode& n : tree.nodes) n.numMutOnBranch = 0;
+  const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
+  for (int b = 0; b < blocks.GetItemsInContainer(); ++b) {
+    const TBlock& block = blocks[b];
+    int64_t numMuts = 0;
+    bool ok = true;
+    switch (block.dataType) {
+      case DNA:
+        ok = sprinkleDNAMutationsNoRec(block, numMuts);
+        break;
+      case MICROSAT:
+        ok = sprinkleMicrosatMutationsNoRec(block, numMuts);
+        break;
+      case STANDARD:
+        ok = sprinkleStandardMutationsNoRec(block, numMuts);
+        break;
+      default:  // RFLP carries no mutations; SNP and FREQ blocks never get here
+        break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}

@@ -1,0 +1,49 @@
+// Site ascertainment: the DNA sites polymorphic among the first genes of the
+// ascertainment deme, numbered across the chromosomes of the simulation.
+#include <algorithm>
+#include <iostream>
+#include <limits>
+
+#include "coalescent/deme_collection.h"
+#include "model/sim_settings.h"
+
+namespace {
+
+bool differsInPanel(const TLocusAsShortIntArray& m, int panel, int column) {
+  const int16_t first = m.rows[0][static_cast<std::size_t>(column)];
+  for (int g = 1; g < panel; ++g)
+    if (m.rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(column)] != first) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TDeme::flagSitesMeetingAscertainmentCondition(TDemeCollection& c) const {
+  const int64_t total = std::max<int64_t>(c.totNumPolymSites, 0);
+  c.ascertainedSites.Reallocate(
+      static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max())));
+  if (!TSimSettings::SNPascertainment) return true;
+  const int numChroms =
+      std::min(loci.GetItemsInContainer(), static_cast<int>(TDemeCollection::polSitesInfo.size()));
+  int64_t offset = 0;
+  for (int chrom = 0; chrom < numChroms; ++chrom) {
+    const MY_TArrayAsVector<TPolymSiteInfo>& sites =
+        TDemeCollection::polSitesInfo[static_cast<std::size_t>(chrom)];
+    const TLocusAsShortIntArray& m = *loci[chrom];
+    const int panel = std::min(TSimSettings::ascertainedSize, m.numGenes);
+    const int columns = std::min(sites.GetItemsInContainer(), m.numLociInRow);
+    for (int k = 0; panel >= 2 && k < columns; ++k) {
+      if (sites[k].dataType != DNA || !differsInPanel(m, panel, k)) continue;
+      const int64_t index = offset + k;
+      if (index > std::numeric_limits<int>::max()) {
+        std::cerr << "TDeme::flagSitesMeetingAscertainmentCondition(): too many polymorphic "
+                     "sites to number ("
+                  << index + 1 << ")" << std::endl;
+        return false;
+      }
+      c.ascertainedSites.Add(static_cast<int>(index));
+    }
+    offset += sites.GetItemsInContainer();
+  }
+  return true;
+}

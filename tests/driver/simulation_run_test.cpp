@@ -1,0 +1,102 @@
+// Whole simulation runs on the real executable: output files of every iteration,
+// independence from the number of threads, and runs whose simulations fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two demes of 10 genes exchanging migrants, joined at 2000 generations.
+std::string twoDemeModel(int numChroms, const std::string& block = "DNA 1000 0 2.5e-8 0.33") {
+  return "//two demes\n2\n//sizes\n10000\n10000\n//samples\n10\n10\n//growth\n0\n0\n"
+         "//matrices\n1\n//matrix 0\n0 0.0005\n0.0005 0\n//events\n1 event\n2000 1 0 1 1 0 0\n"
+         "//chromosomes\n" +
+         std::to_string(numChroms) + " 0\n//blocks\n1\n//block\n" + block + "\n";
+}
+
+fs::path prepare(const std::string& name, const std::string& model) {
+  fs::path dir = fs::path(ORV_SCRATCH) / "simruns" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "model.par") << model;
+  return dir;
+}
+
+TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
+  fs::path capture = dir.parent_path() / (dir.filename().string() + "_capture");
+  fs::create_directories(capture);
+  return runProgram(ORV_BINARY, args, dir.string(), capture.string());
+}
+
+// Every output file of the run by name; the timing lines of the conditions file vary.
+std::map<std::string, std::string> outputs(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  const std::regex timing("done in [0-9.]+ secs");
+  for (const auto& entry : fs::directory_iterator(dir / "model"))
+    files[entry.path().filename().string()] =
+        std::regex_replace(readFile(entry.path()), timing, "done in T secs");
+  return files;
+}
+
+TEST(SimulationRun, SameSeedSameFilesWhateverTheThreads) {
+  std::map<std::string, std::string> reference;
+  for (const char* threads : {"1", "2", "0"}) {
+    SCOPED_TRACE(threads);
+    fs::path dir = prepare(std::string("threads_") + threads, twoDemeModel(25));
+    TProgramResult r =
+        run(dir, {"-i", "model.par", "-n", "3", "-r", "11", "-c", threads, "-B", "12", "-G"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> files = outputs(dir);
+    EXPECT_EQ(files.size(), 8u);  // conditions, batch list, 3 project files, 3 genotype tables
+    if (reference.empty())
+      reference = files;
+    else
+      EXPECT_TRUE(files == reference) << "outputs differ from the run with one thread";
+  }
+}
+
+TEST(SimulationRun, RepetitionsReadTheModelAgain) {
+  fs::path dir = prepare("repeat", twoDemeModel(2));
+  TProgramResult r = run(dir, {"-i", "model.par", "-n", "2", "-R", "3", "-r", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (int k = 1; k <= 3; ++k) {
+    std::string iteration = "model_" + std::to_string(k);
+    EXPECT_TRUE(fs::exists(dir / "model" / (iteration + ".simparam")));
+    EXPECT_EQ(readFile(dir / "model" / (iteration + ".tsb")),
+              "model/" + iteration + "_1.tsp\nmodel/" + iteration + "_2.tsp\n");
+    EXPECT_NE(r.out.find("\nIteration " + std::to_string(k) + "/3 done in "), std::string::npos);
+  }
+  // The seed is drawn once and the generators go on: the iterations differ.
+  EXPECT_NE(readFile(dir / "model" / "model_1_1.tsp"), readFile(dir / "model" / "model_2_1.tsp"));
+}
+
+TEST(SimulationRun, FailedGenealogyEndsWithStatusOne) {
+  // Two demes that never exchange lineages: no common ancestor can be found.
+  std::string isolated =
+      "//isolated\n2\n//sizes\n100\n100\n//samples\n1\n1\n//growth\n0\n0\n//matrices\n0\n"
+      "//events\n0\n//chromosomes\n1 0\n//blocks\n1\n//block\nDNA 100 0 1e-7 0.33\n";
+  fs::path dir = prepare("isolated", isolated);
+  TProgramResult r = run(dir, {"-i", "model.par", "-n", "2", "-r", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Simulations did not converge."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Unable to build coalescent tree for chromosome 0"), std::string::npos);
+  EXPECT_NE(r.err.find("Simulation 1 of parameter set 1 failed"), std::string::npos);
+  EXPECT_NE(r.out.find("Program total execution time: "), std::string::npos);
+}
+
+}  // namespace

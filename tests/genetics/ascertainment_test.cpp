@@ -1,0 +1,90 @@
+// Ascertainment: the DNA sites polymorphic in the panel, numbered across chromosomes,
+// and the branches of a genealogy that lead to the panel.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "mutation_fixture.h"
+
+namespace {
+
+using coaltest::TModel;
+using muttest::TChromosome;
+
+std::unique_ptr<TLocusAsShortIntArray> matrix(const std::vector<std::vector<int16_t>>& rows) {
+  auto m = std::make_unique<TLocusAsShortIntArray>(static_cast<int>(rows.size()),
+                                                   static_cast<int>(rows[0].size()));
+  m->rows = rows;
+  return m;
+}
+
+MY_TArrayAsVector<TPolymSiteInfo> siteList(const std::vector<DataType>& types) {
+  MY_TArrayAsVector<TPolymSiteInfo> list(10, 10);
+  for (DataType t : types) {
+    TPolymSiteInfo s;
+    s.position = list.GetItemsInContainer();
+    s.dataType = t;
+    list.Add(s);
+  }
+  return list;
+}
+
+TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
+  muttest::TSwitchGuard guard;
+  TChromosome ch(TModel({100}, {3}));
+  TDeme& d = ch.c.demes[0];
+  // Chromosome 0, sites 0-3: panel of 2 sees site 1, panel of 3 sites 0 and 1; site 2 is
+  // a microsatellite, site 3 monomorphic.  Chromosome 1, global sites 4-5: only the
+  // third gene differs, at site 5.
+  d.loci.Add(matrix({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 0, 0, 1}}));
+  d.loci.Add(matrix({{2, 0}, {2, 0}, {2, 3}}));
+  TDemeCollection::polSitesInfo = {siteList({DNA, DNA, MICROSAT, DNA}), siteList({DNA, DNA})};
+  ch.c.totNumPolymSites = 6;
+  struct TCase {
+    bool on;
+    int size;
+    std::vector<int> expected;
+  };
+  const TCase cases[] = {{true, 2, {1}}, {true, 3, {0, 1, 5}}, {true, 9, {0, 1, 5}},
+                         {true, 1, {}},  {true, 0, {}},        {false, 3, {}}};
+  for (const TCase& t : cases) {
+    TSimSettings::SNPascertainment = t.on;
+    TSimSettings::ascertainedSize = t.size;
+    ASSERT_TRUE(d.flagSitesMeetingAscertainmentCondition(ch.c));
+    std::vector<int> got;
+    for (int i = 0; i < ch.c.ascertainedSites.GetItemsInContainer(); ++i)
+      got.push_back(ch.c.ascertainedSites[i]);
+    EXPECT_EQ(got, t.expected) << "panel " << t.size;
+    EXPECT_EQ(ch.c.ascertainedSites.Capacity(), 6);
+  }
+  TDemeCollection::polSitesInfo.clear();
+}
+
+// Deme 0: tips 0 1; deme 1: tips 2 3 4.
+// (((0:100, 2:100)5:400, 1:500)7:500, (3:200, 4:200)6:800)8;
+TEST(AscertainedBranches, PanelRootAndLength) {
+  muttest::TSwitchGuard guard;
+  TChromosome ch(TModel({1000, 1000}, {2, 3}));
+  ch.fixGenealogy({{0, 2, 100}, {3, 4, 200}, {5, 1, 500}, {7, 6, 1000}});
+  struct TCase {
+    int deme, size, panelRoot;
+    double length;  // generations
+  };
+  const TCase cases[] = {
+      {1, 2, 8, 2000}, {1, 3, 8, 2200}, {1, 1, 5, 100}, {0, 2, 7, 1000}, {1, 0, 8, 0}};
+  for (const TCase& t : cases) {
+    TSimSettings::ascertainedDeme = t.deme;
+    TSimSettings::ascertainedSize = t.size;
+    TNode* root = ch.c.tree.root;
+    root->resetBranchAscertainmentScores();
+    TNode* panelRoot = ch.c.tree.flagSNPAscertainedBranchesIndirectAccessToNodes(ch.c);
+    ASSERT_EQ(panelRoot, ch.node(t.panelRoot)) << "deme " << t.deme << " panel " << t.size;
+    EXPECT_EQ(panelRoot->ascScore, 0);
+    ch.c.ascTreeLength = 0;
+    panelRoot->computeAscertainedTreelength(ch.c);
+    EXPECT_NEAR(ch.c.ascTreeLength * TDemeCollection::CTTimeUnit, t.length, 1e-6)
+        << "deme " << t.deme << " panel " << t.size;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Mutations of a non-recombining chromosome block by block: console line, site list,
+// states per data type, totals, the in-memory limit and a missing genealogy.
+#include <gtest/gtest.h>
+
+#include "mutation_fixture.h"
+
+namespace {
+
+using coaltest::TModel;
+using muttest::block;
+using muttest::TChromosome;
+
+// ((1:1000, 2:1000):3000, 3:4000); total length 9000 generations.
+void fixThreeTips(TChromosome& ch) {
+  ch.fixGenealogy({{0, 1, 1000}, {3, 2, 4000}});
+}
+
+TEST(MutationDispatch, EveryBlockByItsDataType) {
+  muttest::TSwitchGuard guard;
+  TSimSettings::useInfiniteSiteModel = 1;
+  consoleOutput = true;
+  TChromosome ch(TModel({1000}, {3}), 60);
+  ch.addBlock(block(DNA, 10, 0));         // sites 0-9: no mutation, no site
+  ch.addBlock(block(MICROSAT, 3, 0));     // 10-12: recorded, all ancestral
+  ch.addBlock(block(RFLP, 5, 1e-3));      // 13-17: nothing
+  ch.addBlock(block(DNA, 20, 1e-4));      // 18-37
+  ch.addBlock(block(STANDARD, 1, 1e-3));  // 38
+  fixThreeTips(ch);
+  ch.startChromosome();
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ch.c.sprinkleMutationsNoRec(ch.settings, 0, 4));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "MRCA time for non-recombining chromosome structure 4: 4000\n");
+
+  const auto& sites = ch.sites;
+  const int n = sites.GetItemsInContainer();
+  ASSERT_GE(n, 4);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(sites[k].position, 10 + k);
+    EXPECT_EQ(sites[k].dataType, MICROSAT);
+    for (int g = 0; g < 3; ++g) EXPECT_EQ(ch.state(0, g, k), 0);
+  }
+  const int numDnaSites = n - 4;
+  for (int k = 3; k < n - 1; ++k) {
+    EXPECT_EQ(sites[k].dataType, DNA);
+    EXPECT_GE(sites[k].position, 18);
+    EXPECT_LE(sites[k].position, 37);
+    EXPECT_LE(sites[k - 1].position, sites[k].position);
+  }
+  EXPECT_EQ(sites[n - 1].position, 38);
+  EXPECT_EQ(sites[n - 1].dataType, STANDARD);
+  // A gene's standard state counts the mutations on its path from the root.
+  auto mut = [&](int i) { return ch.node(i)->numMutOnBranch; };
+  EXPECT_EQ(ch.state(0, 0, n - 1), mut(0) + mut(3));
+  EXPECT_EQ(ch.state(0, 1, n - 1), mut(1) + mut(3));
+  EXPECT_EQ(ch.state(0, 2, n - 1), mut(2));
+  EXPECT_EQ(ch.c.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
+  for (const TNode& node : ch.c.tree.nodes) EXPECT_EQ(node.polymSites.size(), n);
+}
+
+// The temporary-file store is not part of this build: one site more than -k allows
+// stops the placement with a message instead of losing sites.
+TEST(MutationDispatch, MoreSitesThanKeptInMemoryStopWithAMessage) {
+  muttest::TSwitchGuard guard;
+  TSimSettings::numPolSitesToKeepInMemory = 4;
+  for (int numSites : {4, 5}) {
+    TChromosome ch(TModel({1000}, {3}));
+    ch.addBlock(block(STANDARD, numSites, 1e-4));
+    fixThreeTips(ch);
+    ch.c.curChrom = 2;
+    ch.startChromosome();
+    testing::internal::CaptureStderr();
+    const bool ok = ch.c.sprinkleMutationsNoRec(ch.settings, 0, 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, numSites == 4);
+    EXPECT_EQ(ch.sites.GetItemsInContainer(), 4);
+    EXPECT_EQ(ch.c.tree.root->polymSites.size(), 4);
+    if (numSites == 4) {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(err.find("chromosome 3 "), std::string::npos) << err;
+      EXPECT_NE(err.find("(-k 4)"), std::string::npos) << err;
+    }
+  }
+}
+
+TEST(MutationDispatch, NoGenealogyNoPlacement) {
+  muttest::TSwitchGuard guard;
+  consoleOutput = true;
+  TChromosome ch(TModel({1000}, {3}));
+  ch.addBlock(block(STANDARD, 2, 1e-3));
+  ch.startChromosome();
+  ch.c.tree.root = nullptr;
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(ch.c.sprinkleMutationsNoRec(ch.settings, 0, 0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Simulations did not converge. No MRCA found!\n");
+  EXPECT_EQ(ch.sites.GetItemsInContainer(), 0);
+}
+
+}  // namespace

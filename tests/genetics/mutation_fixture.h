@@ -1,0 +1,92 @@
+// Collections with a chromosome ready for mutation placement, fixed genealogies written
+// in code, chromosome structures built block by block, and a guard for run switches.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "../coalescent/engine_fixture.h"
+#include "coalescent/deme_collection.h"
+#include "foundation/globals.h"
+#include "model/sim_settings.h"
+
+namespace muttest {
+
+// Restores the run switches the mutation code reads; console output off by default.
+struct TSwitchGuard {
+  TSwitchGuard() { consoleOutput = false; }
+  ~TSwitchGuard() {
+    TSimSettings::useInfiniteSiteModel = infinite;
+    TSimSettings::numPolSitesToKeepInMemory = keep;
+    TSimSettings::SNPascertainment = ascertain;
+    TSimSettings::ascertainedDeme = ascDeme;
+    TSimSettings::ascertainedSize = ascSize;
+    consoleOutput = console;
+  }
+  int infinite = TSimSettings::useInfiniteSiteModel;
+  int keep = TSimSettings::numPolSitesToKeepInMemory;
+  bool ascertain = TSimSettings::SNPascertainment;
+  int ascDeme = TSimSettings::ascertainedDeme;
+  int ascSize = TSimSettings::ascertainedSize;
+  bool console = consoleOutput;
+};
+
+inline TBlock block(DataType type, int64_t numSites, double mutRate) {
+  TBlock b;
+  b.dataType = type;
+  b.numSites = numSites;
+  b.mutRate = mutRate;
+  return b;
+}
+
+// A model's collection with one chromosome of structure 0, whose blocks are appended
+// the way the parameter-file reader numbers them.
+struct TChromosome {
+  explicit TChromosome(const coaltest::TModel& model, uint64_t seed = 2024)
+      : engine(model, seed), c(engine.demes), settings(*engine.settings) {
+    settings.createNewChromStructures(1);
+    settings.numIndependentChroms = 1;
+    c.curPolSitesInfo = &sites;
+    c.curChrom = 0;
+  }
+  TBlock& addBlock(TBlock b) {
+    auto& list = settings.blocks[0];
+    const int n = list.GetItemsInContainer();
+    b.firstPos = n > 0 ? list[n - 1].lastPos + 1 : 0;
+    b.lastPos = b.firstPos + b.numSites - 1;
+    list.Add(b);
+    settings.blockLengths[0].Add(b.numSites);
+    settings.totNumSites[0] += b.numSites;
+    return list[n];
+  }
+  // Start of a chromosome: empty site list and node states, no mutation counted.
+  void startChromosome() {
+    sites.Flush();
+    c.tree.resetNodePolymSites();
+    c.numMutsInSegment = 0;
+  }
+  bool newGenealogy() { return c.buildTreeNoRecContinousTime() == TDemeCollection::kMRCAFound; }
+  // Replaces the genealogy by a fixed one: merge k joins nodes i and j into node
+  // numTips + k at time t (generations); the last one made is the root.
+  void fixGenealogy(const std::vector<std::tuple<int, int, double>>& merges) {
+    TTree& t = c.tree;
+    t.numCoalescences = 0;
+    for (TNode& n : t.nodes) n.ancestor = nullptr;
+    for (const auto& [i, j, time] : merges)
+      t.root = t.createAncestor(t.node(i), t.node(j), time / TDemeCollection::CTTimeUnit, 0);
+  }
+  TNode* node(int i) { return c.tree.node(i); }
+  // State of sampled gene g of deme d at site k.
+  int state(int d, int g, int k) const { return c.demes[d].sampledNodes[g]->polymSites[k]; }
+
+  coaltest::TEngine engine;
+  TDemeCollection& c;
+  TSimSettings& settings;
+  MY_TArrayAsVector<TPolymSiteInfo> sites{10, 10};
+};
+
+}  // namespace muttest
