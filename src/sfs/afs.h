@@ -1,10 +1,153 @@
-// AFS: an allele frequency spectrum.  For now only the run switches that the
-// command line sets; the container itself comes with the spectrum code.
+// AFS: the site frequency spectrum of every spectrum pool and the joint spectrum of every
+// pair of pools, as site counts (observed) or branch-length mass (expected).
 #pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "sfs/sfs_table.h"
+
+class TDemeCollection;
+class TSFSTextReader;
 
 class AFS {
  public:
-  static inline bool foldedSFS = false;        // --foldedSFS
+  // --- run-wide values, written by the main thread before any worker starts -------
+  static inline std::vector<int> sampSize;      // genes of each pool
+  static inline int numDemes = 0;               // demes of the model (1 for pooled spectra)
+  static inline int numSFSPools = 0;            // pools (1 for pooled spectra)
+  static inline double mutRate = 0;             // per site and generation, for the likelihood
+  static inline bool foldedSFS = false;         // --foldedSFS
   static inline double minValidSFSEntry = 1.0;  // -C
   static inline bool includeMonoSites = true;   // -0 clears it
+  // Totals of the observed spectrum read last, for reports.  A likelihood always takes
+  // the totals of the observation it scores from that observation.
+  static inline double totObsNumSites = 0;
+  static inline std::vector<std::vector<double>> totObsNumPolymSites;  // [i][j], j <= i
+  static void createTotObsNumPolymSitesArray();
+  static void freeTotObsNumPolymSitesArray();
+
+  // Floor of expected entries and log10 of it: the score of a site in an entry the
+  // model cannot produce.
+  static constexpr double kMinProba = 1e-8;
+  static constexpr double kLogMinProba = -8.0;
+  static constexpr double kNoEntry = 3.4028234663852886e38;  // largest float: no minimum yet
+
+  explicit AFS(bool isMAF = false);
+
+  // --- creation -------------------------------------------------------------------
+  // Tables for the pools of the collection (no-op once created); false when the pools
+  // are inconsistent (message written).
+  bool createArrays(const TDemeCollection& c);
+  // One pool holding every sampled gene of the collection.
+  bool createPooledArray(const TDemeCollection& c);
+  // Zero entries and totals; the container holds absolute values again.
+  void resetArrays();
+  void resetPooledArray() { resetArrays(); }
+  void deleteJointAFS();
+  void deleteVectors() { deleteJointAFS(); }
+  // Entries and totals of `other` added (an empty container becomes a copy).
+  AFS& operator+=(const AFS& other);
+
+  // --- access -----------------------------------------------------------------------
+  int numPools() const { return static_cast<int>(jointSFS.size()); }
+  int poolSize(int i) const {
+    return jointSFS[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)].rows - 1;
+  }
+  TSFSTable& pop(int i) { return (*this)(i, i); }
+  const TSFSTable& pop(int i) const { return (*this)(i, i); }
+  // The spectrum of a pool (a == b) or of a pair, looked up in either order.
+  TSFSTable& operator()(int a, int b) {
+    return jointSFS[static_cast<std::size_t>(a > b ? a : b)]
+                   [static_cast<std::size_t>(a > b ? b : a)];
+  }
+  const TSFSTable& operator()(int a, int b) const {
+    return jointSFS[static_cast<std::size_t>(a > b ? a : b)]
+                   [static_cast<std::size_t>(a > b ? b : a)];
+  }
+  double& singletonLen(int a, int b) { return triangular(singletonLength, a, b); }
+  double singletonLen(int a, int b) const { return triangular(singletonLength, a, b); }
+
+  // --- folding into minor-allele classes ----------------------------------------------
+  void fold1POPAFS();
+  void fold2POPAFS();
+
+  // --- expected spectra (afs_expected.cpp) ------------------------------------------------
+  // Totals into relative values, once (by the tree length, or by the ascertained mass).
+  void setAFSRelativeValuesAndComputeMinSFS();
+  // Conditioning on polymorphism, in place.
+  void rescaleSFSForPolymorphicSites(bool skipJoint);
+  void rescaleSFSForPolymorphicSitesWithFoldedSFS(bool skipJoint);
+  // Folding (with --foldedSFS) and conditioning, done once for all observations scored.
+  void conditionOnPolymorphism();
+
+  // --- composite likelihood (afs_lhood.cpp), log10 --------------------------------------
+  double computeTotLogLHood(const AFS& observed);
+  double computePopLogLHood(const AFS& observed, int pool, bool polymorphicPart) const;
+  double computePopPairLogLHood(const AFS& observed, int row, int col, bool polymorphicPart) const;
+  // Turns an observed copy into relative values (the best expected spectrum it can have).
+  void setExpJointAFStoObs();
+  double computeRescaleFactorFromAFS(const AFS& observed) const;
+
+  // --- files (afs_write.cpp, afs_read.cpp) ----------------------------------------------
+  // One file per pool; `definition` is 0-based and appears in names when there are two
+  // or more definitions.  Folded runs write folded copies; the container is not changed.
+  void printAllPopAFS(const std::string& dir, const std::string& prefix, int definition,
+                      int numDefinitions, bool printHeader, bool isObs, int numObs,
+                      bool zeroMonoClass, bool oneSpectrumPerFile, bool append, int numMultiMut,
+                      double lhood, const TDemeCollection& c) const;
+  // One file per pair of pools.
+  void printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
+                           int numDefinitions, bool printHeader, bool isObs, int numObs,
+                           bool zeroMonoClass, bool oneSpectrumPerFile, bool append,
+                           int numMultiMut, double lhood, const TDemeCollection& c) const;
+  // Labels (with printHeader) and values of one spectrum (row == col) or pair.
+  void printJointAFS(std::ostream& out, int row, int col, int numMultiMut, bool printHeader,
+                     bool isObs, bool zeroMonoClass) const;
+  void printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+                           bool printExpected, bool append) const;
+  void printAllPairwiseAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+                                bool printExpected, bool append) const;
+  void printJointAFS4dadi(std::ostream& out, int row, int col, bool isObs) const;
+  // One observation of one pool, one pair, or of the pooled spectrum (data lines after
+  // the two header lines); false with a message naming the file and line.
+  bool readObsPopAFS(TSFSTextReader& in, int pool);
+  bool readObsPopPairAFS(TSFSTextReader& in, int row, int col);
+  bool readPooledObsPopAFS(TSFSTextReader& in) { return readObsPopAFS(in, 0); }
+
+  // --- data -------------------------------------------------------------------------------
+  std::vector<std::vector<TSFSTable>> jointSFS;  // [i][j], j <= i; [i][i]: pool i
+  long double totTreeLength = 0;                 // expected: all branch lengths added (time units)
+  long double totSingletonLength = 0;            // expected: lengths of branches above one tip
+  int numValidPools = 0;                         // pools with a sample
+  int totSampleSize = 0;
+  bool isMAF = false;
+  std::string popFileTag;    // "_DAFpop" or "_MAFpop"
+  std::string jointFileTag;  // "_jointDAFpop" or "_jointMAFpop"
+  std::string multiFileTag;  // "_DSFS" or "_MSFS"
+  int numSims = 0;           // genealogies accumulated into an expected spectrum
+  bool hasAbsoluteValues = true;
+  std::vector<std::vector<double>> minEntry;         // [i][j]: smallest positive relative entry
+  std::vector<std::vector<double>> singletonLength;  // [i][j]: mass of singleton branches
+  double pooledInvalidMass = 0;                      // multidimensional spectra
+  bool arraysCreated = false;
+  bool isPooled = false;       // one pool of every sampled gene
+  bool isConditioned = false;  // folded (with --foldedSFS) and conditioned on polymorphism
+
+ protected:
+  void setTags();
+  double monoPart(double p0, const TSFSTable& o, double singletonLength, double s) const;
+  void allocateTables(const std::vector<int>& sizes);
+  static double& triangular(std::vector<std::vector<double>>& t, int a, int b) {
+    return t[static_cast<std::size_t>(a > b ? a : b)][static_cast<std::size_t>(a > b ? b : a)];
+  }
+  static double triangular(const std::vector<std::vector<double>>& t, int a, int b) {
+    return t[static_cast<std::size_t>(a > b ? a : b)][static_cast<std::size_t>(a > b ? b : a)];
+  }
 };
+
+// Takes the singleton cells out of a conditioned joint spectrum (cells [1][0], [0][1],
+// with MAF or folded spectra also [nRow-1][nCol] and [nRow][nCol-1]) and gives their
+// mass to the other cells except [0][0].
+void rescalejointSFSForSingletons(TSFSTable& t, int nRow, int nCol, bool isMAF);

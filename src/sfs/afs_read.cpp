@@ -1,0 +1,57 @@
+// Readers of one observation of one pool or one pair from an observed spectrum file.
+#include <iostream>
+#include <vector>
+
+#include "sfs/afs.h"
+#include "sfs/sfs_text_reader.h"
+
+namespace {
+
+// A file is read from its start: the header and label lines come before the data.
+bool skipHeaderLines(TSFSTextReader& in) {
+  return in.lineNo > 0 || (in.nextLine("the header line") && in.nextLine("the label line"));
+}
+
+void setObservedTotals(const TSFSTable& t, int row, int col) {
+  AFS::totObsNumSites = t.sum();
+  AFS::createTotObsNumPolymSitesArray();
+  const std::size_t hi = static_cast<std::size_t>(row > col ? row : col);
+  const std::size_t lo = static_cast<std::size_t>(row > col ? col : row);
+  if (hi < AFS::totObsNumPolymSites.size())
+    AFS::totObsNumPolymSites[hi][lo] = AFS::totObsNumSites - t[0];
+}
+
+}  // namespace
+
+bool AFS::readObsPopAFS(TSFSTextReader& in, int pool) {
+  const std::string what = "the spectrum of pool " + std::to_string(pool);
+  if (!skipHeaderLines(in) || !in.nextLine(what)) return false;
+  std::vector<double> values;
+  if (!in.readCountsOnLine(poolSize(pool) + 1, values, what)) return false;
+  pop(pool).v = values;
+  setObservedTotals(pop(pool), pool, pool);
+  return true;
+}
+
+bool AFS::readObsPopPairAFS(TSFSTextReader& in, int row, int col) {
+  if (row == col) {
+    std::cerr << "\nUnable to read population-specific observed AFS from call to joint AFS "
+                 "reading procedure\n";
+    return false;
+  }
+  const int hi = row > col ? row : col, lo = row > col ? col : row;
+  TSFSTable& t = (*this)(hi, lo);
+  if (!skipHeaderLines(in)) return false;
+  std::vector<double> values;
+  std::string label;
+  for (int r = 0; r < t.rows; ++r) {
+    const std::string what = "row " + std::to_string(r) + " of the joint spectrum of pools " +
+                             std::to_string(hi) + " and " + std::to_string(lo);
+    if (!in.nextLine(what)) return false;
+    if (!in.nextToken(label)) return in.fail("empty line where " + what + " was expected");
+    if (!in.readCountsOnLine(t.cols, values, what)) return false;
+    for (int c = 0; c < t.cols; ++c) t(r, c) = values[static_cast<std::size_t>(c)];
+  }
+  setObservedTotals(t, hi, lo);
+  return true;
+}

@@ -1,0 +1,192 @@
+#include "sfs/exp_sfs.h"
+
+#include <iostream>
+
+#include "coalescent/deme_collection.h"
+#include "model/sim_settings.h"
+
+bool TExpectedSFS::create(const TDemeCollection& c) {
+  for (bool isMAF : {true, false}) {
+    if (!(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF)) continue;
+    if (TSimSettings::isMultiSFS) {
+      multiSFS& m = isMAF ? expMultiMAF : expMultiDAF;
+      if (!m.createSFSdadiLike(c)) return false;
+      for (TSFSCoord* coord : {&nodeCoord, &desc1Coord, &desc2Coord})
+        coord->initDadiLikePooledSFS(AFS::sampSize);
+    } else {
+      AFS& a = isMAF ? expMAF : expDAF;
+      if (!(TSimSettings::computePooledSFS ? a.createPooledArray(c) : a.createArrays(c)))
+        return false;
+    }
+  }
+  numPools = static_cast<int>(AFS::sampSize.size());
+  return true;
+}
+
+void TExpectedSFS::reset() {
+  for (AFS* a : {&expMAF, &expDAF})
+    if (a->arraysCreated) a->resetArrays();
+  for (multiSFS* m : {&expMultiMAF, &expMultiDAF})
+    if (m->created) m->resetSFS();
+  ascTreeLength = 0;
+}
+
+TExpectedSFS& TExpectedSFS::operator+=(const TExpectedSFS& other) {
+  if (other.expMultiMAF.created) expMultiMAF += other.expMultiMAF;
+  if (other.expMultiDAF.created) expMultiDAF += other.expMultiDAF;
+  if (other.expDAF.arraysCreated) expDAF += other.expDAF;
+  if (other.expMAF.arraysCreated) expMAF += other.expMAF;
+  return *this;
+}
+
+void TExpectedSFS::ensureScratch(const TTree& tree) {
+  const std::size_t nodes = tree.nodes.size();
+  if (numDescSFS.size() < nodes) numDescSFS.resize(nodes, 0);
+  if (popDescCounts.size() < nodes * static_cast<std::size_t>(numPools))
+    popDescCounts.resize(nodes * static_cast<std::size_t>(numPools), 0);
+  if (complement.size() < static_cast<std::size_t>(numPools))
+    complement.resize(static_cast<std::size_t>(numPools));
+  numTips = tree.numTips;
+}
+
+void TExpectedSFS::setTip(const TNode& tip) {
+  numDescSFS[static_cast<std::size_t>(tip.nodeIndex)] = 1;
+  int* c = counts(tip.nodeIndex);
+  for (int k = 0; k < numPools; ++k) c[k] = 0;
+  // A tip of a deme without pool counts in no pool.
+  if (tip.sfsPool >= 0 && tip.sfsPool < numPools) c[tip.sfsPool] = 1;
+}
+
+void TExpectedSFS::setFromDescendants(const TNode& node) {
+  const int a = node.desc1->nodeIndex, b = node.desc2->nodeIndex;
+  numDescSFS[static_cast<std::size_t>(node.nodeIndex)] =
+      numDescSFS[static_cast<std::size_t>(a)] + numDescSFS[static_cast<std::size_t>(b)];
+  int* c = counts(node.nodeIndex);
+  const int* ca = counts(a);
+  const int* cb = counts(b);
+  for (int k = 0; k < numPools; ++k) c[k] = ca[k] + cb[k];
+}
+
+void TExpectedSFS::updateExpSFSFromAncestor(const TNode& node, const TTree& tree) {
+  if (node.isTip() || numPools <= 0) return;  // nothing created: nothing to count for
+  ensureScratch(tree);
+  const TNode& d1 = *node.desc1;
+  const TNode& d2 = *node.desc2;
+  if (d1.isTip()) setTip(d1);
+  if (d2.isTip()) setTip(d2);
+  setFromDescendants(node);
+  const double l1 = node.time - d1.time, l2 = node.time - d2.time;
+  const int i1 = d1.nodeIndex, i2 = d2.nodeIndex;
+  if (expMultiDAF.created) updateMultiDSFS(i1, i2, l1, l2, d1.isTip(), d2.isTip());
+  if (expMultiMAF.created) {
+    updateMultiMSFS(i1, l1, d1.isTip());
+    updateMultiMSFS(i2, l2, d2.isTip());
+  }
+  if (hasJoint(expDAF)) {
+    updateJointDSFS(i1, l1);
+    updateJointDSFS(i2, l2);
+  }
+  if (hasJoint(expMAF)) {
+    updateJointMSFS(i1, l1);
+    updateJointMSFS(i2, l2);
+  }
+}
+
+bool TExpectedSFS::countsFit(const AFS& a, const int* c) {
+  bool fits = a.numPools() == numPools;
+  for (int k = 0; fits && k < numPools; ++k) fits = c[k] <= a.poolSize(k);
+  if (!fits && !reportedMismatch) {
+    std::cerr << "TExpectedSFS: the genealogy's tips do not match the spectrum pools; "
+                 "its branches are left out"
+              << std::endl;
+    reportedMismatch = true;
+  }
+  return fits;
+}
+
+void TExpectedSFS::addJoint(AFS& a, const int* c, double l, bool singletons) {
+  if (!countsFit(a, c)) return;
+  const bool bookSingletons = singletons && TSimSettings::noSingleton;
+  for (int i = 0; i < numPools; ++i) {
+    a.pop(i)[c[i]] += l;
+    if (bookSingletons && c[i] == 1) a.singletonLen(i, i) += l;
+    for (int j = 0; j < i; ++j) {
+      a(i, j)(c[i], c[j]) += l;
+      if (bookSingletons && c[i] + c[j] == 1) a.singletonLen(i, j) += l;
+    }
+  }
+}
+
+// The branch at its minor-allele configuration: as is below half the genes, as its
+// complement above, half of it at each exactly at half.
+void TExpectedSFS::addMinorJoint(AFS& a, int node, double l, bool singletons) {
+  const int d = numDescSFS[static_cast<std::size_t>(node)];
+  const int* c = counts(node);
+  for (int k = 0; k < numPools; ++k) complement[static_cast<std::size_t>(k)] = a.poolSize(k) - c[k];
+  if (2 * d < numTips) {
+    addJoint(a, c, l, singletons);
+  } else if (2 * d > numTips) {
+    addJoint(a, complement.data(), l, singletons);
+  } else {
+    addJoint(a, c, 0.5 * l, false);
+    addJoint(a, complement.data(), 0.5 * l, false);
+  }
+}
+
+void TExpectedSFS::updateJointDSFS(int node, double l) {
+  expDAF.totTreeLength += l;
+  addJoint(expDAF, counts(node), l, true);
+}
+
+void TExpectedSFS::updateJointMSFS(int node, double l) {
+  expMAF.totTreeLength += l;
+  addMinorJoint(expMAF, node, l, true);
+}
+
+void TExpectedSFS::addMulti(multiSFS& m, TSFSCoord& coord, const int* c, double l) {
+  if (static_cast<int>(coord.coord.size()) != numPools) coord.initDadiLikePooledSFS(AFS::sampSize);
+  for (int k = 0; k < numPools; ++k) {
+    if (c[k] > AFS::sampSize[static_cast<std::size_t>(k)]) return;  // not this model's tips
+    coord.coord[static_cast<std::size_t>(k)] = c[k];
+  }
+  m.sfs[static_cast<std::size_t>(coord.index())] += l;
+}
+
+void TExpectedSFS::addMinorMulti(multiSFS& m, int node, double l) {
+  const int d = numDescSFS[static_cast<std::size_t>(node)];
+  const int* c = counts(node);
+  for (int k = 0; k < numPools; ++k)
+    complement[static_cast<std::size_t>(k)] = AFS::sampSize[static_cast<std::size_t>(k)] - c[k];
+  if (2 * d < numTips) {
+    addMulti(m, nodeCoord, c, l);
+  } else if (2 * d > numTips) {
+    addMulti(m, nodeCoord, complement.data(), l);
+  } else {
+    addMulti(m, nodeCoord, c, 0.5 * l);
+    addMulti(m, nodeCoord, complement.data(), 0.5 * l);
+  }
+}
+
+void TExpectedSFS::updateMultiDSFS(int desc1, int desc2, double l1, double l2, bool tip1,
+                                   bool tip2) {
+  expMultiDAF.totTreeLength += l1 + l2;
+  addMulti(expMultiDAF, desc1Coord, counts(desc1), l1);
+  addMulti(expMultiDAF, desc2Coord, counts(desc2), l2);
+  if (TSimSettings::noSingleton) {
+    if (tip1) expMultiDAF.totSingletonLength += l1;
+    if (tip2) expMultiDAF.totSingletonLength += l2;
+  }
+}
+
+void TExpectedSFS::updateMultiMSFS(int node, double l, bool isTip) {
+  expMultiMAF.totTreeLength += l;
+  addMinorMulti(expMultiMAF, node, l);
+  const int d = numDescSFS[static_cast<std::size_t>(node)];
+  if (TSimSettings::noSingleton && 2 * d != numTips && (isTip || d == numTips - 1))
+    expMultiMAF.totSingletonLength += l;
+}
+
+void TExpectedSFS::setNumSims(int numSims) {
+  for (AFS* a : {&expMAF, &expDAF}) a->numSims = numSims;
+  for (multiSFS* m : {&expMultiMAF, &expMultiDAF}) m->numSims = numSims;
+}

@@ -1,0 +1,41 @@
+// Reader of one observation of a multidimensional spectrum file.
+#include "sfs/multi_sfs.h"
+#include "sfs/sfs_text_reader.h"
+
+namespace {
+
+// The dimensions line (number of pools, then each pool's size) must describe the
+// spectra of the model, or the values could not be laid out in them.
+bool checkDimensions(TSFSTextReader& in) {
+  long long k = 0;
+  if (!in.readDimension(k, "number of pools")) return false;
+  if (k != static_cast<long long>(AFS::sampSize.size()))
+    return in.fail("the file has " + std::to_string(k) + " pools where the model has " +
+                   std::to_string(AFS::sampSize.size()));
+  for (std::size_t p = 0; p < AFS::sampSize.size(); ++p) {
+    long long n = 0;
+    if (!in.readDimension(n, "sample size of pool " + std::to_string(p))) return false;
+    if (n != AFS::sampSize[p])
+      return in.fail("pool " + std::to_string(p) + " has " + std::to_string(n) +
+                     " genes where the model has " + std::to_string(AFS::sampSize[p]));
+  }
+  in.skipRestOfLine();
+  return true;
+}
+
+}  // namespace
+
+bool multiSFS::readObsSFS(TSFSTextReader& in, bool first) {
+  if (first && (!in.nextLine("the header line") || !in.nextLine("the dimensions line") ||
+                !checkDimensions(in)))
+    return false;
+  double total = 0;
+  for (int x = 0; x < totSFSEntries; ++x) {
+    double& value = sfs[static_cast<std::size_t>(x)];
+    if (!in.readEntry(value, x, totSFSEntries)) return false;
+    total += value;
+  }
+  in.skipRestOfLine();
+  totObsNumSites = total;
+  return true;
+}

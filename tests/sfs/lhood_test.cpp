@@ -1,0 +1,244 @@
+// Composite likelihood: worked examples, and the fast code against the formula written
+// out directly on small spectra.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "foundation/globals.h"
+#include "sfs/exp_sfs.h"
+#include "sfs/obs_afs.h"
+#include "sfs/sfs_lhood.h"
+#include "sfs_fixture.h"
+
+namespace {
+
+using sfstest::demesWithPools;
+using sfstest::TSwitchGuard;
+
+// A container of the pools of `c` holding the given spectra: one pool's classes, or
+// the joint spectrum of pools (1, 0), row-major.
+AFS spectrum(const TDemeCollection& c, const std::vector<double>& values, bool relative) {
+  AFS a(false);
+  EXPECT_TRUE(a.createArrays(c));
+  if (a.numPools() == 1)
+    a.pop(0).v = values;
+  else
+    a(1, 0).v = values;
+  a.hasAbsoluteValues = !relative;
+  return a;
+}
+
+double log10(double x) {
+  return std::log10(x);
+}
+
+TEST(Likelihood, WorkedExamples) {
+  TSwitchGuard guard;
+  TDemeCollection onePool = demesWithPools({2});
+  struct Case {
+    const char* name;
+    std::vector<double> expected, observed;
+    double minValid;
+    bool mono;
+    double lhood;
+  } cases[] = {
+      {"conditioning gives (0.5, 0.6, 0.4)",
+       {0.5, 0.3, 0.2},
+       {0, 6, 4},
+       1,
+       false,
+       6 * log10(0.6) + 4 * log10(0.4)},
+      {"classes 0 and 2 pooled below 5 sites",
+       {0.5, 0.3, 0.2},
+       {0, 6, 4},
+       5,
+       false,
+       6 * log10(0.6) + 4 * log10(0.9)},
+      {"a class the model cannot produce scores -8 per site",
+       {0.5, 0.5, 0},
+       {0, 6, 3},
+       1,
+       false,
+       -24},
+      {"no observed site: no term at all", {0.5, 0.5, 0}, {0, 0, 0}, 1, true, 0},
+      // Expected mass all at class 0: the monomorphic probability is kept below 1.
+      {"monomorphic probability clamped",
+       {1, 0, 0},
+       {10, 2, 0},
+       1,
+       true,
+       10 * log10(1 - 1e-8) + 2 * -8.0 + 2 * log10(1 - (1 - 1e-8))},
+  };
+  for (const Case& k : cases) {
+    AFS::minValidSFSEntry = k.minValid;
+    AFS::includeMonoSites = k.mono;
+    AFS expected = spectrum(onePool, k.expected, true);
+    AFS observed = spectrum(onePool, k.observed, false);
+    const double L = expected.computeTotLogLHood(observed);
+    EXPECT_TRUE(std::isfinite(L)) << k.name;
+    EXPECT_NEAR(L, k.lhood, 1e-9) << k.name;
+  }
+  AFS::minValidSFSEntry = 1;
+  AFS::includeMonoSites = false;
+  AFS conditioned = spectrum(onePool, {0.5, 0.3, 0.2}, true);
+  conditioned.conditionOnPolymorphism();
+  EXPECT_NEAR(conditioned.pop(0)[1], 0.6, 1e-15);
+  EXPECT_NEAR(conditioned.pop(0)[2], 0.4, 1e-15);
+  EXPECT_EQ(conditioned.pop(0)[0], 0.5);
+}
+
+// Direct formula for a pair: every cell but [0][0] against p / (1 - p00), the
+// monomorphic sites against m = (1 - P0) p00 + P0.
+double pairFormula(const std::vector<double>& p, const std::vector<double>& o, double P0) {
+  const double m = (1 - P0) * p[0] + P0;
+  double L = 0, total = 0;
+  for (std::size_t x = 0; x < o.size(); ++x) {
+    total += o[x];
+    if (x > 0 && o[x] > 0) L += o[x] * log10(p[x] / (1 - p[0]));
+  }
+  return L + o[0] * log10(m) + (total - o[0]) * log10(1 - m);
+}
+
+TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning) {
+  TSwitchGuard guard;
+  TDemeCollection c = demesWithPools({2, 1});  // joint spectrum 3 x 2
+  AFS::mutRate = 2e-8;
+  const std::vector<double> p{0.4, 0.2, 0.1, 0.1, 0.15, 0.05};
+  AFS expected = spectrum(c, p, true);
+  expected.totTreeLength = 3;  // time units over numSims genealogies
+  expected.numSims = 2;
+  const double P0 = std::exp(-(3.0 / 2) * 2e-8 * 1e6);
+  const std::vector<double> first{100, 7, 3, 1, 2, 4}, second{500, 1, 0, 2, 9, 5};
+  AFS obs1 = spectrum(c, first, false), obs2 = spectrum(c, second, false);
+  // Scored twice and in turn: the conditioning is applied once, each observation with
+  // its own number of sites.
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_NEAR(expected.computeTotLogLHood(obs1), pairFormula(p, first, P0), 1e-9);
+    EXPECT_NEAR(expected.computeTotLogLHood(obs2), pairFormula(p, second, P0), 1e-9);
+  }
+
+  // Two pools: the pools' own spectra play no part; a third pool adds two pairs.
+  AFS noise = expected;
+  noise.pop(0).v = {0.9, 0.05, 0.05};
+  noise.pop(1).v = {0.2, 0.8};
+  EXPECT_EQ(noise.computeTotLogLHood(obs1), expected.computeTotLogLHood(obs1));
+  TDemeCollection three = demesWithPools({2, 1, 1});
+  AFS e3(false), o3(false);
+  ASSERT_TRUE(e3.createArrays(three));
+  ASSERT_TRUE(o3.createArrays(three));
+  e3.hasAbsoluteValues = false;
+  e3(1, 0).v = p;
+  e3(2, 0).v = p;
+  e3(2, 1).v = {0.5, 0.2, 0.2, 0.1};
+  o3(1, 0).v = first;
+  o3(2, 0).v = second;
+  o3(2, 1).v = {50, 3, 4, 1};
+  EXPECT_NEAR(e3.computeTotLogLHood(o3),
+              pairFormula(p, first, 0) + pairFormula(p, second, 0) +
+                  pairFormula({0.5, 0.2, 0.2, 0.1}, {50, 3, 4, 1}, 0),
+              1e-9);
+}
+
+TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
+  TSwitchGuard guard;
+  TSimSettings::noSingleton = true;
+  AFS::mutRate = 1e-8;
+  TDemeCollection c = demesWithPools({4});
+  const std::vector<double> p{0.5, 0.2, 0.15, 0.1, 0.05}, o{80, 9, 6, 3, 2};
+  AFS expected = spectrum(c, p, true);
+  expected.totTreeLength = 4;
+  expected.numSims = 4;
+  expected.singletonLen(0, 0) = 0.5;
+  // Conditioned on polymorphism, then without class 1.
+  std::vector<double> q(5);
+  for (int k = 1; k <= 4; ++k) q[std::size_t(k)] = p[std::size_t(k)] / 0.5;
+  const double r = q[1];
+  const double P0 = std::exp(-1.0 * 1e-8 * 1e6);
+  const double m = (1 - P0) * p[0] + P0 + (1 - std::exp(-(0.5 / 4) * 1e6 * 1e-8));
+  double L = (o[0] + o[1]) * log10(m) + (20 - o[1]) * log10(1 - m);
+  for (int k = 2; k <= 4; ++k) L += o[std::size_t(k)] * log10(q[std::size_t(k)] / (1 - r));
+  EXPECT_NEAR(expected.computeTotLogLHood(spectrum(c, o, false)), L, 1e-9);
+}
+
+TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
+  TSwitchGuard guard;
+  AFS::mutRate = 1e-8;
+  TDemeCollection c = demesWithPools({1, 2});  // 6 entries
+  multiSFS expected(c, false), observed(c, false);
+  expected.sfs = {0, 0.3, 0.1, 0.25, 0.2, 0.15};
+  expected.hasAbsoluteValues = false;
+  expected.isConditioned = true;
+  expected.totTreeLength = 2;
+  expected.numSims = 1;
+  observed.sfs = {200, 5, 0.5, 4, 0, 2};
+  // Entry 2 (half a site) is too rare to count alone: it is scored with the mass of the
+  // rare entries; entry 4 was never observed.
+  const double P0 = std::exp(-2 * 1e-8 * 1e6);
+  const double total = 211.5;
+  const double L = 5 * log10(0.3) + 4 * log10(0.25) + 2 * log10(0.15) + 0.5 * log10(0.1) +
+                   200 * log10(P0) + (total - 200) * log10(1 - P0);
+  EXPECT_NEAR(expected.computeLhood(observed), L, 1e-9);
+  EXPECT_DOUBLE_EQ(observed.invalidObsSites(), 0.5);
+}
+
+TEST(Likelihood, BestObservedLikelihoodScoresAnObservationAgainstItself) {
+  TSwitchGuard guard;
+  TDemeCollection c = demesWithPools({2});
+  TObsAFS obs;
+  obs.obsDAF.push_back(spectrum(c, {10, 6, 4}, false));
+  EXPECT_NEAR(computeMaxObsLhood(obs),
+              6 * log10(0.6) + 4 * log10(0.4) + 10 * log10(0.5) + 10 * log10(0.5), 1e-9);
+  TObsAFS none;
+  EXPECT_EQ(computeMaxObsLhood(none), 0.0);
+
+  TObsAFS multi;
+  multiSFS m(demesWithPools({1, 1}), true);
+  m.sfs = {6, 3, 1, 0};
+  multi.obsMultiMAF.push_back(m);
+  EXPECT_NEAR(computeMaxObsLhood(multi),
+              3 * log10(0.75) + 1 * log10(0.25) + 6 * log10(0.6) + 4 * log10(0.4), 1e-9);
+}
+
+TEST(Likelihood, ColumnsAndRescaleFactors) {
+  TSwitchGuard guard;
+  TDemeCollection c = demesWithPools({2});
+  TSimSettings::compMAF = TSimSettings::compDAF = true;
+  TExpectedSFS acc;
+  ASSERT_TRUE(acc.create(c));
+  acc.expDAF.pop(0).v = {0.5, 0.3, 0.2};
+  acc.expMAF.pop(0).v = {0.5, 0.5, 0};
+  acc.expDAF.hasAbsoluteValues = acc.expMAF.hasAbsoluteValues = false;
+  TObsAFS obs;
+  obs.obsMAF = {spectrum(c, {10, 5, 0}, false)};
+  obs.obsDAF = {spectrum(c, {10, 6, 4}, false), spectrum(c, {0, 1, 1}, false)};
+  std::ostringstream header, values;
+  acc.computeLHoodsFromAFS(header, obs, true);
+  EXPECT_EQ(header.str(), "\tMAFLHood_1\tDAFLHood_1\tDAFLHood_2");
+  consoleOutput = false;
+  const double last = acc.computeLHoodsFromAFS(values, obs, false);
+  consoleOutput = true;
+  EXPECT_NEAR(last, log10(0.6) + log10(0.4), 1e-12);
+  // MAF: 5 log10 1 for the polymorphic class, 15 log10 0.5 for the monomorphic term.
+  EXPECT_EQ(values.str().substr(0, 10), "\t-4.51545\t");
+  std::ostringstream lhood;
+  writeLhoodToFile(lhood, true, 0);
+  writeLhoodToFile(lhood, false, -12.3456789);
+  EXPECT_EQ(lhood.str(), "\tMAFLHood\tDAFLHood\t-12.34568");
+
+  // Polymorphic sites expected from the tree length: 100 sites x 1e-8 x 1e6 x 5 = 5.
+  AFS::mutRate = 1e-8;
+  multiSFS m(demesWithPools({1, 1}), false), o(demesWithPools({1, 1}), false);
+  m.totTreeLength = 5;
+  m.numSims = 1;
+  o.sfs = {90, 6, 4, 0};
+  EXPECT_DOUBLE_EQ(m.computeRescaleFactorFromMultiSFS(o), 2.0);
+  AFS pair = spectrum(demesWithPools({1, 1}), {0.5, 0.25, 0.25, 0}, true);
+  pair.totTreeLength = 5;
+  pair.numSims = 1;
+  // w = 0.5: 100 sites x 1e-8 x 1e6 x 5 x 0.5 = 2.5 expected, 10 observed.
+  EXPECT_DOUBLE_EQ(pair.computeRescaleFactorFromAFS(spectrum(demesWithPools({1, 1}), o.sfs, false)),
+                   4.0);
+}
+
+}  // namespace
