@@ -6,7 +6,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,13 +42,21 @@ TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
   return runProgram(ORV_BINARY, args, dir.string(), capture.string());
 }
 
-// Every output file of the run by name; the timing lines of the conditions file vary.
+// The conditions file ends with the iteration's duration, which varies between runs.
+std::string withoutTimings(std::string text) {
+  const std::string mark = "done in ";
+  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    std::size_t end = text.find(" secs", at);
+    if (end != std::string::npos) text.replace(at + mark.size(), end - at - mark.size(), "T");
+  }
+  return text;
+}
+
+// Every output file of the run by name.
 std::map<std::string, std::string> outputs(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  const std::regex timing("done in [0-9.]+ secs");
   for (const auto& entry : fs::directory_iterator(dir / "model"))
-    files[entry.path().filename().string()] =
-        std::regex_replace(readFile(entry.path()), timing, "done in T secs");
+    files[entry.path().filename().string()] = withoutTimings(readFile(entry.path()));
   return files;
 }
 
