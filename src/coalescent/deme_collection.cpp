@@ -303,6 +303,11 @@ void TDemeCollection::copyFrom(const TDemeCollection& o) {
   flushCount = o.flushCount;
   usesTempFiles = o.usesTempFiles;
   ascTreeLength = o.ascTreeLength;
+  storeFirstChrom = o.storeFirstChrom;
+  trueTreesText = o.trueTreesText;
+  mutTreesText = o.mutTreesText;
+  mrcaText = o.mrcaText;
+  treeCounter = o.treeCounter;
   // The DNA placement scratch (mutPositions, hitPoints, walk order) is not copied: a
   // copy starts with its own empty buffers.
   // Node lists point into the source's tree: translate them into ours.

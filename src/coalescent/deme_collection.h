@@ -169,9 +169,12 @@ class TDemeCollection {
   // --- batches of chromosomes (defined in the genetics library) ---------------------
   // This collection becomes a worker copy of `main` for one simulation.
   void copyEssentialStuffForSimulGeneticDataInThreads(const TDemeCollection& main);
-  // Chromosomes [first, end) of one batch: genealogy, mutations, locus matrices.
+  // Chromosomes [first, end) of one batch: genealogy, mutations, locus matrices (or
+  // temporary files), and the kept MRCA lines and trees when they are asked for.
   bool simulateIndependentChroms(int simIndex, int first, int end, const TSimSettings& settings);
-  // Moves the results of a batch holding chromosomes [first, end) into this collection.
+  // Moves the results of a batch holding chromosomes [first, end) into this collection:
+  // into its temporary files when usesTempFiles was set before the first merge of the
+  // simulation (some batch wrote files), else into its locus matrices.
   void collectSimulatedDataInBatch(TDemeCollection& batch, int first, int end);
 
   // --- locus storage (defined in the genetics library) ------------------------------
@@ -184,8 +187,7 @@ class TDemeCollection {
 
   // --- mutation placement (defined in the genetics library) ---------------------------
   // Every placement returns false, with a message, when the run must stop (no
-  // genealogy, or more polymorphic sites than may be kept in memory); the number of
-  // mutations placed goes to numMuts.
+  // genealogy); the number of mutations placed goes to numMuts.
   // Every block of a non-recombining chromosome (structure s, chromosome c) on the
   // current genealogy; numMutsInSegment (zeroed by the caller) receives the total.
   bool sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c);
@@ -204,7 +206,9 @@ class TDemeCollection {
   // minMicrosatState and maxMicrosatState for a range of R allele sizes; false (both
   // bounds 0) when R gives no constraint.
   bool setMicrosatBounds(int rangeConstraint);
-  // Records a new site at the root (state 0) and in the current site list.
+  // Records a new site at the root (state 0) and in the current site list; when the
+  // nodes already hold numPolSitesToKeepInMemory states (non-zero), they are first
+  // flushed to the temporary files (writePolymLociToTempFiles) and emptied.
   bool openPolymSite(int64_t position, DataType type);
 
   // The subtree below `top` laid out for DNA placement (walkNodes, walkSums, walkEnds).
@@ -221,14 +225,45 @@ class TDemeCollection {
   std::vector<double> walkSums;   // running sum of branch lengths up to each node's own
   std::vector<int> walkEnds;      // one past the last walk position of each node's subtree
 
+  // --- polymorphic-site store in temporary files (defined in the genetics library) --
+  // Beyond numPolSitesToKeepInMemory states per node, the sampled genes' states go to
+  // one file per gene in this batch's directory.  Once a batch has written there, every
+  // chromosome it finishes goes there too, so each file keeps chromosome order.
+  // One flush: the states held in memory from column numPolSitesToKeepInMemory x
+  // flushCount of the current site list are appended to the files; the first flush of
+  // a simulation truncates the files and first writes the chromosomes this batch had
+  // captured into locus matrices (which are then freed).
+  void writePolymLociToTempFiles();
+  // Deletes this collection's temporary files and their directory; clears usesTempFiles.
+  void removeTempFiles();
+  // Merge of a batch into the main collection when the simulation's data go to the
+  // main directory's files: the batch's files, or its locus matrices as text, are
+  // appended in chromosome order (the first batch merged truncates the files).
+  void appendBatchToTempFiles(TDemeCollection& batch);
+  int storeFirstChrom = 0;  // chromosome of this batch's first locus matrix
+
+  // --- reports of a batch, kept until its merge writes them in chromosome order -----
+  std::string trueTreesText;  // NEXUS tree lines, branch lengths in generations
+  std::string mutTreesText;   // the same trees, branch lengths in mutations
+  std::string mrcaText;       // lines of the MRCA report
+  int treeCounter = 0;        // trees written for the current chromosome
+
   // --- output of the simulated data (writers in the output library) ---------------
   // All samples of the project file.
   bool writeDataToTessalyFile(std::ostream& out, bool genotypic, const TSimSettings& s) const;
   void write_group_section_to_Tessaly_file(std::ostream& out) const;
   // Rows of the individual genotype table.
   bool writeGenotypeTable(std::ostream& out, bool genotypic, const TSimSettings& s) const;
+  // All samples of the project file from the temporary files of this collection's
+  // directory (written by writeDataToTessalyFile when the data are there); false, with
+  // a message, when a file is missing or does not hold the simulation's sites.
+  // The sites shown are never ascertained.
+  bool writeLociToTessalyFileFromTempFiles(std::ostream& out, bool genotypic,
+                                           const TSimSettings& s) const;
   // Site report at the head of a project file.
   void writePolSiteInfo(std::ostream& out, int numChroms) const;
+  // The same with the ascertained part written or not whatever the switch says.
+  void writePolSiteInfo(std::ostream& out, int numChroms, bool ascertained) const;
 
  private:
   // Every member must be copied here (node links translated to the own tree).

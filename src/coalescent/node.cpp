@@ -19,8 +19,10 @@ double TNode::calcTreeSizeC() const {
 namespace {
 
 void printBranchLength(std::ostream& out, const TNode* n, tree_output_type type) {
-  (void)type;  // only branch lengths in generations so far
-  out << ':' << (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
+  if (type == NUM_MUTATIONS)
+    out << ':' << n->numMutOnBranch;
+  else
+    out << ':' << (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
 }
 
 }  // namespace

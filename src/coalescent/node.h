@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "genetics/polym_state_array.h"
 
@@ -18,8 +19,10 @@ class TNode {
   // above it; for the root, the total length of the genealogy.
   double calcTreeSizeC() const;
 
-  // Newick text of the subtree; for the root it ends with ";\n".  Branch lengths in
-  // generations are written in fixed notation with 5 decimals (the format stays set).
+  // Newick text of the subtree; for the root it ends with ";\n".  Tips are named
+  // (node index + 1) "." (sampling deme + 1).  Branch lengths in generations are
+  // written in fixed notation with 5 decimals (the format stays set); NUM_MUTATIONS
+  // writes each branch's numMutOnBranch.
   void print_tree_structure(std::ostream& out, tree_output_type type) const;
 
   bool isTip() const { return desc1 == nullptr || desc2 == nullptr; }
@@ -38,6 +41,12 @@ class TNode {
                                  bool hasRange);
   // Standard locus: the state counts the mutations on the path from the top.
   int64_t newAddStandardMutation(TDemeCollection& c, double mutRate);
+
+  // --- temporary files (defined in the genetics library) --------------------------
+  // Appends the text of `count` states of this node, the first at column firstColumn
+  // of the collection's current site list; a state the node does not hold reads as 0.
+  void writeAndFormatPolymLoci(std::string& text, int64_t firstColumn, int count,
+                               const TDemeCollection& c) const;
 
   // --- ascertainment panel (defined in the genetics library) --------------------
   void resetBranchAscertainmentScores();

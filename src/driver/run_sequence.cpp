@@ -14,6 +14,7 @@
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
 #include "foundation/globals.h"
+#include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -45,14 +46,14 @@ bool checkAscertainment(const TSimSettings& s) {
   }
   int deme = TSimSettings::ascertainedDeme;
   if (deme < 0 || deme >= s.numDemes) {
-    std::cerr << "Invalid ascertainment deme (-a " << deme << "): the model of "
-              << s.inputFileName << " has demes 0 to " << s.numDemes - 1 << std::endl;
+    std::cerr << "Invalid ascertainment deme (-a " << deme << "): the model of " << s.inputFileName
+              << " has demes 0 to " << s.numDemes - 1 << std::endl;
     return false;
   }
   if (TSimSettings::ascertainedSize > s.sampleSizes[deme]) {
     std::cerr << "Invalid ascertainment panel (-A " << TSimSettings::ascertainedSize
-              << "): larger than the sample size of deme " << deme << " ("
-              << s.sampleSizes[deme] << ") in " << s.inputFileName << std::endl;
+              << "): larger than the sample size of deme " << deme << " (" << s.sampleSizes[deme]
+              << ") in " << s.inputFileName << std::endl;
     return false;
   }
   return true;
@@ -69,11 +70,10 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
   if (s.firstDataType() == FREQ)
     return refuse(run.maxLikelihood ? "Parameter estimation is" : "Computing expected spectra is");
   for (int k = 0; k < s.numChromStructures; ++k)
-    if (s.totRecRate[static_cast<std::size_t>(k)] != 0) return refuse("Recombining chromosomes are");
+    if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
+      return refuse("Recombining chromosomes are");
   if ((TSimSettings::compDAF || TSimSettings::compMAF) && OUTPUT_DNA_AS_SNP)
     return refuse("Site frequency spectra of simulated data (-d, -m) are");
-  if (TSimSettings::outputTree) return refuse("Tree output (-T) is");
-  if (TSimSettings::recordMRCAs) return refuse("The MRCA report (--recordMRCA) is");
   return true;
 }
 
@@ -82,8 +82,8 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
 enum class TIterationOutcome { done, stop, simulationFailed };
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators, uint64_t seed, int k,
-                  int numIterations) {
+TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators, uint64_t seed,
+                               int k, int numIterations) {
   TSimSettings settings;
   settings.numIterations = numIterations;
   settings.iteration = k;
@@ -102,6 +102,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
 
   std::ofstream batchList;
   if (OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
+  if (TSimSettings::outputTree) settings.writePAUPHeader();
 
   const long long numGenealogies =
       static_cast<long long>(run.numSims) * settings.numIndependentChroms;
@@ -110,16 +111,18 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   settings.TsySimulConditions << "\n"
                               << "\nRandom generator initialized with : " << seed << std::endl;
   if (k == 0)
-    std::cout << "\nSimulating " << settings.numIndependentChroms << " independent chromosomes using "
-              << TSimSettings::numBatches << " batches and " << TSimSettings::numThreads
-              << " threads.\n\n";
+    std::cout << "\nSimulating " << settings.numIndependentChroms
+              << " independent chromosomes using " << TSimSettings::numBatches << " batches and "
+              << TSimSettings::numThreads << " threads.\n\n";
   int simCounter = 0;
   if (!settings.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
-                                          run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
+                                          run.numBoot,
+                                          batchList.is_open() ? &batchList : nullptr)) {
     std::cerr << "Simulation " << settings.failedSimulation + 1 << " of parameter set " << k + 1
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::simulationFailed;
   }
+  if (TSimSettings::outputTree) settings.writePAUPTreeFooter();
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
             << std::setprecision(3) << secs << " secs\n"
@@ -153,6 +156,8 @@ int runSequence(TRunOptions& run) {
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::simulationFailed) status = 1;
   }
+  if (TSimSettings::recordMRCAs) closeMRCAReport();
+  TSimSettings::closePAUPFiles();
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;

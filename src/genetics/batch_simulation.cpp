@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "coalescent/deme_collection.h"
+#include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 
 void TDemeCollection::copyEssentialStuffForSimulGeneticDataInThreads(const TDemeCollection& main) {
@@ -13,6 +14,9 @@ void TDemeCollection::copyEssentialStuffForSimulGeneticDataInThreads(const TDeme
   ascertainedSites.Flush();
   usesTempFiles = false;
   flushCount = 0;
+  trueTreesText.clear();
+  mutTreesText.clear();
+  mrcaText.clear();
 }
 
 namespace {
@@ -38,6 +42,8 @@ bool TDemeCollection::simulateIndependentChroms(int /*simIndex*/, int first, int
   const int numChroms = settings.numIndependentChroms;
   chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
   chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
+  storeFirstChrom = first;
+  const bool writeTrees = TSimSettings::outputTree && !settings.differentChromStructures;
   for (int c = first; c < end; ++c) {
     const int s = settings.differentChromStructures ? c : 0;
     curChrom = c;
@@ -45,6 +51,7 @@ bool TDemeCollection::simulateIndependentChroms(int /*simIndex*/, int first, int
     numSites = settings.totNumSites[static_cast<std::size_t>(s)];
     tree.numSites = numSites;
     flushCount = 0;
+    treeCounter = 0;
     tree.resetNodePolymSites();
 
     int result = buildTreeNoRecContinousTime();
@@ -57,10 +64,16 @@ bool TDemeCollection::simulateIndependentChroms(int /*simIndex*/, int first, int
     curPolSitesInfo->delta = step;
     numMutsInSegment = 0;
     if (!sprinkleMutationsNoRec(settings, s, c)) return false;
+    if (TSimSettings::recordMRCAs) appendNoRecMRCALine(mrcaText, *this, c);
+    if (writeTrees) settings.writePAUPTrees(0, *this);
 
     chromNumSites[static_cast<std::size_t>(c)] = numSites;
     totNumSites += numSites;
-    writeLocusDataToArrayNew();
+    // Once this batch writes to its files, every chromosome it finishes goes there too.
+    if (!usesTempFiles)
+      writeLocusDataToArrayNew();
+    else if (tree.root->polymSites.size() > 0)
+      writePolymLociToTempFiles();
     const int64_t polym = curPolSitesInfo->GetItemsInContainer();
     chromNumPolymSites[static_cast<std::size_t>(c)] = polym;
     totNumPolymSites += polym;
@@ -77,12 +90,16 @@ void TDemeCollection::collectSimulatedDataInBatch(TDemeCollection& batch, int fi
     chromNumPolymSites[static_cast<std::size_t>(c)] =
         batch.chromNumPolymSites[static_cast<std::size_t>(c)];
   }
-  for (int d = 0; d < numDemes; ++d) {
-    TDeme& deme = demes[static_cast<std::size_t>(d)];
-    if (deme.sampleSize == 0) continue;
-    for (auto& matrix : batch.demes[static_cast<std::size_t>(d)].loci.items)
-      deme.loci.Add(std::move(matrix));
-    batch.demes[static_cast<std::size_t>(d)].loci.FlushFast();
+  if (usesTempFiles) {
+    appendBatchToTempFiles(batch);
+  } else {
+    for (int d = 0; d < numDemes; ++d) {
+      TDeme& deme = demes[static_cast<std::size_t>(d)];
+      if (deme.sampleSize == 0) continue;
+      for (auto& matrix : batch.demes[static_cast<std::size_t>(d)].loci.items)
+        deme.loci.Add(std::move(matrix));
+      batch.demes[static_cast<std::size_t>(d)].loci.FlushFast();
+    }
   }
   for (int i = 0; i < batch.ascertainedSites.GetItemsInContainer(); ++i)
     ascertainedSites.Add(batch.ascertainedSites[i]);

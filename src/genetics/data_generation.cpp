@@ -7,11 +7,13 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "foundation/global_random.h"
 #include "foundation/globals.h"
 #include "foundation/version.h"
 #include "genetics/batch_plan.h"
+#include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 #include "output/genotype_table.h"
 #include "output/tessaly_header.h"
@@ -86,6 +88,38 @@ bool openSimulationFiles(TSimSettings& s, int simIndex, std::ofstream& projectFi
   return true;
 }
 
+// The temporary files of every batch that wrote some, after a failed simulation.
+void removeBatchTempFiles(std::vector<TDemeCollection>& batches) {
+  for (TDemeCollection& batch : batches)
+    if (batch.usesTempFiles) batch.removeTempFiles();
+}
+
+bool dataInTempFiles(const TDemeCollection& main) {
+  return main.usesTempFiles || main.flushCount != 0;
+}
+
+void reportSkippedAscertainment(int simIndex) {
+  std::cerr << "Unable to ascertain the sites of very large data set (simulation " << simIndex + 1
+            << "): site ascertainment skipped. Try to increase the no. of sites to keep in "
+               "memory (-k option = "
+            << TSimSettings::numPolSitesToKeepInMemory << ", now)" << std::endl;
+}
+
+// Spectra are computed from DNA written as SNPs in a structure without mixed types.
+bool spectraRequested(const TSimSettings& s) {
+  const DataType type = s.firstDataType();
+  return (TSimSettings::compMAF || TSimSettings::compDAF) && OUTPUT_DNA_AS_SNP &&
+         (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
+}
+
+void reportSpectraFromTempFiles(const TDemeCollection& main) {
+  std::cerr << "Unable to compute SFS for such a large number (" << main.totNumPolymSites
+            << ") of polymorphic sites.\n"
+            << "Try to increase the no. of sites to keep in memory (-k option = "
+            << TSimSettings::numPolSitesToKeepInMemory << ", now) to match this number.\n"
+            << "Skipping writing of SFS files." << std::endl;
+}
+
 }  // namespace
 
 bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
@@ -117,7 +151,10 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
   } else {
     ok = runBatchesInParallel(*this, plan, simIndex);
   }
-  if (!ok) return false;
+  if (!ok) {
+    removeBatchTempFiles(batchCollections);
+    return false;
+  }
 
   main.totNumSites = 0;
   main.totNumPolymSites = 0;
@@ -125,24 +162,35 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
   main.chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
   main.ascertainedSites.Flush();
   main.ReserveLoci(numChroms);
+  // When one batch had to write its data to files, all of them go to the main files.
+  main.flushCount = 0;
+  main.usesTempFiles = std::any_of(batchCollections.begin(), batchCollections.end(),
+                                   [](const TDemeCollection& b) { return b.usesTempFiles; });
   for (int b = 0; b < plan.numBatches(); ++b) {
     std::size_t i = static_cast<std::size_t>(b);
-    main.collectSimulatedDataInBatch(batchCollections[i], plan.start[i], plan.end[i]);
+    TDemeCollection& batch = batchCollections[i];
+    main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
+    if (outputTree) writeBatchTrees(batch);
+    if (recordMRCAs) writeBatchMRCALines(batch);
   }
   return true;
 }
 
-bool TSimSettings::writeDataToOutputFiles(int /*simIndex*/, std::ofstream& projectFile,
+bool TSimSettings::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
                                           std::ofstream& genotypeFile, bool genotypic,
                                           int /*numBoot*/, int /*numSims*/) {
   TDemeCollection& main = demeCollection;
   bool ok = true;
-  if (SNPascertainment)
+  // Ascertainment reads the panel's locus matrices, which data kept in files lack.
+  const bool inFiles = dataInTempFiles(main);
+  if (SNPascertainment && inFiles) reportSkippedAscertainment(simIndex);
+  if (SNPascertainment && !inFiles)
     main.demes[static_cast<std::size_t>(ascertainedDeme)].flagSitesMeetingAscertainmentCondition(
         main);
   if (projectFile.is_open()) {
     projectFile << "\n";
-    if (!printAllSites) main.writePolSiteInfo(projectFile, numIndependentChroms);
+    if (!printAllSites)
+      main.writePolSiteInfo(projectFile, numIndependentChroms, SNPascertainment && !inFiles);
     ok = main.writeDataToTessalyFile(projectFile, genotypic, *this) && ok;
     main.write_group_section_to_Tessaly_file(projectFile);
     projectFile.close();
@@ -152,6 +200,7 @@ bool TSimSettings::writeDataToOutputFiles(int /*simIndex*/, std::ofstream& proje
     main.writeGenotypeTable(genotypeFile, genotypic, *this);
     genotypeFile.close();
   }
+  if (spectraRequested(*this) && inFiles) reportSpectraFromTempFiles(main);
   return ok;
 }
 
@@ -161,8 +210,11 @@ bool TSimSettings::generateDataPerSimulation(int numSims, int& simCounter, bool 
   resetSiteLists(numIndependentChroms);
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
+  if (recordMRCAs) openMRCAReport(*this);
   failedSimulation = -1;
+  TDemeCollection& main = demeCollection;
   for (int n = 0; n < numSims; ++n) {
+    ++simulationCounter;
     std::ofstream projectFile, genotypeFile;
     if (!generateTreeAndMutationsMultiThreaded(n, projectFile, batchListFile, genotypeFile,
                                                genotypic, phased)) {
@@ -171,13 +223,17 @@ bool TSimSettings::generateDataPerSimulation(int numSims, int& simCounter, bool 
     }
     if (consoleOutput && (n + 1) % step == 0)
       std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
-    if (!writeDataToOutputFiles(n, projectFile, genotypeFile, genotypic, numBoot, numSims)) {
+    const bool written =
+        writeDataToOutputFiles(n, projectFile, genotypeFile, genotypic, numBoot, numSims);
+    main.flushLoci();
+    resetSiteLists(numIndependentChroms);
+    if (dataInTempFiles(main)) main.removeTempFiles();
+    main.flushCount = 0;
+    if (!written) {
       std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;
       failedSimulation = n;
       return false;
     }
-    demeCollection.flushLoci();
-    resetSiteLists(numIndependentChroms);
     ++simCounter;
   }
   return true;

@@ -1,24 +1,11 @@
 // Recording a new polymorphic site: its entry in the chromosome's site list and the
-// ancestral state at the root, within the number of states kept in memory.
+// ancestral state at the root, after moving the states held in memory to the
+// temporary files when the nodes hold as many as may be kept.
 #include <iostream>
 
 #include "coalescent/deme_collection.h"
 #include "genetics/mutation_draws.h"
 #include "model/sim_settings.h"
-
-namespace {
-
-// The temporary-file store that would take the states beyond the in-memory limit is
-// not part of this build: stop rather than drop or overwrite sites.
-void reportMemoryLimit(int chrom, int limit) {
-#pragma omp critical
-  std::cerr << "TDemeCollection::openPolymSite(): the number of polymorphic sites of chromosome "
-            << chrom + 1 << " exceeds the number of polymorphic sites kept in memory (-k " << limit
-            << "): very large data sets are not supported in this build; "
-            << "raise -k or set it to 0 (no limit)" << std::endl;
-}
-
-}  // namespace
 
 bool TDemeCollection::openPolymSite(int64_t position, DataType type) {
   TNode* root = tree.root;
@@ -28,10 +15,12 @@ bool TDemeCollection::openPolymSite(int64_t position, DataType type) {
               << curChrom + 1 << std::endl;
     return false;
   }
+  // Flushing only when a site beyond the limit is opened keeps a chromosome with
+  // exactly the limit in memory.  Flushed sites keep their entries in the site list.
   const int limit = TSimSettings::numPolSitesToKeepInMemory;
   if (limit != 0 && root->polymSites.size() >= limit) {
-    reportMemoryLimit(curChrom, limit);
-    return false;
+    writePolymLociToTempFiles();
+    tree.flushPolymSites();
   }
   root->polymSites.append(0);
   TPolymSiteInfo site;

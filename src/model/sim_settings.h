@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include "foundation/array_as_vector.h"
@@ -133,6 +134,24 @@ class TSimSettings : public TSimSettingsSwitches {
 
   std::vector<TDemeCollection> batchCollections;  // one worker copy per batch
   int failedSimulation = -1;                      // 0-based index of a failed simulation
+  int simulationCounter = 0;  // simulations started in this parameter set (names the trees)
+
+  // --- NEXUS tree files (defined in the output library) ----------------------------
+  // Opened at the first header of the run and kept until closePAUPFiles().
+  static inline std::unique_ptr<std::ofstream> PaupTrueTreesFile;
+  static inline std::unique_ptr<std::ofstream> PaupMutTreesFile;
+  static inline std::unique_ptr<std::ofstream> PaupAscTreesFile;
+  // Header of the tree files for this parameter set (nothing when the chromosomes
+  // have different structures).
+  void writePAUPHeader();
+  // Appends the genealogy of `c` (whose first site is at `position`) to c's kept tree
+  // texts, named after simulationCounter and c's tree counter: the trees of a batch
+  // reach the files in chromosome order when the batch is merged (writeBatchTrees).
+  void writePAUPTrees(int64_t position, TDemeCollection& c) const;
+  // Writes the kept tree texts of a batch to the tree files and empties them.
+  void writeBatchTrees(TDemeCollection& batch) const;
+  void writePAUPTreeFooter();
+  static void closePAUPFiles();
 
   // --- steps of readInputFile, in file order ---------------------------------
   void clearModelRecords();

@@ -37,7 +37,10 @@ bool appendPositions(std::string& text, const MY_TArrayAsVector<TPolymSiteInfo>&
 }  // namespace
 
 void TDemeCollection::writePolSiteInfo(std::ostream& out, int numChroms) const {
-  const bool ascertained = TSimSettings::SNPascertainment;
+  writePolSiteInfo(out, numChroms, TSimSettings::SNPascertainment);
+}
+
+void TDemeCollection::writePolSiteInfo(std::ostream& out, int numChroms, bool ascertained) const {
   const int numLists = std::min(numChroms, static_cast<int>(polSitesInfo.size()));
   int64_t numSites = 0;
   for (int c = 0; c < numLists; ++c) numSites += polSitesInfo[c].GetItemsInContainer();

@@ -14,6 +14,10 @@ std::vector<char> ascertainedSiteFlags(const MY_TArrayAsVector<int>& sites, int6
 }
 
 void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s) {
+  build(c, s, TSimSettings::SNPascertainment);
+}
+
+void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s, bool ascertained) {
   const auto& lists = TDemeCollection::polSitesInfo;
   shown.assign(lists.size(), std::vector<int>());
   int64_t numSites = 0;
@@ -21,7 +25,6 @@ void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s) {
   hasPolymorphicSites = numSites > 0;
   placeholderType = s.getDataType(0, 0);
 
-  const bool ascertained = TSimSettings::SNPascertainment;
   const int64_t maxSites = TSimSettings::maxNumSNPs;
   const std::vector<char> flags =
       ascertained ? ascertainedSiteFlags(c.ascertainedSites, numSites) : std::vector<char>();

@@ -15,6 +15,9 @@ class TTessalySitePlan {
   // Fills the plan from the collection's site lists (static polSitesInfo) and
   // ascertained sites, under the run switches SNPascertainment and maxNumSNPs.
   void build(const TDemeCollection& c, const TSimSettings& s);
+  // The same with ascertainment on or off whatever the switch says (data kept in
+  // temporary files are never ascertained).
+  void build(const TDemeCollection& c, const TSimSettings& s, bool ascertained);
 
   // shown[c]: columns of chromosome c written, in site order.  A DNA site is left out
   // under ascertainment when it is not ascertained; every site after the limit of

@@ -3,62 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "program_runner.h"
+#include "sim_run_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Two demes of 10 genes exchanging migrants, joined at 2000 generations.
-std::string twoDemeModel(int numChroms, const std::string& block = "DNA 1000 0 2.5e-8 0.33") {
-  return "//two demes\n2\n//sizes\n10000\n10000\n//samples\n10\n10\n//growth\n0\n0\n"
-         "//matrices\n1\n//matrix 0\n0 0.0005\n0.0005 0\n//events\n1 event\n2000 1 0 1 1 0 0\n"
-         "//chromosomes\n" +
-         std::to_string(numChroms) + " 0\n//blocks\n1\n//block\n" + block + "\n";
-}
-
-fs::path prepare(const std::string& name, const std::string& model) {
-  fs::path dir = fs::path(ORV_SCRATCH) / "simruns" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "model.par") << model;
-  return dir;
-}
-
-TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
-  fs::path capture = dir.parent_path() / (dir.filename().string() + "_capture");
-  fs::create_directories(capture);
-  return runProgram(ORV_BINARY, args, dir.string(), capture.string());
-}
-
-// The conditions file ends with the iteration's duration, which varies between runs.
-std::string withoutTimings(std::string text) {
-  const std::string mark = "done in ";
-  for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
-    std::size_t end = text.find(" secs", at);
-    if (end != std::string::npos) text.replace(at + mark.size(), end - at - mark.size(), "T");
-  }
-  return text;
-}
-
-// Every output file of the run by name.
-std::map<std::string, std::string> outputs(const fs::path& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir / "model"))
-    files[entry.path().filename().string()] = withoutTimings(readFile(entry.path()));
-  return files;
-}
+using namespace simrun;
 
 TEST(SimulationRun, SameSeedSameFilesWhateverTheThreads) {
   std::map<std::string, std::string> reference;

@@ -1,5 +1,5 @@
 // Mutations of a non-recombining chromosome block by block: console line, site list,
-// states per data type, totals, the in-memory limit and a missing genealogy.
+// states per data type, totals and a missing genealogy.
 #include <gtest/gtest.h>
 
 #include "mutation_fixture.h"
@@ -56,32 +56,6 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   EXPECT_EQ(ch.state(0, 2, n - 1), mut(2));
   EXPECT_EQ(ch.c.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
   for (const TNode& node : ch.c.tree.nodes) EXPECT_EQ(node.polymSites.size(), n);
-}
-
-// The temporary-file store is not part of this build: one site more than -k allows
-// stops the placement with a message instead of losing sites.
-TEST(MutationDispatch, MoreSitesThanKeptInMemoryStopWithAMessage) {
-  muttest::TSwitchGuard guard;
-  TSimSettings::numPolSitesToKeepInMemory = 4;
-  for (int numSites : {4, 5}) {
-    TChromosome ch(TModel({1000}, {3}));
-    ch.addBlock(block(STANDARD, numSites, 1e-4));
-    fixThreeTips(ch);
-    ch.c.curChrom = 2;
-    ch.startChromosome();
-    testing::internal::CaptureStderr();
-    const bool ok = ch.c.sprinkleMutationsNoRec(ch.settings, 0, 2);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ok, numSites == 4);
-    EXPECT_EQ(ch.sites.GetItemsInContainer(), 4);
-    EXPECT_EQ(ch.c.tree.root->polymSites.size(), 4);
-    if (numSites == 4) {
-      EXPECT_EQ(err, "");
-    } else {
-      EXPECT_NE(err.find("chromosome 3 "), std::string::npos) << err;
-      EXPECT_NE(err.find("(-k 4)"), std::string::npos) << err;
-    }
-  }
 }
 
 TEST(MutationDispatch, NoGenealogyNoPlacement) {

@@ -1,0 +1,55 @@
+// The MRCA report: its header, the lines kept by each batch and written at its merge,
+// and its closing at the end of the run.
+#include "genetics/mrca_report.h"
+
+#include <sstream>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/globals.h"
+#include "model/sim_settings.h"
+
+void openMRCAReport(const TSimSettings& s) {
+#pragma omp critical
+  {
+    if (!mrcaStreamInitialized) {
+      mrcaStreamInitialized = true;
+      std::string name = TSimSettings::workingDirectory.c_str();
+      name += s.genericName.c_str();
+      name += "_mrca.txt";
+      mrcas.open(name, std::ios::trunc);
+      const bool recombining = !s.totRecRate.empty() && s.totRecRate[0] != 0;
+      mrcas << "==================================================================\n"
+            << "orvenna started on " << strTime << "\n\n"
+            << "TMRCAs per non-recombining segment\n"
+            << (recombining ? "Beg_segment\tEnd_segment" : "Locus\tSegment_length")
+            << "\tData_Type\tTime_(gen)\tdeme\tNum_Mutations\n";
+    }
+  }
+}
+
+void appendNoRecMRCALine(std::string& text, const TDemeCollection& c, int chrom) {
+  if (c.tree.root == nullptr) return;
+  // A fresh stream keeps the default floating format whatever other writers set.
+  std::ostringstream line;
+  line << chrom << "\t" << c.numSites << "\t"
+       << "data unknown\t" << c.tree.root->time * TDemeCollection::CTTimeUnit << "\t"
+       << c.tree.root->deme << "\t" << c.numMutsInSegment << "\n";
+  text += line.str();
+}
+
+void writeBatchMRCALines(TDemeCollection& batch) {
+  if (batch.mrcaText.empty()) return;
+#pragma omp critical
+  mrcas << batch.mrcaText;
+  batch.mrcaText.clear();
+}
+
+void closeMRCAReport() {
+#pragma omp critical
+  {
+    if (mrcaStreamInitialized && mrcas.is_open()) {
+      mrcas << std::endl;
+      mrcas.close();
+    }
+  }
+}

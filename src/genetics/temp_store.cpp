@@ -1,0 +1,140 @@
+// The polymorphic-site store of very large data sets: the sampled genes' states
+// written as text to one temporary file per gene, batch by batch, then gathered in
+// the main collection's directory in chromosome order.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/utilities.h"
+#include "model/sim_settings.h"
+#include "output/locus_rows.h"
+#include "output/site_text.h"
+#include "output/temp_file_names.h"
+
+namespace {
+
+void reportUnwritable(const std::string& path) {
+#pragma omp critical
+  std::cerr << "Unable to write to file " << path << std::endl;
+}
+
+void reportUnreadable(const std::string& path) {
+#pragma omp critical
+  std::cerr << "Unable to read file " << path << std::endl;
+}
+
+std::ios::openmode fileMode(bool truncate) {
+  return std::ios::binary | (truncate ? std::ios::trunc : std::ios::app);
+}
+
+// Gene g's states of locus matrix m (chromosome c) as text.
+void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g, int c) {
+  const MY_TArrayAsVector<TPolymSiteInfo>& list =
+      TDemeCollection::polSitesInfo[static_cast<std::size_t>(c)];
+  const std::vector<int16_t>* row = geneRow(&m, g);
+  const int n = std::min(m.numLociInRow, list.GetItemsInContainer());
+  TSiteText site;
+  for (int k = 0; k < n; ++k) site.site(text, list[k], geneState(row, k));
+}
+
+// Appends the deme's locus matrices (chromosomes firstChrom, firstChrom + 1, ...) to
+// the file of each of its genes, one chromosome at a time so the text stays small.
+void writeMatrices(const TDeme& deme, int demeNumber, int firstChrom, int batchIndex,
+                   bool truncate) {
+  std::string text;
+  for (int g = 0; g < deme.sampleSize; ++g) {
+    const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+    std::ofstream file(path, fileMode(truncate));
+    for (int i = 0; file && i < deme.loci.GetItemsInContainer(); ++i) {
+      text.clear();
+      if (const TLocusAsShortIntArray* m = deme.loci[i])
+        appendMatrixStates(text, *m, g, firstChrom + i);
+      file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    if (!file) reportUnwritable(path);
+  }
+}
+
+}  // namespace
+
+void TNode::writeAndFormatPolymLoci(std::string& text, int64_t firstColumn, int count,
+                                    const TDemeCollection& c) const {
+  const MY_TArrayAsVector<TPolymSiteInfo>& list = *c.curPolSitesInfo;
+  TSiteText site;
+  for (int k = 0; k < count; ++k) {
+    const int state = k < polymSites.size() ? polymSites[k] : 0;
+    site.site(text, list[static_cast<int>(firstColumn + k)], state);
+  }
+}
+
+void TDemeCollection::writePolymLociToTempFiles() {
+  const bool fresh = !usesTempFiles;
+  if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
+  // Set before writing, so that a failure half way still removes what was written.
+  usesTempFiles = true;
+  const int64_t firstColumn =
+      static_cast<int64_t>(TSimSettings::numPolSitesToKeepInMemory) * flushCount;
+  const int count = tree.root != nullptr ? tree.root->polymSites.size() : 0;
+  std::string text;
+  for (std::size_t d = 0; d < demes.size(); ++d) {
+    TDeme& deme = demes[d];
+    if (deme.sampleSize <= 0) continue;
+    const int demeNumber = static_cast<int>(d) + 1;
+    if (fresh) writeMatrices(deme, demeNumber, storeFirstChrom, batchIndex, true);
+    for (int g = 0; g < deme.sampleSize && g < deme.sampledNodes.size(); ++g) {
+      text.clear();
+      deme.sampledNodes[g]->writeAndFormatPolymLoci(text, firstColumn, count, *this);
+      const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+      std::ofstream file(path, fileMode(false));
+      file.write(text.data(), static_cast<std::streamsize>(text.size()));
+      if (!file) reportUnwritable(path);
+    }
+    if (fresh) deme.loci.FlushFast();
+  }
+  ++flushCount;
+}
+
+void TDemeCollection::removeTempFiles() {
+  const std::string dir = tempFileDirectory(batchIndex);
+  for (std::size_t d = 0; d < demes.size(); ++d)
+    for (int g = 0; g < demes[d].sampleSize; ++g)
+      std::remove(tempFileName(batchIndex, static_cast<int>(d) + 1, g + 1).c_str());
+  ::rmdir(dir.c_str());
+  usesTempFiles = false;
+}
+
+void TDemeCollection::appendBatchToTempFiles(TDemeCollection& batch) {
+  const bool fresh = flushCount == 0;
+  const bool sameFiles = batch.batchIndex == batchIndex;
+  if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
+  if (batch.usesTempFiles && !sameFiles) {
+    for (std::size_t d = 0; d < demes.size(); ++d) {
+      for (int g = 0; g < demes[d].sampleSize; ++g) {
+        const int demeNumber = static_cast<int>(d) + 1;
+        const std::string from = tempFileName(batch.batchIndex, demeNumber, g + 1);
+        const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+        std::ifstream in(from, std::ios::binary);
+        if (!in) reportUnreadable(from);
+        std::ofstream out(path, fileMode(fresh));
+        // An empty file copies nothing, which the stream would report as a failure.
+        if (in && in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
+        if (!out) reportUnwritable(path);
+      }
+    }
+    batch.removeTempFiles();
+  } else if (!batch.usesTempFiles) {
+    for (std::size_t d = 0; d < demes.size(); ++d) {
+      TDeme& deme = batch.demes[d];
+      if (deme.sampleSize <= 0) continue;
+      writeMatrices(deme, static_cast<int>(d) + 1, batch.storeFirstChrom, batchIndex, fresh);
+      deme.loci.FlushFast();
+    }
+  }
+  usesTempFiles = true;
+  flushCount += std::max(batch.flushCount, 1);
+}

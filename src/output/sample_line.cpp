@@ -1,0 +1,92 @@
+// Data lines of the project file's samples.
+#include "output/sample_line.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "coalescent/deme_collection.h"
+#include "model/block.h"
+#include "model/sim_settings.h"
+#include "output/site_text.h"
+#include "output/tessaly_site_plan.h"
+#include "output/text_append.h"
+
+void appendSampleLabel(std::string& line, int demeIndex, int gene, bool genotypic) {
+  if (genotypic && gene % 2 == 1) {
+    line += "\t\t";
+    return;
+  }
+  appendInt(line, demeIndex + 1);
+  line += '_';
+  appendInt(line, genotypic ? gene / 2 + 1 : gene + 1);
+  line += "\t1\t";
+}
+
+void appendShownSites(std::string& line, const TTessalySitePlan& plan,
+                      const std::vector<TGeneChrom>& chroms) {
+  if (!plan.hasPolymorphicSites) {
+    line += monomorphicPlaceholder(plan.placeholderType);
+    return;
+  }
+  TSiteText text;
+  const std::size_t numChroms = std::min(chroms.size(), plan.shown.size());
+  for (std::size_t c = 0; c < numChroms; ++c) {
+    const TGeneChrom& gene = chroms[c];
+    if (!gene.present) continue;
+    const MY_TArrayAsVector<TPolymSiteInfo>& list = TDemeCollection::polSitesInfo[c];
+    for (int k : plan.shown[c]) {
+      if (k >= gene.numColumns) break;
+      text.site(line, list[k], gene.state(k));
+    }
+  }
+}
+
+namespace {
+
+// Chromosome c of one gene.  When several sites share a position (infinite-site
+// model) the first one stands for it, so the line keeps exactly one entry per site.
+void appendChromSites(std::string& line, TSiteText& text, const TSimSettings& s, int c,
+                      const TGeneChrom& gene, const std::vector<int>& shown) {
+  const int st = s.differentChromStructures ? c : 0;
+  if (st >= static_cast<int>(s.blocks.size())) return;
+  const MY_TArrayAsVector<TBlock>& blocks = s.blocks[static_cast<std::size_t>(st)];
+  const MY_TArrayAsVector<int64_t>& lengths = s.blockLengths[static_cast<std::size_t>(st)];
+  const MY_TArrayAsVector<TPolymSiteInfo>& list = TDemeCollection::polSitesInfo[c];
+  const std::size_t numShown = gene.present ? shown.size() : 0;
+  std::size_t next = 0;
+  int64_t pos = 0;
+  const int numBlocks = std::min(blocks.GetItemsInContainer(), lengths.GetItemsInContainer());
+  for (int b = 0; b < numBlocks; ++b) {
+    const char* placeholder = monomorphicPlaceholder(blocks[b].dataType);
+    const int64_t end = pos + lengths[b];
+    while (pos < end) {
+      while (next < numShown && list[shown[next]].position < pos) ++next;
+      const bool siteHere =
+          next < numShown && shown[next] < gene.numColumns && list[shown[next]].position < end;
+      if (!siteHere) {
+        text.placeholders(line, placeholder, end - pos);
+        pos = end;
+        break;
+      }
+      const int k = shown[next++];
+      text.placeholders(line, placeholder, list[k].position - pos);
+      text.site(line, list[k], gene.state(k));
+      pos = list[k].position + 1;
+    }
+  }
+}
+
+}  // namespace
+
+void appendEverySite(std::string& line, const TSimSettings& s, const TTessalySitePlan& plan,
+                     const std::vector<TGeneChrom>& chroms) {
+  TSiteText text;
+  const std::size_t numChroms = std::min(chroms.size(), plan.shown.size());
+  for (std::size_t c = 0; c < numChroms; ++c)
+    appendChromSites(line, text, s, static_cast<int>(c), chroms[c], plan.shown[c]);
+}
+
+void writeSampleLine(std::ostream& out, std::string& line) {
+  line += '\n';
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}

@@ -1,0 +1,100 @@
+// The samples of a project file read back from the temporary files of a very large
+// data set: each gene's file is parsed into its states and written by the same line
+// builders as the in-memory data, so both give the same text.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "coalescent/deme_collection.h"
+#include "model/sim_settings.h"
+#include "output/sample_line.h"
+#include "output/site_text.h"
+#include "output/temp_file_names.h"
+#include "output/tessaly_header.h"
+#include "output/tessaly_site_plan.h"
+
+namespace {
+
+const char* const kWhere = "TDemeCollection::writeLociToTessalyFileFromTempFiles(): ";
+
+// Parses the file at `path` into one state per polymorphic site of the simulation.
+bool readGeneStates(const std::string& path, int64_t numSites, std::string& text,
+                    std::vector<int16_t>& states) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << kWhere << "unable to read temporary file " << path << std::endl;
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  states.resize(static_cast<std::size_t>(numSites));
+  const char* p = text.data();
+  const char* end = p + text.size();
+  int64_t index = 0;
+  for (const auto& list : TDemeCollection::polSitesInfo) {
+    for (int k = 0; k < list.GetItemsInContainer(); ++k, ++index) {
+      if (!readSiteItem(p, end, list[k], states[static_cast<std::size_t>(index)])) {
+        std::cerr << kWhere << "temporary file " << path << " holds no valid state for "
+                  << "polymorphic site " << index + 1 << " of " << numSites << " (at byte "
+                  << p - text.data() << ")" << std::endl;
+        return false;
+      }
+    }
+  }
+  if (p != end) {
+    std::cerr << kWhere << "temporary file " << path << " holds more than the states of the "
+              << numSites << " polymorphic sites of the simulation" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// Every chromosome of one gene, pointing into its states.
+void geneChroms(const std::vector<int16_t>& states, std::vector<TGeneChrom>& chroms) {
+  const auto& lists = TDemeCollection::polSitesInfo;
+  chroms.assign(lists.size(), TGeneChrom());
+  std::size_t first = 0;
+  for (std::size_t c = 0; c < lists.size(); ++c) {
+    const int n = lists[c].GetItemsInContainer();
+    TGeneChrom& gene = chroms[c];
+    gene.present = true;
+    gene.states = states.data() + first;
+    gene.numStates = gene.numColumns = n;
+    first += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+bool TDemeCollection::writeLociToTessalyFileFromTempFiles(std::ostream& out, bool genotypic,
+                                                          const TSimSettings& s) const {
+  TTessalySitePlan plan;
+  plan.build(*this, s, false);
+  int64_t numSites = 0;
+  for (const auto& list : polSitesInfo) numSites += list.GetItemsInContainer();
+
+  std::string text, line;
+  std::vector<int16_t> states;
+  std::vector<TGeneChrom> chroms;
+  for (std::size_t d = 0; d < demes.size(); ++d) {
+    const TDeme& deme = demes[d];
+    if (deme.sampleSize <= 0) continue;
+    const int demeIndex = static_cast<int>(d);
+    write_Tessaly_sample_header(demeIndex + 1, deme.sampleSize, out, genotypic);
+    for (int g = 0; g < deme.sampleSize; ++g) {
+      if (!readGeneStates(tempFileName(batchIndex, demeIndex + 1, g + 1), numSites, text, states))
+        return false;
+      geneChroms(states, chroms);
+      line.clear();
+      appendSampleLabel(line, demeIndex, g, genotypic);
+      if (TSimSettings::printAllSites)
+        appendEverySite(line, s, plan, chroms);
+      else
+        appendShownSites(line, plan, chroms);
+      writeSampleLine(out, line);
+    }
+    write_Tessaly_sample_footer(out);
+  }
+  return !out.fail();
+}

@@ -1,0 +1,69 @@
+// Scratch directories for whole runs of the executable: a model written as model.par,
+// the run itself, and the files it leaves in the output directory "model".
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace simrun {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two demes of 10 genes exchanging migrants, joined at 2000 generations.
+inline std::string twoDemeModel(int numChroms,
+                                const std::string& block = "DNA 1000 0 2.5e-8 0.33") {
+  return "//two demes\n2\n//sizes\n10000\n10000\n//samples\n10\n10\n//growth\n0\n0\n"
+         "//matrices\n1\n//matrix 0\n0 0.0005\n0.0005 0\n//events\n1 event\n2000 1 0 1 1 0 0\n"
+         "//chromosomes\n" +
+         std::to_string(numChroms) + " 0\n//blocks\n1\n//block\n" + block + "\n";
+}
+
+// A fresh directory ORV_SCRATCH/simruns/name holding `model` as model.par.
+inline fs::path prepare(const std::string& name, const std::string& model) {
+  fs::path dir = fs::path(ORV_SCRATCH) / "simruns" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "model.par") << model;
+  return dir;
+}
+
+inline TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
+  fs::path capture = dir.parent_path() / (dir.filename().string() + "_capture");
+  fs::create_directories(capture);
+  return runProgram(ORV_BINARY, args, dir.string(), capture.string());
+}
+
+// Replaces what follows each `marker` up to `stop` (or the line end) by "T".
+inline std::string mask(std::string text, const std::string& marker, char stop = '\n') {
+  for (std::size_t at = text.find(marker); at != std::string::npos;
+       at = text.find(marker, at + 1)) {
+    const std::size_t from = at + marker.size();
+    const std::size_t to = std::min(text.find(stop, from), text.find('\n', from));
+    text.replace(from, (to == std::string::npos ? text.size() : to) - from, "T");
+  }
+  return text;
+}
+
+// Every file of the output directory by name, with the texts that vary from run to run
+// (timings, the start time of the MRCA report) masked.
+inline std::map<std::string, std::string> outputs(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir / "model"))
+    files[entry.path().filename().string()] =
+        mask(mask(readFile(entry.path()), "done in ", ' '), "started on ");
+  return files;
+}
+
+}  // namespace simrun
