@@ -200,6 +200,9 @@ class TDemeCollection {
   // Every site of a MICROSAT or STANDARD block (also added to numMutsInSegment).
   bool sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts);
   bool sprinkleStandardMutationsNoRec(const TBlock& block, int64_t& numMuts);
+  // Places one of the per-site models above on every site of a block.
+  using TSiteMutator = bool (TDemeCollection::*)(int64_t pos, const TBlock& block, int64_t& numMuts);
+  bool sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock& block, int64_t& numMuts);
   // The single site `pos` of such a block (the caller adds numMuts to numMutsInSegment).
   bool sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts);
   bool sprinkleStandardMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts);

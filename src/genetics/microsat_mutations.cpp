@@ -88,12 +88,5 @@ bool TDemeCollection::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& bl
 }
 
 bool TDemeCollection::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
-  numMuts = 0;
-  for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
-    int64_t m = 0;
-    if (!sprinkleMicrosatMutationsRec(pos, block, m)) return false;
-    numMuts += m;
-    numMutsInSegment += m;
-  }
-  return true;
+  return sprinkleEverySiteNoRec(&TDemeCollection::sprinkleMicrosatMutationsRec, block, numMuts);
 }

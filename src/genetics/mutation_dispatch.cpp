@@ -48,3 +48,15 @@ bool TDemeCollection::sprinkleMutationsNoRec(const TSimSettings& settings, int s
   }
   return true;
 }
+
+bool TDemeCollection::sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock& block,
+                                             int64_t& numMuts) {
+  numMuts = 0;
+  for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
+    int64_t m = 0;
+    if (!(this->*perSite)(pos, block, m)) return false;
+    numMuts += m;
+    numMutsInSegment += m;
+  }
+  return true;
+}

@@ -26,12 +26,5 @@ bool TDemeCollection::sprinkleStandardMutationsRec(int64_t pos, const TBlock& bl
 }
 
 bool TDemeCollection::sprinkleStandardMutationsNoRec(const TBlock& block, int64_t& numMuts) {
-  numMuts = 0;
-  for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
-    int64_t m = 0;
-    if (!sprinkleStandardMutationsRec(pos, block, m)) return false;
-    numMuts += m;
-    numMutsInSegment += m;
-  }
-  return true;
+  return sprinkleEverySiteNoRec(&TDemeCollection::sprinkleStandardMutationsRec, block, numMuts);
 }
