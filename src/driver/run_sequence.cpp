@@ -3,11 +3,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "coalescent/build_deme_collection.h"
 #include "driver/run_seed.h"
@@ -16,6 +19,9 @@
 #include "foundation/globals.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
+#include "sfs/afs.h"
+#include "sfs/obs_sim_sfs.h"
+#include "sfs/sfs_lhood.h"
 
 namespace {
 
@@ -72,9 +78,43 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
   for (int k = 0; k < s.numChromStructures; ++k)
     if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
       return refuse("Recombining chromosomes are");
-  if ((TSimSettings::compDAF || TSimSettings::compMAF) && OUTPUT_DNA_AS_SNP)
-    return refuse("Site frequency spectra of simulated data (-d, -m) are");
   return true;
+}
+
+// Spectrum pools and the observed-site table of the run (the latter made once), and the
+// likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
+bool prepareSpectra(TSimSettings& s, const TRunOptions& run, int k) {
+  const bool pooled = TSimSettings::computePooledSFS;
+  AFS::numSFSPools = pooled ? 1 : TSimSettings::numSFSPools;
+  AFS::numDemes = pooled ? 1 : s.numDemes;
+  if (k == 0) AFS::createTotObsNumPolymSitesArray();
+  s.oneSpectrumPerFile = run.jobs;
+  if (!TSimSettings::compMAF && !TSimSettings::compDAF) return true;
+  // Spectra that cannot be held are refused before anything is simulated.
+  s.obsSimSFS = std::make_shared<TObsSimSFS>();
+  if (!s.obsSimSFS->prepareAccumulators(s.demeCollection)) {
+    std::cerr << "Exiting program!" << std::endl;
+    return false;
+  }
+  const long long numObs = (static_cast<long long>(run.numBoot) + 1) * run.numSims;
+  if (numObs > std::numeric_limits<int>::max()) {
+    std::cerr << "Too many observed spectra to score (" << numObs << " = (" << run.numBoot
+              << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
+    return false;
+  }
+  if (TSimSettings::compMAF) s.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  if (TSimSettings::compDAF) s.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  return true;
+}
+
+// The likelihoods of every simulated spectrum and bootstrap replicate of the iteration.
+void writeObservedLhoods(const TSimSettings& s) {
+  if (!s.lhoodsComputed || (s.mafLhoods.empty() && s.dafLhoods.empty())) return;
+  const std::string name =
+      std::string(s.genericName.c_str()) + "/" + s.genericName.c_str() + ".lhoodObs";
+  const int numObs = static_cast<int>(std::max(s.mafLhoods.size(), s.dafLhoods.size()));
+  writeLhoodObsFile(name, numObs, s.mafLhoods.empty() ? nullptr : &s.mafLhoods,
+                    s.dafLhoods.empty() ? nullptr : &s.dafLhoods);
 }
 
 // How a parameter set ended: a failure to read or check its model stops the run at
@@ -97,7 +137,8 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
     return TIterationOutcome::stop;
   }
   settings.demeCollection.random = &generators.master;
-  if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run))
+  if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run) ||
+      !prepareSpectra(settings, run, k))
     return TIterationOutcome::stop;
 
   std::ofstream batchList;
@@ -122,6 +163,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::simulationFailed;
   }
+  writeObservedLhoods(settings);
   if (TSimSettings::outputTree) settings.writePAUPTreeFooter();
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed

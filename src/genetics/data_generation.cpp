@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "model/sim_settings.h"
 #include "output/genotype_table.h"
 #include "output/tessaly_header.h"
+#include "sfs/obs_sim_sfs.h"
+#include "sfs/sim_sfs_step.h"
 
 namespace {
 
@@ -112,12 +115,30 @@ bool spectraRequested(const TSimSettings& s) {
          (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
 }
 
-void reportSpectraFromTempFiles(const TDemeCollection& main) {
-  std::cerr << "Unable to compute SFS for such a large number (" << main.totNumPolymSites
-            << ") of polymorphic sites.\n"
-            << "Try to increase the no. of sites to keep in memory (-k option = "
-            << TSimSettings::numPolSitesToKeepInMemory << ", now) to match this number.\n"
-            << "Skipping writing of SFS files." << std::endl;
+// Spectra asked for on DNA that is not written as SNPs.
+bool spectraWithoutSNPs(const TSimSettings& s) {
+  return (TSimSettings::compMAF || TSimSettings::compDAF) && !OUTPUT_DNA_AS_SNP &&
+         s.firstDataType() != SNP;
+}
+
+// The observed spectra of simulation simIndex and of its bootstrap replicates, with their
+// files (in the output directory, or in one job directory each) and likelihoods.
+bool writeObservedSpectra(TSimSettings& s, int simIndex, int numBoot, int numSims) {
+  std::string dir = TSimSettings::workingDirectory.c_str();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  TSimSFSJob job;
+  job.outputDir = dir;
+  job.genericName = s.genericName.c_str();
+  job.numSims = numSims;
+  job.numBoot = numBoot;
+  job.oneSpectrumPerFile = s.oneSpectrumPerFile;
+  job.totNumSites = numSimulatedDNASites(s, s.demeCollection);
+  job.mafLhoods = s.mafLhoods.empty() ? nullptr : &s.mafLhoods;
+  job.dafLhoods = s.dafLhoods.empty() ? nullptr : &s.dafLhoods;
+  if (!s.obsSimSFS) s.obsSimSFS = std::make_shared<TObsSimSFS>();
+  if (!computeAndWriteSimSFS(*s.obsSimSFS, s.demeCollection, simIndex, job)) return false;
+  s.lhoodsComputed = true;
+  return true;
 }
 
 }  // namespace
@@ -177,8 +198,8 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
 }
 
 bool TSimSettings::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
-                                          std::ofstream& genotypeFile, bool genotypic,
-                                          int /*numBoot*/, int /*numSims*/) {
+                                          std::ofstream& genotypeFile, bool genotypic, int numBoot,
+                                          int numSims) {
   TDemeCollection& main = demeCollection;
   bool ok = true;
   // Ascertainment reads the panel's locus matrices, which data kept in files lack.
@@ -200,7 +221,10 @@ bool TSimSettings::writeDataToOutputFiles(int simIndex, std::ofstream& projectFi
     main.writeGenotypeTable(genotypeFile, genotypic, *this);
     genotypeFile.close();
   }
-  if (spectraRequested(*this) && inFiles) reportSpectraFromTempFiles(main);
+  if (spectraWithoutSNPs(*this))
+    std::cerr << "Unable to compute SFS without -s option" << std::endl;
+  else if (spectraRequested(*this))
+    ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
   return ok;
 }
 

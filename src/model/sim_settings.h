@@ -17,6 +17,7 @@
 #include "model/migration_matrix.h"
 #include "model/run_switches.h"
 
+class TObsSimSFS;
 class TParLineReader;
 struct TParEcho;
 
@@ -135,6 +136,14 @@ class TSimSettings : public TSimSettingsSwitches {
   std::vector<TDemeCollection> batchCollections;  // one worker copy per batch
   int failedSimulation = -1;                      // 0-based index of a failed simulation
   int simulationCounter = 0;  // simulations started in this parameter set (names the trees)
+
+  // --- observed spectra of the simulated data sets (sfs library) --------------------
+  std::shared_ptr<TObsSimSFS> obsSimSFS;  // accumulators, made at the first spectrum
+  // Likelihood of replicate r of simulation n at n x (numBoot + 1) + r, for the minor-
+  // (or MSFS) and derived-allele (or DSFS) spectra; empty when not asked for.
+  std::vector<double> mafLhoods, dafLhoods;
+  bool lhoodsComputed = false;      // some simulated spectrum was scored
+  bool oneSpectrumPerFile = false;  // -j: every spectrum in its own job directory
 
   // --- NEXUS tree files (defined in the output library) ----------------------------
   // Opened at the first header of the run and kept until closePAUPFiles().

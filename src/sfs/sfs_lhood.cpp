@@ -1,5 +1,7 @@
 #include "sfs/sfs_lhood.h"
 
+#include <fstream>
+#include <iostream>
 #include <ostream>
 
 #include "model/sim_settings.h"
@@ -32,4 +34,31 @@ void writeLhoodToFile(std::ostream& out, bool header, double value) {
   }
   if (TSimSettings::compMAF) out << "\tMAFLHood";
   if (TSimSettings::compDAF) out << "\tDAFLHood";
+}
+
+bool writeLhoodObsFile(const std::string& name, int numObs, const std::vector<double>* mafLhoods,
+                       const std::vector<double>* dafLhoods) {
+  std::ofstream out(name, std::ios::trunc);
+  if (!out) {
+    std::cerr << "Unable to open the likelihood file \"" << name << "\"" << std::endl;
+    return false;
+  }
+  out << "NumCoalSims\tNumObs";
+  for (const auto& [lhoods, tag] : {std::pair{mafLhoods, "MAFLHood_"}, {dafLhoods, "DAFLHood_"}})
+    if (lhoods)
+      for (int j = 1; j <= numObs; ++j) out << "\t" << tag << j;
+  out << "\n1\t" << numObs;
+  for (const std::vector<double>* lhoods : {mafLhoods, dafLhoods})
+    if (lhoods)
+      for (int j = 0; j < numObs; ++j) {
+        const double x = j < static_cast<int>(lhoods->size()) ? (*lhoods)[std::size_t(j)] : 0.0;
+        out << "\t" << sfsFixed(x, 5);
+      }
+  out << "\n";
+  out.close();
+  if (!out) {
+    std::cerr << "Unable to write the likelihood file \"" << name << "\"" << std::endl;
+    return false;
+  }
+  return true;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 class TObsAFS;
 
@@ -14,3 +16,10 @@ double computeMaxObsLhood(const TObsAFS& obs);
 // Header mode: "\tMAFLHood" (with -m) and "\tDAFLHood" (with -d); otherwise a tab and
 // the value with 5 decimals.
 void writeLhoodToFile(std::ostream& out, bool header, double value);
+
+// The likelihoods of the simulated data sets of an iteration and of their bootstrap
+// replicates (".lhoodObs"): a header naming every column ("MAFLHood_" j, then
+// "DAFLHood_" j, for the arrays given), then "1", the number of observations and every
+// value with 5 decimals.  False, with a message, when the file cannot be written.
+bool writeLhoodObsFile(const std::string& name, int numObs, const std::vector<double>* mafLhoods,
+                       const std::vector<double>* dafLhoods);

@@ -1,0 +1,198 @@
+// Derived- and minor-allele spectra of a simulated data set: per pool and pair, pooled
+// over every gene, and multidimensional, from the sites the walk takes.
+#include <algorithm>
+
+#include "coalescent/deme_collection.h"
+#include "model/sim_settings.h"
+#include "sfs/obs_sim_sfs.h"
+
+namespace {
+
+// Creates the accumulator of one kind on first use, resets it afterwards.
+bool readyAFS(std::unique_ptr<AFS>& acc, bool isMAF, bool pooled, const TDemeCollection& c) {
+  if (!acc) {
+    acc = std::make_unique<AFS>(isMAF);
+    return pooled ? acc->createPooledArray(c) : acc->createArrays(c);
+  }
+  if (!acc->arraysCreated) return pooled ? acc->createPooledArray(c) : acc->createArrays(c);
+  acc->resetArrays();
+  return true;
+}
+
+bool readyMulti(std::unique_ptr<multiSFS>& acc, bool isMAF, const TDemeCollection& c) {
+  if (!acc) {
+    acc = std::make_unique<multiSFS>(isMAF);
+    if (!acc->createSFSdadiLike(c)) return false;
+    multiSFS::createAndComputePosMultipliers();
+    return true;
+  }
+  if (!acc->created) return acc->createSFSdadiLike(c);
+  acc->resetSFS();
+  return true;
+}
+
+AFS* requested(const std::unique_ptr<AFS>& acc, bool wanted) {
+  return wanted ? acc.get() : nullptr;
+}
+
+}  // namespace
+
+bool TObsSimSFS::prepareAccumulators(const TDemeCollection& c) {
+  const bool maf = TSimSettings::compMAF, daf = TSimSettings::compDAF;
+  if (TSimSettings::isMultiSFS) {
+    if ((maf || obsSimMultiMAF) && !readyMulti(obsSimMultiMAF, true, c)) return false;
+    if ((daf || obsSimMultiDAF) && !readyMulti(obsSimMultiDAF, false, c)) return false;
+    multiCoord.initDadiLikePooledSFS(AFS::sampSize);
+    return true;
+  }
+  const bool pooled = TSimSettings::computePooledSFS;
+  std::unique_ptr<AFS>& minor = pooled ? obsSimPooledMAF : obsSimMAF;
+  std::unique_ptr<AFS>& derived = pooled ? obsSimPooledDAF : obsSimDAF;
+  if ((maf || minor) && !readyAFS(minor, true, pooled, c)) return false;
+  if ((daf || derived) && !readyAFS(derived, false, pooled, c)) return false;
+  return true;
+}
+
+void TObsSimSFS::addMonomorphicSites(double mono) {
+  for (const auto* acc : {&obsSimMultiMAF, &obsSimMultiDAF})
+    if (*acc && !(*acc)->sfs.empty()) (*acc)->sfs[0] += mono;
+  for (const auto* acc : {&obsSimMAF, &obsSimDAF, &obsSimPooledMAF, &obsSimPooledDAF}) {
+    if (!*acc) continue;
+    for (auto& row : (*acc)->jointSFS)
+      for (TSFSTable& t : row)
+        if (t.size() > 0) t[0] += mono;
+  }
+}
+
+bool TObsSimSFS::computeObsMAFSandDAFS(const TDemeCollection& c, int /*index*/) {
+  determineAllelicSiteProperties(c);  // a non-SNP site ends the spectra there
+  if (!prepareAccumulators(c)) return false;
+  const std::vector<int> taken = takenSites(c);
+  addMonomorphicSites(
+      static_cast<double>(std::max<int64_t>(0, simulatedSites(c) - numUsableSNPs(c))));
+  const bool multi = TSimSettings::isMultiSFS;
+  const bool pooled = !multi && TSimSettings::computePooledSFS;
+  const int numPools = multi ? static_cast<int>(AFS::sampSize.size())
+                             : (obsSimDAF   ? obsSimDAF->numPools()
+                                : obsSimMAF ? obsSimMAF->numPools()
+                                            : 0);
+  for (int i : taken) {
+    if (multiAllelic[static_cast<std::size_t>(i)]) continue;  // counted, but in no spectrum
+    if (pooled) {
+      computePooledSFS(i, alleleCounts[static_cast<std::size_t>(i)]);
+      continue;
+    }
+    const TPoolCounts counts =
+        countAllelesPerPool(c, sitePositions[static_cast<std::size_t>(i)], numPools);
+    if (multi) {
+      computeObsMultiSFS(i, counts);
+      continue;
+    }
+    for (int p = 0; p < numPools; ++p) {
+      computeObsMAFandDAFsfsPool(p, i, counts);
+      for (int q = 0; q < p; ++q) computeObsJointMAFandDAFsfsPool(p, q, i, counts);
+    }
+  }
+  return true;
+}
+
+void TObsSimSFS::computeObsMAFandDAFsfsPool(int pool, int site, const TPoolCounts& counts) {
+  const std::size_t i = static_cast<std::size_t>(site);
+  const std::array<int, 4>& n = counts[static_cast<std::size_t>(pool)];
+  if (AFS* daf = requested(obsSimDAF, TSimSettings::compDAF)) {
+    if (!allAncestral[i] && !allDerived[i]) daf->pop(pool)[daf->poolSize(pool) - n[0]] += 1;
+  }
+  if (AFS* maf = requested(obsSimMAF, TSimSettings::compMAF)) {
+    TSFSTable& t = maf->pop(pool);
+    const int m = n[static_cast<std::size_t>(minorAllele[i])];
+    if (equalFreqSite[i]) {
+      t[m] += 0.5;
+      t[maf->poolSize(pool) - m] += 0.5;
+    } else if (monomorphicSite[i]) {
+      t[0] += 1;
+    } else {
+      t[m] += 1;
+    }
+  }
+}
+
+void TObsSimSFS::computeObsJointMAFandDAFsfsPool(int hi, int lo, int site,
+                                                 const TPoolCounts& counts) {
+  const std::size_t i = static_cast<std::size_t>(site);
+  const std::array<int, 4>& ni = counts[static_cast<std::size_t>(hi)];
+  const std::array<int, 4>& nj = counts[static_cast<std::size_t>(lo)];
+  if (AFS* daf = requested(obsSimDAF, TSimSettings::compDAF)) {
+    if (!allAncestral[i] && !allDerived[i])
+      (*daf)(hi, lo)(daf->poolSize(hi) - ni[0], daf->poolSize(lo) - nj[0]) += 1;
+  }
+  if (AFS* maf = requested(obsSimMAF, TSimSettings::compMAF)) {
+    TSFSTable& t = (*maf)(hi, lo);
+    const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
+    const int mi = ni[minor], mj = nj[minor];
+    if (equalFreqSite[i]) {
+      // Both alleles are as frequent: half a site at each configuration.
+      t(mi, mj) += 0.5;
+      t(maf->poolSize(hi) - mi, maf->poolSize(lo) - mj) += 0.5;
+    } else if (monomorphicSite[i]) {
+      t(0, 0) += 1;
+    } else {
+      t(mi, mj) += 1;
+    }
+  }
+}
+
+void TObsSimSFS::computePooledSFS(int site, const std::array<int, 4>& counts) {
+  const std::size_t i = static_cast<std::size_t>(site);
+  if (AFS* daf = requested(obsSimPooledDAF, TSimSettings::compDAF)) {
+    if (!allAncestral[i] && !allDerived[i]) daf->pop(0)[daf->poolSize(0) - counts[0]] += 1;
+  }
+  if (AFS* maf = requested(obsSimPooledMAF, TSimSettings::compMAF)) {
+    // The copies of the minor allele (N - a or a when the site holds the ancestral
+    // allele); a site left with a single allele is monomorphic (class 0).
+    const int m = counts[static_cast<std::size_t>(minorAllele[i])];
+    maf->pop(0)[monomorphicSite[i] ? 0 : m] += 1;
+  }
+}
+
+void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
+  const std::size_t i = static_cast<std::size_t>(site);
+  const int numPools = static_cast<int>(counts.size());
+  std::vector<int>& coord = multiCoord.coord;
+  if (coord.size() != counts.size()) return;
+  auto size = [](int k) { return AFS::sampSize[static_cast<std::size_t>(k)]; };
+  if (multiSFS* maf = TSimSettings::compMAF ? obsSimMultiMAF.get() : nullptr) {
+    const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
+    if (monomorphicSite[i]) {
+      maf->incSFSandReset_c(multiCoord);
+    } else {
+      for (int k = 0; k < numPools; ++k) coord[std::size_t(k)] = counts[std::size_t(k)][minor];
+      if (equalFreqSite[i]) {
+        maf->incSFSHalfandReset_c(multiCoord);
+        for (int k = 0; k < numPools; ++k)
+          coord[std::size_t(k)] = size(k) - counts[std::size_t(k)][minor];
+        maf->incSFSHalfandReset_c(multiCoord);
+      } else {
+        maf->incSFSandReset_c(multiCoord);
+      }
+    }
+  }
+  if (multiSFS* daf = TSimSettings::compDAF ? obsSimMultiDAF.get() : nullptr) {
+    if (allAncestral[i] || allDerived[i]) return;
+    for (int k = 0; k < numPools; ++k) coord[std::size_t(k)] = size(k) - counts[std::size_t(k)][0];
+    daf->incSFSandReset_c(multiCoord);
+  }
+}
+
+const AFS* TObsSimSFS::spectrum(bool isMAF) const {
+  if (TSimSettings::isMultiSFS || !(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF))
+    return nullptr;
+  if (TSimSettings::computePooledSFS) return (isMAF ? obsSimPooledMAF : obsSimPooledDAF).get();
+  return (isMAF ? obsSimMAF : obsSimDAF).get();
+}
+
+const multiSFS* TObsSimSFS::multiSpectrum(bool isMAF) const {
+  if (!TSimSettings::isMultiSFS || !(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF))
+    return nullptr;
+  const multiSFS* m = (isMAF ? obsSimMultiMAF : obsSimMultiDAF).get();
+  return m && m->created ? m : nullptr;
+}

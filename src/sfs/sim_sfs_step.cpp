@@ -1,0 +1,137 @@
+#include "sfs/sim_sfs_step.h"
+
+#include <iostream>
+
+#include "coalescent/deme_collection.h"
+#include "foundation/globals.h"
+#include "foundation/utilities.h"
+#include "model/sim_settings.h"
+#include "sfs/obs_sim_sfs.h"
+#include "sfs/sim_sfs_reference.h"
+#include "sfs/site_counts.h"
+
+namespace {
+
+bool dataInTempFiles(const TDemeCollection& c) {
+  return c.usesTempFiles || c.flushCount != 0;
+}
+
+void reportDataInTempFiles(const TDemeCollection& c) {
+  std::cerr << "Unable to compute SFS for such a large number (" << c.totNumPolymSites
+            << ") of polymorphic sites.\n"
+            << "Try to increase the no. of sites to keep in memory (-k option = "
+            << TSimSettings::numPolSitesToKeepInMemory << ", now) to match this number.\n"
+            << "Skipping writing of SFS files." << std::endl;
+}
+
+// The job directory of observation `obsIndex` (1-based), created when missing.
+bool makeJobDirectory(const TSimSFSJob& job, int obsIndex, std::string& dir) {
+  dir = job.outputDir + "/" + job.genericName + "_" + std::to_string(obsIndex);
+  makeDir(dir.c_str());
+  if (checkDirExist(dir.c_str())) return true;
+  std::cerr << "Unable to create the directory \"" << dir << "\" for the spectra of observation "
+            << obsIndex << std::endl;
+  return false;
+}
+
+struct TReplicateLhoods {
+  bool hasMAF = false, hasDAF = false;
+  double maf = 0, daf = 0;
+};
+
+// Every spectrum file of one replicate; the first observation of the iteration starts
+// the files with the header announcing all of them, the others are appended.
+void writeReplicate(const TObsSimSFS& obs, const TDemeCollection& c, const TSimSFSJob& job,
+                    const std::string& dir, bool firstObservation, const TReplicateLhoods& lhoods) {
+  const bool perFile = job.oneSpectrumPerFile;
+  const bool printHeader = firstObservation || perFile;
+  const bool append = !firstObservation && !perFile;
+  const int numObs = job.numSims * (job.numBoot + 1);
+  const int numMultiMut = obs.numMultiAllelicSites;
+  const std::string& prefix = job.genericName;
+  if (TSimSettings::isMultiSFS) {
+    for (bool isMAF : {true, false})
+      if (const multiSFS* m = obs.multiSpectrum(isMAF))
+        m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
+                    perFile, append, numMultiMut, isMAF ? lhoods.maf : lhoods.daf, false);
+    return;
+  }
+  for (bool isMAF : {true, false}) {
+    const AFS* a = obs.spectrum(isMAF);
+    if (!a) continue;
+    const double lhood = isMAF ? lhoods.maf : lhoods.daf;
+    a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
+                      false, perFile, append, numMultiMut, lhood, c);
+    a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
+                           numObs, false, perFile, append, numMultiMut, lhood, c);
+  }
+  TSiteCounts counts;
+  counts.totNumSites = obs.simulatedSites(c);
+  counts.numUsableSNPs = obs.numUsableSNPs(c);
+  counts.numMultiAllelicSites = obs.numMultiAllelicSites;
+  counts.numAllAncestralSites = obs.numAllAncestralSites;
+  counts.numAllDerivedSites = obs.numAllDerivedSites;
+  printNumMonoAndPolymSites(dir, prefix, printHeader, numObs, perFile, append, counts);
+}
+
+void storeLhood(std::vector<double>* lhoods, int index, bool has, double value) {
+  if (has && lhoods && index >= 0 && index < static_cast<int>(lhoods->size()))
+    (*lhoods)[static_cast<std::size_t>(index)] = value;
+}
+
+void reportReplicate(int simIndex, int r, const TReplicateLhoods& lhoods) {
+  if (!consoleOutput) return;
+  if (r == 0)
+    std::cout << "\nObs " << simIndex + 1;
+  else
+    std::cout << "\tBootstrap " << r;
+  const bool multi = TSimSettings::isMultiSFS;
+  if (!multi && lhoods.hasMAF) std::cout << "\tObs MAF Lhood = " << lhoods.maf;
+  if (!multi && lhoods.hasDAF) std::cout << "\tObs DAF Lhood = " << lhoods.daf;
+  if (multi && lhoods.hasDAF) std::cout << "\tObs DSFS Lhood = " << lhoods.daf;
+  if (multi && lhoods.hasMAF) std::cout << "\tObs MSFS Lhood = " << lhoods.maf;
+  std::cout << std::endl;
+}
+
+}  // namespace
+
+bool computeAndWriteSimSFS(TObsSimSFS& obs, const TDemeCollection& c, int simIndex,
+                           const TSimSFSJob& job) {
+  // Spectra are counted from the locus matrices, which data kept in files lack.
+  if (dataInTempFiles(c)) {
+    reportDataInTempFiles(c);
+    return false;
+  }
+  obs.totNumSites = job.totNumSites;
+  obs.createPolymPosVector(c);
+  TSimSFSReference reference;
+  for (int r = 0; r <= job.numBoot; ++r) {
+    if (r > 0 && !obs.updateBootPolymPosVector(c)) return false;
+    if (!obs.computeObsMAFSandDAFS(c, r)) return false;
+    if (r == 0) reference.set(obs);
+    TReplicateLhoods lhoods;
+    lhoods.hasMAF = reference.score(obs, true, lhoods.maf);
+    lhoods.hasDAF = reference.score(obs, false, lhoods.daf);
+    const int obsIndex = simIndex * (job.numBoot + 1) + r;
+    std::string dir = job.outputDir;
+    if (job.oneSpectrumPerFile && !makeJobDirectory(job, obsIndex + 1, dir)) return false;
+    writeReplicate(obs, c, job, dir, obsIndex == 0, lhoods);
+    storeLhood(job.mafLhoods, obsIndex, lhoods.hasMAF, lhoods.maf);
+    storeLhood(job.dafLhoods, obsIndex, lhoods.hasDAF, lhoods.daf);
+    reportReplicate(simIndex, r, lhoods);
+  }
+  return true;
+}
+
+int64_t numSimulatedDNASites(const TSimSettings& s, const TDemeCollection& c) {
+  int64_t otherSites = 0;
+  const int numChroms = static_cast<int>(c.chromNumSites.size());
+  for (int chrom = 0; chrom < numChroms; ++chrom) {
+    const std::size_t st = static_cast<std::size_t>(s.differentChromStructures ? chrom : 0);
+    if (st >= s.blocks.size()) continue;
+    const MY_TArrayAsVector<TBlock>& blocks = s.blocks[st];
+    for (int k = 0; k < blocks.GetItemsInContainer(); ++k)
+      if (blocks[k].dataType != DNA && blocks[k].dataType != SNP) otherSites += blocks[k].numSites;
+  }
+  return std::max<int64_t>(0, c.totNumSites - otherSites);
+}
