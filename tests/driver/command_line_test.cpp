@@ -61,7 +61,9 @@ class CommandLine : public ::testing::Test {
   void SetUp() override {
     resetRunSwitches();
     previous = fs::current_path();
-    fs::path dir = fs::path(ORV_SCRATCH) / "command_line";
+    // ctest runs tests in parallel: each one gets its own directory.
+    fs::path dir = fs::path(ORV_SCRATCH) / "command_line" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::create_directories(dir);
     for (const char* name : {"model.par", "test.tpl", "test.est"}) std::ofstream(dir / name);
     fs::current_path(dir);

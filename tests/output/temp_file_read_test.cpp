@@ -34,7 +34,9 @@ class TempFileReadTest : public OutputTest {
   void SetUp() override {
     OutputTest::SetUp();
     savedDirectory = TSimSettings::workingDirectory;
-    dir = fs::path(ORV_SCRATCH) / "temp_file_read";
+    // ctest runs tests in parallel: each one gets its own directory.
+    dir = fs::path(ORV_SCRATCH) / "temp_file_read" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "garbage0");
     TSimSettings::workingDirectory = (dir.string() + "/").c_str();
