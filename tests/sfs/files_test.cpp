@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "scratch_files.h"
 #include "sfs/obs_afs.h"
 #include "sfs/site_counts.h"
 #include "sfs_fixture.h"
@@ -13,22 +14,9 @@
 namespace {
 
 using sfstest::demesWithPools;
+using sfstest::scratch;
+using sfstest::slurp;
 using sfstest::TSwitchGuard;
-
-std::string scratch(const std::string& name) {
-  const std::string dir = std::string(ORV_SCRATCH) + "/" + name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string slurp(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeFile(const std::string& name, const std::string& text) {
   std::ofstream(name) << text;
 }

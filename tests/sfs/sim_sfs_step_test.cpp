@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "foundation/global_random.h"
+#include "scratch_files.h"
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_lhood.h"
 #include "sfs/sim_sfs_step.h"
@@ -20,19 +21,8 @@ using sfstest::randomSites;
 using sfstest::simulatedData;
 using sfstest::TSimSwitchGuard;
 
-std::string scratch(const std::string& name) {
-  const std::string dir = std::string(ORV_SCRATCH) + "/" + name;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string slurp(const std::string& name) {
-  std::ifstream in(name);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using sfstest::scratch;
+using sfstest::slurp;
 
 GlobalRandom& generator(uint64_t seed) {
   static GlobalRandom g;
