@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "program_runner.h"
 
 namespace simrun {
@@ -64,6 +66,29 @@ inline std::map<std::string, std::string> outputs(const fs::path& dir) {
     files[entry.path().filename().string()] =
         mask(mask(readFile(entry.path()), "done in ", ' '), "started on ");
   return files;
+}
+
+// Runs `model` once per thread count of `threads` (run k in directory name_<count>),
+// adding "-c <count>" to `args`, and checks that every run succeeds and leaves the same
+// files as the first; returns the first run's files.
+inline std::map<std::string, std::string> expectSameOutputsWhateverTheThreads(
+    const std::string& name, const std::string& model, const std::vector<std::string>& args,
+    const std::vector<std::string>& threads) {
+  std::map<std::string, std::string> reference;
+  for (const std::string& count : threads) {
+    SCOPED_TRACE("-c " + count);
+    fs::path dir = prepare(name + "_" + count, model);
+    std::vector<std::string> withThreads = args;
+    withThreads.insert(withThreads.end(), {"-c", count});
+    TProgramResult r = run(dir, withThreads);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::map<std::string, std::string> files = outputs(dir);
+    if (reference.empty())
+      reference = files;
+    else
+      EXPECT_TRUE(files == reference) << "outputs differ from the run with -c " << threads[0];
+  }
+  return reference;
 }
 
 }  // namespace simrun

@@ -123,20 +123,10 @@ TEST(SimulatedSpectra, JobsPutEachObservationInItsOwnDirectory) {
 }
 
 TEST(SimulatedSpectra, SameFilesWhateverTheThreads) {
-  std::map<std::string, std::string> reference;
-  for (const char* threads : {"1", "2"}) {
-    SCOPED_TRACE(threads);
-    fs::path dir = prepare(std::string("spectra_threads_") + threads, twoDemeModel(25));
-    TProgramResult r = run(dir, {"-i", "model.par", "-n", "5", "-s0", "-d", "-m", "-b", "3", "-r",
-                                 "8", "-c", threads, "-x"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, std::string> files = outputs(dir);
-    EXPECT_EQ(files.count("model.lhoodObs"), 1u);
-    if (reference.empty())
-      reference = files;
-    else
-      EXPECT_TRUE(files == reference) << "outputs differ from the run with one thread";
-  }
+  std::map<std::string, std::string> files = expectSameOutputsWhateverTheThreads(
+      "spectra_threads", twoDemeModel(25),
+      {"-i", "model.par", "-n", "5", "-s0", "-d", "-m", "-b", "3", "-r", "8", "-x"}, {"1", "2"});
+  EXPECT_EQ(files.count("model.lhoodObs"), 1u);
 }
 
 TEST(SimulatedSpectra, SpectraNeedDNAWrittenAsSNPsAndDataHeldInMemory) {

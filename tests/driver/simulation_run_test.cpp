@@ -13,20 +13,10 @@ namespace {
 using namespace simrun;
 
 TEST(SimulationRun, SameSeedSameFilesWhateverTheThreads) {
-  std::map<std::string, std::string> reference;
-  for (const char* threads : {"1", "2", "0"}) {
-    SCOPED_TRACE(threads);
-    fs::path dir = prepare(std::string("threads_") + threads, twoDemeModel(25));
-    TProgramResult r =
-        run(dir, {"-i", "model.par", "-n", "3", "-r", "11", "-c", threads, "-B", "12", "-G"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, std::string> files = outputs(dir);
-    EXPECT_EQ(files.size(), 8u);  // conditions, batch list, 3 project files, 3 genotype tables
-    if (reference.empty())
-      reference = files;
-    else
-      EXPECT_TRUE(files == reference) << "outputs differ from the run with one thread";
-  }
+  std::map<std::string, std::string> files = expectSameOutputsWhateverTheThreads(
+      "threads", twoDemeModel(25), {"-i", "model.par", "-n", "3", "-r", "11", "-B", "12", "-G"},
+      {"1", "2", "0"});
+  EXPECT_EQ(files.size(), 8u);  // conditions, batch list, 3 project files, 3 genotype tables
 }
 
 TEST(SimulationRun, RepetitionsReadTheModelAgain) {

@@ -225,20 +225,11 @@ TEST(MRCAReportRun, OneLinePerChromosomeInChromosomeOrder) {
 }
 
 TEST(TreeFilesRun, ThreadsChangeNoTreeNorReportLine) {
-  std::map<std::string, std::string> reference;
-  for (const char* threads : {"1", "2"}) {
-    SCOPED_TRACE(threads);
-    fs::path dir = prepare(std::string("trees_threads_") + threads, twoDemeModel(25));
-    TProgramResult r = run(dir, {"-i", "model.par", "-n", "2", "-r", "13", "-c", threads, "-B",
-                                 "12", "-k", "2", "-T", "--recordMRCA"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    std::map<std::string, std::string> files = outputs(dir);
-    EXPECT_EQ(files.size(), 7u);  // conditions, batch list, 2 project files, 2 trees, report
-    if (reference.empty())
-      reference = files;
-    else
-      EXPECT_TRUE(files == reference) << "outputs differ from the run with one thread";
-  }
+  std::map<std::string, std::string> files = expectSameOutputsWhateverTheThreads(
+      "trees_threads", twoDemeModel(25),
+      {"-i", "model.par", "-n", "2", "-r", "13", "-B", "12", "-k", "2", "-T", "--recordMRCA"},
+      {"1", "2"});
+  EXPECT_EQ(files.size(), 7u);  // conditions, batch list, 2 project files, 2 trees, report
 }
 
 }  // namespace
