@@ -67,9 +67,7 @@ int64_t TNode::newAddMicrosatMutation(TDemeCollection& c, double mutRate, double
   int64_t total = 0;
   forEachNodeTopDown(this, [&](TNode* n) {
     if (n == this) return;
-    const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
-    const auto m = static_cast<int64_t>(r.PoissonDistributionValue(length * mutRate));
-    n->numMutOnBranch = m;
+    const int64_t m = drawBranchMutations(n, mutRate, r);
     total += m;
     int state = n->ancestor->polymSites.back();
     for (int64_t k = 0; k < m; ++k) state = model.step(state, r);

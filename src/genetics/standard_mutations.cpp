@@ -8,9 +8,7 @@ int64_t TNode::newAddStandardMutation(TDemeCollection& c, double mutRate) {
   int64_t total = 0;
   forEachNodeTopDown(this, [&](TNode* n) {
     if (n == this) return;
-    const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
-    const auto m = static_cast<int64_t>(r.PoissonDistributionValue(length * mutRate));
-    n->numMutOnBranch = m;
+    const int64_t m = drawBranchMutations(n, mutRate, r);
     total += m;
     n->polymSites.append(toStoredState(n->ancestor->polymSites.back() + m));
   });
