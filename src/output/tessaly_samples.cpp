@@ -32,34 +32,35 @@ void geneChroms(const TDeme& d, int g, const TTessalySitePlan& plan,
   }
 }
 
-}  // namespace
-
-void TDeme::printDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
-                                const TSimSettings& /*s*/, const TTessalySitePlan& plan) const {
-  if (loci.GetItemsInContainer() == 0) return;
+// One data line per sampled gene: the polymorphic sites the plan shows, or (allSites)
+// every position of every chromosome.
+void writeGeneLines(const TDeme& d, std::ostream& out, int demeIndex, bool genotypic,
+                    const TSimSettings& s, const TTessalySitePlan& plan, bool allSites) {
+  if (d.loci.GetItemsInContainer() == 0) return;
   std::string line;
   std::vector<TGeneChrom> chroms;
-  for (int g = 0; g < sampleSize; ++g) {
+  for (int g = 0; g < d.sampleSize; ++g) {
     line.clear();
     appendSampleLabel(line, demeIndex, g, genotypic);
-    geneChroms(*this, g, plan, chroms);
-    appendShownSites(line, plan, chroms);
+    geneChroms(d, g, plan, chroms);
+    if (allSites)
+      appendEverySite(line, s, plan, chroms);
+    else
+      appendShownSites(line, plan, chroms);
     writeSampleLine(out, line);
   }
 }
 
+}  // namespace
+
+void TDeme::printDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
+                                const TSimSettings& s, const TTessalySitePlan& plan) const {
+  writeGeneLines(*this, out, demeIndex, genotypic, s, plan, false);
+}
+
 void TDeme::printAllDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
                                    const TSimSettings& s, const TTessalySitePlan& plan) const {
-  if (loci.GetItemsInContainer() == 0) return;
-  std::string line;
-  std::vector<TGeneChrom> chroms;
-  for (int g = 0; g < sampleSize; ++g) {
-    line.clear();
-    appendSampleLabel(line, demeIndex, g, genotypic);
-    geneChroms(*this, g, plan, chroms);
-    appendEverySite(line, s, plan, chroms);
-    writeSampleLine(out, line);
-  }
+  writeGeneLines(*this, out, demeIndex, genotypic, s, plan, true);
 }
 
 bool TDemeCollection::writeDataToTessalyFile(std::ostream& out, bool genotypic,
