@@ -7,12 +7,9 @@
 
 #include "coalescent/migr2sink.h"
 #include "coalescent/node_array.h"
-#include "genetics/locus_array.h"
 
 class TDemeCollection;
 class THistoricalEvent;
-class TSimSettings;
-class TTessalySitePlan;
 
 class TDeme {
  public:
@@ -70,23 +67,6 @@ class TDeme {
   // Sum of the rates to alive sinks: the deme's emigration rate while it is alive.
   double aliveSinkRate(const TDemeCollection& c) const;
 
-  // --- genetic data (defined in the genetics library) ---------------------------
-  // Appends to loci one matrix of the sampled genes' states held in memory (columns:
-  // the states of the first sampled node).
-  void printHaplotypesToDataArray();
-  // Fills c.ascertainedSites with the global indices (chromosome order, then site
-  // order) of the DNA sites at which this deme's first ascertainedSize genes differ.
-  // False, with a message, only when an index would not fit the list.
-  bool flagSitesMeetingAscertainmentCondition(TDemeCollection& c) const;
-
-  // --- project-file data lines (defined in the output library) -----------------
-  // One line per sampled gene: its label, then the states of the sites `plan` keeps.
-  void printDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
-                           const TSimSettings& s, const TTessalySitePlan& plan) const;
-  // The same over every site of every chromosome, monomorphic sites as placeholders.
-  void printAllDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
-                              const TSimSettings& s, const TTessalySitePlan& plan) const;
-
   // --- model values ------------------------------------------------------------
   double growthRate = 0;      // r per generation (backwards: size x exp(r t))
   double demeSize = 1;        // N in gene copies, from the model
@@ -106,7 +86,6 @@ class TDeme {
   // --- lineages ------------------------------------------------------------------
   TNodeArray VNL;           // current lineages (nodes without ancestor yet)
   TNodeArray sampledNodes;  // this deme's tips, in sample order
-  TLocusList loci;          // per chromosome, the sampled genes' allelic states
 
   // --- scaled quantities (time units of CTTimeUnit generations) ------------------
   double growthRateCT = 0;        // growthRate x CTTimeUnit

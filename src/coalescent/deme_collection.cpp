@@ -262,54 +262,7 @@ void TDemeCollection::reportExtinction(int id) {
   extinctionError = true;
 }
 
-void TDemeCollection::copyFrom(const TDemeCollection& o) {
-  demes = o.demes;
-  numDemes = o.numDemes;
-  events = o.events;
-  numEvents = o.numEvents;
-  eventsRescaled = o.eventsRescaled;
-  migrMatrices = o.migrMatrices;
-  curMigrMatrixIndex = o.curMigrMatrixIndex;
-  curMigrMatrix = o.curMigrMatrix;
-  isMigration = o.isMigration;
-  totMigrProbaCT = o.totMigrProbaCT;
-  random = o.random;
-  numRemainingLineages = o.numRemainingLineages;
-  numActiveDemes = o.numActiveDemes;
-  activeDemes = o.activeDemes;
-  numGrowingDemes = o.numGrowingDemes;
-  growingDemes = o.growingDemes;
-  growingDemePos = o.growingDemePos;
-  lastSizeUpdateTime = o.lastSizeUpdateTime;
-  tree = o.tree;
-  numSites = o.numSites;
-  extinctionError = o.extinctionError;
-  sinkListsChanged = o.sinkListsChanged;
-  hasInbreeding = o.hasInbreeding;
-  stepHook = o.stepHook;
-  stepHookContext = o.stepHookContext;
-  curPolSitesInfo = o.curPolSitesInfo;
-  curChrom = o.curChrom;
-  batchIndex = o.batchIndex;
-  numMutsInSegment = o.numMutsInSegment;
-  curTreeLength = o.curTreeLength;
-  minMicrosatState = o.minMicrosatState;
-  maxMicrosatState = o.maxMicrosatState;
-  ascertainedSites = o.ascertainedSites;
-  chromNumSites = o.chromNumSites;
-  chromNumPolymSites = o.chromNumPolymSites;
-  totNumSites = o.totNumSites;
-  totNumPolymSites = o.totNumPolymSites;
-  flushCount = o.flushCount;
-  usesTempFiles = o.usesTempFiles;
-  ascTreeLength = o.ascTreeLength;
-  storeFirstChrom = o.storeFirstChrom;
-  trueTreesText = o.trueTreesText;
-  mutTreesText = o.mutTreesText;
-  mrcaText = o.mrcaText;
-  treeCounter = o.treeCounter;
-  // The DNA placement scratch (mutPositions, hitPoints, walk order) is not copied: a
-  // copy starts with its own empty buffers.
+void TDemeCollection::relinkLineageLists(const TDemeCollection& o) {
   // Node lists point into the source's tree: translate them into ours.
   const TNode* fromBase = o.tree.nodes.data();
   TNode* toBase = tree.nodes.data();

@@ -18,27 +18,26 @@ double TNode::calcTreeSizeC() const {
 
 namespace {
 
-void printBranchLength(std::ostream& out, const TNode* n, tree_output_type type) {
+void printBranchLength(std::ostream& out, const TNode* n, tree_output_type type,
+                       const int64_t* mutationsPerNode) {
   if (type == NUM_MUTATIONS)
-    out << ':' << n->numMutOnBranch;
+    out << ':' << (mutationsPerNode ? mutationsPerNode[n->nodeIndex] : 0);
   else
     out << ':' << (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
 }
 
 }  // namespace
 
-void TNode::print_tree_structure(std::ostream& out, tree_output_type type) const {
+void TNode::print_tree_structure(std::ostream& out, tree_output_type type,
+                                 const int64_t* mutationsPerNode) const {
   out.setf(std::ios::fixed | std::ios::showpoint | std::ios::right);
   out.unsetf(std::ios::scientific);
   out.precision(5);
-  auto expands = [](const TNode* n) {
-    return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
-  };
   // Iterative walk: `from` is the child we just came back from, null when descending.
   const TNode* cur = this;
   const TNode* from = nullptr;
   for (;;) {
-    if (from == nullptr && expands(cur)) {
+    if (from == nullptr && walksIntoDescendants(cur)) {
       out << '(';
       cur = cur->desc1;
       continue;
@@ -58,7 +57,7 @@ void TNode::print_tree_structure(std::ostream& out, tree_output_type type) const
       out << ";\n";
       return;
     }
-    printBranchLength(out, cur, type);
+    printBranchLength(out, cur, type, mutationsPerNode);
     if (cur == this) return;
     from = cur;
     cur = cur->ancestor;

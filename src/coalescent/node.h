@@ -6,10 +6,6 @@
 #include <iosfwd>
 #include <string>
 
-#include "genetics/polym_state_array.h"
-
-class TDemeCollection;
-
 // Kinds of branch length the Newick printer can write.
 enum tree_output_type { NUM_GENERATIONS = 0, NUM_MUTATIONS = 2 };
 
@@ -22,37 +18,11 @@ class TNode {
   // Newick text of the subtree; for the root it ends with ";\n".  Tips are named
   // (node index + 1) "." (sampling deme + 1).  Branch lengths in generations are
   // written in fixed notation with 5 decimals (the format stays set); NUM_MUTATIONS
-  // writes each branch's numMutOnBranch.
-  void print_tree_structure(std::ostream& out, tree_output_type type) const;
+  // writes each branch's number of mutations, mutationsPerNode[nodeIndex].
+  void print_tree_structure(std::ostream& out, tree_output_type type,
+                            const int64_t* mutationsPerNode = nullptr) const;
 
   bool isTip() const { return desc1 == nullptr || desc2 == nullptr; }
-
-  // --- mutation placement (defined in the genetics library) -------------------
-  // Each is called on the top of a subtree whose own state for the new site is already
-  // stored: every node below inherits its ancestor's state and mutates it along its
-  // branch.  They return the number of mutations placed below the top.
-  // DNA: the sorted hit points (internal time units, a running sum of branch lengths
-  // in walk order) that fall on a branch mutate it.
-  int64_t newAddMultipleDNAMutations(TDemeCollection& c, const double* hitPoints, int numHits,
-                                     double transitionRate);
-  // Microsatellite: Poisson(length x mutRate) steps per branch, within the collection's
-  // bounds when hasRange.
-  int64_t newAddMicrosatMutation(TDemeCollection& c, double mutRate, double geomParam,
-                                 bool hasRange);
-  // Standard locus: the state counts the mutations on the path from the top.
-  int64_t newAddStandardMutation(TDemeCollection& c, double mutRate);
-
-  // --- temporary files (defined in the genetics library) --------------------------
-  // Appends the text of `count` states of this node, the first at column firstColumn
-  // of the collection's current site list; a state the node does not hold reads as 0.
-  void writeAndFormatPolymLoci(std::string& text, int64_t firstColumn, int count,
-                               const TDemeCollection& c) const;
-
-  // --- ascertainment panel (defined in the genetics library) --------------------
-  void resetBranchAscertainmentScores();
-  // Adds to c.ascTreeLength the branches (time units) of the nodes below this one that
-  // lead to the panel (non-zero ascScore), descending only into those.
-  void computeAscertainedTreelength(TDemeCollection& c) const;
 
   double time = 0;            // time units: 0 or sample age for a tip, else coalescence time
   TNode* desc1 = nullptr;     // first descendant, null for a tip
@@ -65,32 +35,29 @@ class TNode {
   int nodeIndex = -1;         // index in the tree's node array
   int posInVNL = -1;          // position of the lineage in its deme's VNL
   double sampleTime = 0;      // sampling time (time units) of an aged tip
-
-  // --- genetic data -------------------------------------------------------------
-  TPolymStateArray polymSites;  // states at the polymorphic sites held in memory
-  // Mutations on the branch above: at the last microsatellite or standard site, or
-  // every DNA hit since the chromosome's placement began.
-  int64_t numMutOnBranch = 0;
-  int ascScore = 0;  // panel genes below the node while branches are marked
 };
+
+// A node whose descendant links are sound: a walk goes down into them.  Broken links
+// (self or duplicate) make the node a leaf of the walk, so no walk can loop.
+inline bool walksIntoDescendants(const TNode* n) {
+  return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
+}
 
 // Calls f(node) for every node of the subtree below `top` (top included), children
 // before parents.  Walks the ancestor links, so deep genealogies need no stack.  A
 // node whose descendant links are broken (self or duplicate links) is visited as a leaf.
+
 template <class N, class F>
 void forEachNodeBelow(N* top, F&& f) {
-  auto expands = [](const TNode* n) {
-    return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
-  };
   N* cur = top;
-  while (expands(cur)) cur = cur->desc1;
+  while (walksIntoDescendants(cur)) cur = cur->desc1;
   for (;;) {
     f(cur);
     if (cur == top) return;
     N* parent = cur->ancestor;
     if (cur == parent->desc1) {
       cur = parent->desc2;
-      while (expands(cur)) cur = cur->desc1;
+      while (walksIntoDescendants(cur)) cur = cur->desc1;
     } else {
       cur = parent;
     }
@@ -100,9 +67,6 @@ void forEachNodeBelow(N* top, F&& f) {
 // Calls f(node) for every node of the subtree below `top` (top included), parents
 // before children: the node, then the subtree of desc1, then that of desc2.  Walks the
 // links without a stack; a node whose descendant links are broken is visited as a leaf.
-inline bool walksIntoDescendants(const TNode* n) {
-  return !n->isTip() && n->desc1 != n && n->desc2 != n && n->desc1 != n->desc2;
-}
 template <class N, class F>
 void forEachNodeTopDown(N* top, F&& f) {
   N* cur = top;

@@ -7,8 +7,6 @@
 
 #include "coalescent/node.h"
 
-class TDemeCollection;
-
 class TTree {
  public:
   TTree() = default;
@@ -36,21 +34,6 @@ class TTree {
   }
   bool hasFreeNode() const { return numCoalescences < numTips - 1; }
   TNode* node(int i) { return &nodes[static_cast<std::size_t>(i)]; }
-
-  // --- node state arrays (defined in the genetics library) ----------------------
-  // Empties every node's states (giving first storage to nodes that never held any)
-  // and zeroes their mutation counts: the start of a chromosome.
-  void resetNodePolymSites();
-  // Growth step of every node's state array; 0 still lets full arrays grow.
-  void resetStepPolymSites(int step);
-  // Empties every node's states; the polymorphic-site list is left alone.
-  void flushPolymSites();
-
-  // --- ascertainment panel (defined in the genetics library) --------------------
-  // Scores the branches leading to the first ascertainedSize sampled genes of deme
-  // ascertainedDeme and returns the panel's root (the genealogy root when the panel
-  // is empty); scores must be zero beforehand (resetBranchAscertainmentScores).
-  TNode* flagSNPAscertainedBranchesIndirectAccessToNodes(TDemeCollection& c);
 
   int numTips = 0;           // n, sampled gene copies
   int64_t numSites = 0;      // sites of the chromosome being simulated

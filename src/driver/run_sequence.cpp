@@ -19,9 +19,11 @@
 #include "foundation/globals.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
+#include "output/nexus_trees.h"
 #include "sfs/afs.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs/sfs_lhood.h"
+#include "simulation/data_simulator.h"
 
 namespace {
 
@@ -83,16 +85,17 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
 
 // Spectrum pools and the observed-site table of the run (the latter made once), and the
 // likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
-bool prepareSpectra(TSimSettings& s, const TRunOptions& run, int k) {
+bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run, int k) {
+  const TSimSettings& s = sim.settings;
   const bool pooled = TSimSettings::computePooledSFS;
   AFS::numSFSPools = pooled ? 1 : TSimSettings::numSFSPools;
   AFS::numDemes = pooled ? 1 : s.numDemes;
   if (k == 0) AFS::createTotObsNumPolymSitesArray();
-  s.oneSpectrumPerFile = run.jobs;
+  sim.oneSpectrumPerFile = run.jobs;
   if (!TSimSettings::compMAF && !TSimSettings::compDAF) return true;
   // Spectra that cannot be held are refused before anything is simulated.
-  s.obsSimSFS = std::make_shared<TObsSimSFS>();
-  if (!s.obsSimSFS->prepareAccumulators(s.demeCollection)) {
+  sim.obsSimSFS = std::make_shared<TObsSimSFS>();
+  if (!sim.obsSimSFS->prepareAccumulators(sim.demeCollection)) {
     std::cerr << "Exiting program!" << std::endl;
     return false;
   }
@@ -102,19 +105,20 @@ bool prepareSpectra(TSimSettings& s, const TRunOptions& run, int k) {
               << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
     return false;
   }
-  if (TSimSettings::compMAF) s.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
-  if (TSimSettings::compDAF) s.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  if (TSimSettings::compMAF) sim.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  if (TSimSettings::compDAF) sim.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
   return true;
 }
 
 // The likelihoods of every simulated spectrum and bootstrap replicate of the iteration.
-void writeObservedLhoods(const TSimSettings& s) {
-  if (!s.lhoodsComputed || (s.mafLhoods.empty() && s.dafLhoods.empty())) return;
+void writeObservedLhoods(const TDataSimulator& sim) {
+  const TSimSettings& s = sim.settings;
+  if (!sim.lhoodsComputed || (sim.mafLhoods.empty() && sim.dafLhoods.empty())) return;
   const std::string name =
       std::string(s.genericName.c_str()) + "/" + s.genericName.c_str() + ".lhoodObs";
-  const int numObs = static_cast<int>(std::max(s.mafLhoods.size(), s.dafLhoods.size()));
-  writeLhoodObsFile(name, numObs, s.mafLhoods.empty() ? nullptr : &s.mafLhoods,
-                    s.dafLhoods.empty() ? nullptr : &s.dafLhoods);
+  const int numObs = static_cast<int>(std::max(sim.mafLhoods.size(), sim.dafLhoods.size()));
+  writeLhoodObsFile(name, numObs, sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods,
+                    sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods);
 }
 
 // How a parameter set ended: a failure to read or check its model stops the run at
@@ -122,8 +126,8 @@ void writeObservedLhoods(const TSimSettings& s) {
 enum class TIterationOutcome { done, stop, simulationFailed };
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators, uint64_t seed,
-                               int k, int numIterations) {
+TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators,
+                               TNexusTreeFiles& trees, uint64_t seed, int k, int numIterations) {
   TSimSettings settings;
   settings.numIterations = numIterations;
   settings.iteration = k;
@@ -131,19 +135,20 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   std::cout << (TSimSettings::isPopGrowthInParFile
                     ? "\nPopulation growth detected in input file\n"
                     : "\nNo population growth detected in input file\n");
-  if (!buildDemeCollection(settings, settings.demeCollection)) {
+  TDataSimulator sim(settings, &trees);
+  if (!buildDemeCollection(settings, sim.demeCollection)) {
     std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
               << std::endl;
     return TIterationOutcome::stop;
   }
-  settings.demeCollection.random = &generators.master;
+  sim.demeCollection.random = &generators.master;
   if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run) ||
-      !prepareSpectra(settings, run, k))
+      !prepareSpectra(sim, run, k))
     return TIterationOutcome::stop;
 
   std::ofstream batchList;
   if (OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
-  if (TSimSettings::outputTree) settings.writePAUPHeader();
+  if (TSimSettings::outputTree) trees.writePAUPHeader(settings);
 
   const long long numGenealogies =
       static_cast<long long>(run.numSims) * settings.numIndependentChroms;
@@ -156,15 +161,14 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
               << " independent chromosomes using " << TSimSettings::numBatches << " batches and "
               << TSimSettings::numThreads << " threads.\n\n";
   int simCounter = 0;
-  if (!settings.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
-                                          run.numBoot,
-                                          batchList.is_open() ? &batchList : nullptr)) {
-    std::cerr << "Simulation " << settings.failedSimulation + 1 << " of parameter set " << k + 1
+  if (!sim.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
+                                     run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
+    std::cerr << "Simulation " << sim.failedSimulation + 1 << " of parameter set " << k + 1
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::simulationFailed;
   }
-  writeObservedLhoods(settings);
-  if (TSimSettings::outputTree) settings.writePAUPTreeFooter();
+  writeObservedLhoods(sim);
+  if (TSimSettings::outputTree) trees.writePAUPTreeFooter(settings);
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
             << std::setprecision(3) << secs << " secs\n"
@@ -190,16 +194,17 @@ int runSequence(TRunOptions& run) {
 
   uint64_t seed = runSeed(run);
   TRunGenerators generators(seed);
+  TNexusTreeFiles trees;
   if (!writeSeedFile(seed)) return 1;
 
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
-    TIterationOutcome outcome = runIteration(run, generators, seed, k, numIterations);
+    TIterationOutcome outcome = runIteration(run, generators, trees, seed, k, numIterations);
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::simulationFailed) status = 1;
   }
   if (TSimSettings::recordMRCAs) closeMRCAReport();
-  TSimSettings::closePAUPFiles();
+  trees.close();
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;

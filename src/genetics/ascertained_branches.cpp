@@ -2,14 +2,20 @@
 // of the ascertainment deme), their root and their total length.
 #include <algorithm>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
-void TNode::resetBranchAscertainmentScores() {
-  forEachNodeTopDown(this, [](TNode* n) { n->ascScore = 0; });
+void TBatchData::resetBranchAscertainmentScores() {
+  ascScore.assign(collection.tree.nodes.size(), 0);
 }
 
-TNode* TTree::flagSNPAscertainedBranchesIndirectAccessToNodes(TDemeCollection& c) {
+TNode* TBatchData::flagSNPAscertainedBranchesIndirectAccessToNodes() {
+  const TDemeCollection& c = collection;
+  TNode* root = c.tree.root;
+  if (ascScore.size() != c.tree.nodes.size()) resetBranchAscertainmentScores();
+  auto score = [this](const TNode* n) -> int& {
+    return ascScore[static_cast<std::size_t>(n->nodeIndex)];
+  };
   const int d = TSimSettings::ascertainedDeme;
   int panel = TSimSettings::ascertainedSize;
   if (panel <= 0 || d < 0 || d >= c.numDemes || root == nullptr) return root;
@@ -18,10 +24,10 @@ TNode* TTree::flagSNPAscertainedBranchesIndirectAccessToNodes(TDemeCollection& c
   TNode* panelRoot = nullptr;
   for (int i = 0; i < panel && panelRoot == nullptr; ++i) {
     TNode* n = genes[i];
-    ++n->ascScore;
+    ++score(n);
     for (TNode* a = n->ancestor; a != nullptr; a = a->ancestor) {
-      ++a->ascScore;
-      if (a->ascScore >= panel) {
+      ++score(a);
+      if (score(a) >= panel) {
         panelRoot = a;
         break;
       }
@@ -29,31 +35,32 @@ TNode* TTree::flagSNPAscertainedBranchesIndirectAccessToNodes(TDemeCollection& c
     }
   }
   if (panelRoot == nullptr) panelRoot = root;
-  panelRoot->ascScore = 0;
+  score(panelRoot) = 0;
   return panelRoot;
 }
 
-void TNode::computeAscertainedTreelength(TDemeCollection& c) const {
+void TBatchData::computeAscertainedTreelength(const TNode* top) {
+  auto score = [this](const TNode* n) { return ascScore[static_cast<std::size_t>(n->nodeIndex)]; };
   // A top-down walk that skips the subtrees off the panel: a node is entered only
   // through a descendant with a non-zero score.
-  const TNode* cur = this;
-  auto next = [this](const TNode* n) -> const TNode* {
+  const TNode* cur = top;
+  auto next = [&](const TNode* n) -> const TNode* {
     // Next node after n's subtree, in the same order, that leads to the panel.
     for (;;) {
-      if (n == this) return nullptr;
+      if (n == top) return nullptr;
       const TNode* parent = n->ancestor;
-      if (n == parent->desc1 && parent->desc2 != nullptr && parent->desc2->ascScore != 0)
+      if (n == parent->desc1 && parent->desc2 != nullptr && score(parent->desc2) != 0)
         return parent->desc2;
       n = parent;
     }
   };
   for (;;) {
-    if (cur != this) c.ascTreeLength += cur->ancestor->time - cur->time;
+    if (cur != top) ascTreeLength += cur->ancestor->time - cur->time;
     const TNode* down = nullptr;
     if (!cur->isTip()) {
-      if (cur->desc1->ascScore != 0)
+      if (score(cur->desc1) != 0)
         down = cur->desc1;
-      else if (cur->desc2->ascScore != 0)
+      else if (score(cur->desc2) != 0)
         down = cur->desc2;
     }
     if (down == nullptr) down = next(cur);

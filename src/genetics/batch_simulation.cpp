@@ -1,19 +1,25 @@
-// One batch of a simulation: a worker copy of the main deme collection simulates a
-// run of consecutive chromosomes, and its results are merged back in batch order.
+// One batch of a simulation: a worker copy of the main deme collection and its data
+// simulate a run of consecutive chromosomes, and the results are merged in batch order.
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 
-void TDemeCollection::copyEssentialStuffForSimulGeneticDataInThreads(const TDemeCollection& main) {
-  *this = main;
+void TBatchData::startSimulation(TSiteLists& sites, int batch) {
+  polSitesInfo = &sites;
+  curPolSitesInfo = nullptr;
+  batchIndex = batch;
   totNumSites = 0;
   totNumPolymSites = 0;
   ascertainedSites.Flush();
   usesTempFiles = false;
   flushCount = 0;
+  chromNumSites.clear();
+  chromNumPolymSites.clear();
+  flushLoci();
   trueTreesText.clear();
   mutTreesText.clear();
   mrcaText.clear();
@@ -30,6 +36,16 @@ int stateArrayStep(int64_t numSites, bool recombining) {
   return static_cast<int>(std::min<int64_t>(step, 1 << 30));
 }
 
+// One line of a NEXUS trees block: the genealogy below `root` named after the
+// simulation, the tree and the position of its first site.
+void appendNexusTree(std::string& text, const char* kind, int sim, int tree, int64_t position,
+                     const TNode& root, tree_output_type type, const int64_t* mutationsPerNode) {
+  std::ostringstream line;
+  line << "\ttree " << kind << "_tree_" << sim << "_" << tree << "_pos_" << position << " = [&U] ";
+  root.print_tree_structure(line, type, mutationsPerNode);
+  text += line.str();
+}
+
 void reportTreeFailure(int c) {
 #pragma omp critical
   std::cerr << "Unable to build coalescent tree for chromosome " << c << std::endl;
@@ -37,52 +53,54 @@ void reportTreeFailure(int c) {
 
 }  // namespace
 
-bool TDemeCollection::simulateIndependentChroms(int /*simIndex*/, int first, int end,
-                                                const TSimSettings& settings) {
+bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
+                                           const TSimSettings& settings) {
+  TDemeCollection& c = collection;
   const int numChroms = settings.numIndependentChroms;
   chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
   chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
   storeFirstChrom = first;
   const bool writeTrees = TSimSettings::outputTree && !settings.differentChromStructures;
-  for (int c = first; c < end; ++c) {
-    const int s = settings.differentChromStructures ? c : 0;
-    curChrom = c;
-    curPolSitesInfo = &polSitesInfo[static_cast<std::size_t>(c)];
-    numSites = settings.totNumSites[static_cast<std::size_t>(s)];
-    tree.numSites = numSites;
+  for (int chrom = first; chrom < end; ++chrom) {
+    const int s = settings.differentChromStructures ? chrom : 0;
+    curChrom = chrom;
+    curPolSitesInfo = &(*polSitesInfo)[static_cast<std::size_t>(chrom)];
+    const int64_t numSites = settings.totNumSites[static_cast<std::size_t>(s)];
+    c.numSites = numSites;
+    c.tree.numSites = numSites;
     flushCount = 0;
     treeCounter = 0;
-    tree.resetNodePolymSites();
+    resetNodePolymSites();
 
-    int result = buildTreeNoRecContinousTime();
-    if (result == kNotConverged || result == kDemeExtinct) {
-      reportTreeFailure(c);
+    int result = c.buildTreeNoRecContinousTime();
+    if (result == TDemeCollection::kNotConverged || result == TDemeCollection::kDemeExtinct) {
+      reportTreeFailure(chrom);
       return false;
     }
     const int step = stateArrayStep(numSites, false);
-    tree.resetStepPolymSites(step);
+    resetStepPolymSites(step);
     curPolSitesInfo->delta = step;
     numMutsInSegment = 0;
-    if (!sprinkleMutationsNoRec(settings, s, c)) return false;
-    if (TSimSettings::recordMRCAs) appendNoRecMRCALine(mrcaText, *this, c);
-    if (writeTrees) settings.writePAUPTrees(0, *this);
+    if (!sprinkleMutationsNoRec(settings, s, chrom)) return false;
+    if (TSimSettings::recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
+    if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
 
-    chromNumSites[static_cast<std::size_t>(c)] = numSites;
+    chromNumSites[static_cast<std::size_t>(chrom)] = numSites;
     totNumSites += numSites;
     // Once this batch writes to its files, every chromosome it finishes goes there too.
     if (!usesTempFiles)
       writeLocusDataToArrayNew();
-    else if (tree.root->polymSites.size() > 0)
+    else if (polymSites.size(c.tree.root->nodeIndex) > 0)
       writePolymLociToTempFiles();
     const int64_t polym = curPolSitesInfo->GetItemsInContainer();
-    chromNumPolymSites[static_cast<std::size_t>(c)] = polym;
+    chromNumPolymSites[static_cast<std::size_t>(chrom)] = polym;
     totNumPolymSites += polym;
-    reset(settings.demeSizes, settings.growthRates);
+    c.reset(settings.demeSizes, settings.growthRates);
   }
   return true;
 }
 
-void TDemeCollection::collectSimulatedDataInBatch(TDemeCollection& batch, int first, int end) {
+void TBatchData::collectSimulatedDataInBatch(TBatchData& batch, int first, int end) {
   totNumSites += std::max(batch.totNumSites, batch.totNumPolymSites);
   totNumPolymSites += batch.totNumPolymSites;
   for (int c = first; c < end; ++c) {
@@ -93,14 +111,24 @@ void TDemeCollection::collectSimulatedDataInBatch(TDemeCollection& batch, int fi
   if (usesTempFiles) {
     appendBatchToTempFiles(batch);
   } else {
-    for (int d = 0; d < numDemes; ++d) {
-      TDeme& deme = demes[static_cast<std::size_t>(d)];
-      if (deme.sampleSize == 0) continue;
-      for (auto& matrix : batch.demes[static_cast<std::size_t>(d)].loci.items)
-        deme.loci.Add(std::move(matrix));
-      batch.demes[static_cast<std::size_t>(d)].loci.FlushFast();
+    loci.resize(collection.demes.size());
+    batch.loci.resize(collection.demes.size());
+    for (std::size_t d = 0; d < loci.size(); ++d) {
+      if (collection.demes[d].sampleSize == 0) continue;
+      for (auto& matrix : batch.loci[d].items) loci[d].Add(std::move(matrix));
+      batch.loci[d].FlushFast();
     }
   }
   for (int i = 0; i < batch.ascertainedSites.GetItemsInContainer(); ++i)
     ascertainedSites.Add(batch.ascertainedSites[i]);
+}
+
+void TBatchData::appendPAUPTrees(int64_t position, int simulationCounter) {
+  const TNode* root = collection.tree.root;
+  if (root == nullptr) return;
+  ++treeCounter;
+  appendNexusTree(trueTreesText, "NumGen", simulationCounter, treeCounter, position, *root,
+                  NUM_GENERATIONS, nullptr);
+  appendNexusTree(mutTreesText, "NumMut", simulationCounter, treeCounter, position, *root,
+                  NUM_MUTATIONS, numMutOnBranch.data());
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
 #include "model/sim_settings.h"
 
@@ -18,7 +18,7 @@ int16_t mutateNucleotide(int16_t state, double transitionRate, GlobalRandom& r) 
 
 }  // namespace
 
-void TDemeCollection::buildWalkOrder(TNode* top) {
+void TBatchData::buildWalkOrder(TNode* top) {
   walkNodes.clear();
   walkSums.clear();
   double sum = 0;  // time units, as the tree length
@@ -39,10 +39,11 @@ void TDemeCollection::buildWalkOrder(TNode* top) {
   }
 }
 
-int64_t TDemeCollection::applyDNAHits(const double* hits, int numHits, double transitionRate) {
+int64_t TBatchData::applyDNAHits(const double* hits, int numHits, double transitionRate) {
   const int m = static_cast<int>(walkNodes.size());
-  const int16_t topState = walkNodes[0]->polymSites.back();
-  for (int i = 1; i < m; ++i) walkNodes[static_cast<std::size_t>(i)]->polymSites.append(topState);
+  const int16_t topState = polymSites.back(walkNodes[0]->nodeIndex);
+  for (int i = 1; i < m; ++i)
+    polymSites.append(walkNodes[static_cast<std::size_t>(i)]->nodeIndex, topState);
   if (m < 2) return 0;  // no branch to carry a hit
   // A branch takes the hit points not above the running sum once its own length is
   // added: the first walk position whose sum reaches the point.  Points beyond the
@@ -53,35 +54,35 @@ int64_t TDemeCollection::applyDNAHits(const double* hits, int numHits, double tr
   for (int h = 0; h < numHits; ++h) {
     int i = static_cast<int>(std::lower_bound(sums + 1, sums + m, hits[h]) - sums);
     if (i >= m) i = m - 1;
-    TNode* hit = walkNodes[static_cast<std::size_t>(i)];
-    const int16_t s = mutateNucleotide(hit->polymSites.back(), transitionRate, *random);
-    ++hit->numMutOnBranch;
+    const int hit = walkNodes[static_cast<std::size_t>(i)]->nodeIndex;
+    const int16_t s = mutateNucleotide(polymSites.back(hit), transitionRate, random());
+    ++numMutOnBranch[static_cast<std::size_t>(hit)];
     for (int j = i; j < walkEnds[static_cast<std::size_t>(i)]; ++j)
-      walkNodes[static_cast<std::size_t>(j)]->polymSites.back() = s;
+      polymSites.back(walkNodes[static_cast<std::size_t>(j)]->nodeIndex) = s;
   }
   return numHits;
 }
 
-int64_t TNode::newAddMultipleDNAMutations(TDemeCollection& c, const double* hits, int numHits,
-                                          double transitionRate) {
-  c.buildWalkOrder(this);
-  return c.applyDNAHits(hits, numHits, transitionRate);
+int64_t TBatchData::newAddMultipleDNAMutations(TNode* top, const double* hits, int numHits,
+                                               double transitionRate) {
+  buildWalkOrder(top);
+  return applyDNAHits(hits, numHits, transitionRate);
 }
 
-bool TDemeCollection::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate,
-                                                double transitionRate, double treeLength,
-                                                int64_t& numMuts) {
+bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate,
+                                           double transitionRate, double treeLength,
+                                           int64_t& numMuts) {
   numMuts = 0;
   const int64_t n = end - first;
   if (n <= 0) return true;
-  const double mean = mutRate * CTTimeUnit * treeLength * static_cast<double>(n);
-  const auto k = static_cast<int64_t>(random->PoissonDistributionValue(mean));
+  const double mean = mutRate * TDemeCollection::CTTimeUnit * treeLength * static_cast<double>(n);
+  const auto k = static_cast<int64_t>(random().PoissonDistributionValue(mean));
   if (k == 0) return true;
   mutPositions.resize(static_cast<std::size_t>(k));
   for (int64_t& p : mutPositions)
-    p = first + randomIndex64(random->NormalizedFlatDistributionValue(), n);
+    p = first + randomIndex64(random().NormalizedFlatDistributionValue(), n);
   std::sort(mutPositions.begin(), mutPositions.end());
-  if (tree.root != nullptr) buildWalkOrder(tree.root);
+  if (collection.tree.root != nullptr) buildWalkOrder(collection.tree.root);
 
   const bool oneSitePerHit = TSimSettings::useInfiniteSiteModel != 0;
   std::size_t i = 0;
@@ -91,7 +92,7 @@ bool TDemeCollection::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, doub
       while (j < mutPositions.size() && mutPositions[j] == mutPositions[i]) ++j;
     const int numHits = static_cast<int>(j - i);
     hitPoints.resize(static_cast<std::size_t>(numHits));
-    for (double& h : hitPoints) h = random->NormalizedFlatDistributionValue() * treeLength;
+    for (double& h : hitPoints) h = random().NormalizedFlatDistributionValue() * treeLength;
     if (numHits > 1) std::sort(hitPoints.begin(), hitPoints.end());
     if (!openPolymSite(mutPositions[i], DNA)) return false;
     applyDNAHits(hitPoints.data(), numHits, transitionRate);
@@ -102,8 +103,9 @@ bool TDemeCollection::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, doub
   return true;
 }
 
-bool TDemeCollection::sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+bool TBatchData::sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts) {
   numMuts = 0;
+  const TTree& tree = collection.tree;
   if (tree.root == nullptr) {
 #pragma omp critical
     std::cerr << "TDemeCollection::sprinkleDNAMutationsNoRec(): no genealogy for chromosome "

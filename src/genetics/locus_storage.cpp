@@ -3,55 +3,58 @@
 #include <algorithm>
 #include <memory>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 
-void TTree::resetNodePolymSites() {
-  for (TNode& n : nodes) {
-    n.polymSites.reset();
-    n.numMutOnBranch = 0;
-  }
+void TBatchData::resetNodePolymSites() {
+  const int numNodes = static_cast<int>(collection.tree.nodes.size());
+  polymSites.reset(numNodes);
+  numMutOnBranch.assign(static_cast<std::size_t>(numNodes), 0);
 }
 
-void TTree::resetStepPolymSites(int step) {
-  for (TNode& n : nodes) n.polymSites.growthStep = std::max(step, 0);
+void TBatchData::resetStepPolymSites(int step) {
+  polymSites.growthStep = std::max(step, 0);
 }
 
-void TTree::flushPolymSites() {
-  for (TNode& n : nodes) n.polymSites.clear();
+TLocusList& TBatchData::demeLoci(int d) {
+  if (loci.size() < collection.demes.size()) loci.resize(collection.demes.size());
+  return loci[static_cast<std::size_t>(d)];
 }
 
-void TDeme::printHaplotypesToDataArray() {
-  const int numLoci =
-      sampleSize > 0 && sampledNodes.size() > 0 ? sampledNodes[0]->polymSites.size() : 0;
+void TBatchData::printHaplotypesToDataArray(int d) {
+  const TDeme& deme = collection.demes[static_cast<std::size_t>(d)];
+  const TNodeArray& genes = deme.sampledNodes;
+  const int sampleSize = deme.sampleSize;
+  const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.size(genes[0]->nodeIndex) : 0;
   auto matrix = std::make_unique<TLocusAsShortIntArray>(sampleSize, numLoci);
   if (numLoci > 0) {
-    for (int g = 0; g < sampleSize && g < sampledNodes.size(); ++g) {
-      const TPolymStateArray& states = sampledNodes[g]->polymSites;
-      if (states.empty()) continue;
+    for (int g = 0; g < sampleSize && g < genes.size(); ++g) {
+      const int node = genes[g]->nodeIndex;
+      if (polymSites.empty(node)) continue;
       std::vector<int16_t>& row = matrix->rows[static_cast<std::size_t>(g)];
       // Every node holds one state per site; should one hold fewer, the row is still
       // numLoci long so that readers can index every column.
-      const int n = std::min(states.size(), numLoci);
-      row.assign(states.data(), states.data() + n);
+      const int n = std::min(polymSites.size(node), numLoci);
+      row.assign(polymSites.row(node), polymSites.row(node) + n);
       row.resize(static_cast<std::size_t>(numLoci), 0);
     }
   }
-  loci.Add(std::move(matrix));
+  demeLoci(d).Add(std::move(matrix));
 }
 
-void TDemeCollection::ReserveLoci(int n) {
-  for (TDeme& d : demes) {
-    if (d.sampleSize == 0) continue;
-    d.loci.FlushFast();
-    d.loci.items.reserve(static_cast<std::size_t>(std::max(n, 0)));
+void TBatchData::ReserveLoci(int n) {
+  loci.resize(collection.demes.size());
+  for (std::size_t d = 0; d < loci.size(); ++d) {
+    if (collection.demes[d].sampleSize == 0) continue;
+    loci[d].FlushFast();
+    loci[d].items.reserve(static_cast<std::size_t>(std::max(n, 0)));
   }
 }
 
-void TDemeCollection::writeLocusDataToArrayNew() {
-  for (TDeme& d : demes)
-    if (d.sampleSize != 0) d.printHaplotypesToDataArray();
+void TBatchData::writeLocusDataToArrayNew() {
+  for (std::size_t d = 0; d < collection.demes.size(); ++d)
+    if (collection.demes[d].sampleSize != 0) printHaplotypesToDataArray(static_cast<int>(d));
 }
 
-void TDemeCollection::flushLoci() {
-  for (TDeme& d : demes) d.loci.FlushFast();
+void TBatchData::flushLoci() {
+  for (TLocusList& list : loci) list.FlushFast();
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
 
 namespace {
@@ -43,7 +43,7 @@ struct TMicrosatModel {
 
 }  // namespace
 
-bool TDemeCollection::setMicrosatBounds(int rangeConstraint) {
+bool TBatchData::setMicrosatBounds(int rangeConstraint) {
   const int r = rangeConstraint;
   if (r <= 1) {
     // 0 means no constraint; a range of one allele size is read as none too.
@@ -60,31 +60,30 @@ bool TDemeCollection::setMicrosatBounds(int rangeConstraint) {
   return true;
 }
 
-int64_t TNode::newAddMicrosatMutation(TDemeCollection& c, double mutRate, double geomParam,
-                                      bool hasRange) {
-  GlobalRandom& r = *c.random;
-  const TMicrosatModel model{geomParam, hasRange, c.minMicrosatState, c.maxMicrosatState};
+int64_t TBatchData::newAddMicrosatMutation(TNode* top, double mutRate, double geomParam,
+                                           bool hasRange) {
+  GlobalRandom& r = random();
+  const TMicrosatModel model{geomParam, hasRange, minMicrosatState, maxMicrosatState};
   int64_t total = 0;
-  forEachNodeTopDown(this, [&](TNode* n) {
-    if (n == this) return;
-    const int64_t m = drawBranchMutations(n, mutRate, r);
+  forEachNodeTopDown(top, [&](TNode* n) {
+    if (n == top) return;
+    const int64_t m = drawBranchMutations(n, mutRate);
     total += m;
-    int state = n->ancestor->polymSites.back();
+    int state = polymSites.back(n->ancestor->nodeIndex);
     for (int64_t k = 0; k < m; ++k) state = model.step(state, r);
-    n->polymSites.append(toStoredState(state));
+    polymSites.append(n->nodeIndex, toStoredState(state));
   });
   return total;
 }
 
-bool TDemeCollection::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block,
-                                                   int64_t& numMuts) {
+bool TBatchData::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts) {
   numMuts = 0;
   const bool hasRange = setMicrosatBounds(block.rangeConstraint);
   if (!openPolymSite(pos, MICROSAT)) return false;
-  numMuts = tree.root->newAddMicrosatMutation(*this, block.mutRate, block.geomParam, hasRange);
+  numMuts = newAddMicrosatMutation(collection.tree.root, block.mutRate, block.geomParam, hasRange);
   return true;
 }
 
-bool TDemeCollection::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
-  return sprinkleEverySiteNoRec(&TDemeCollection::sprinkleMicrosatMutationsRec, block, numMuts);
+bool TBatchData::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+  return sprinkleEverySiteNoRec(&TBatchData::sprinkleMicrosatMutationsRec, block, numMuts);
 }

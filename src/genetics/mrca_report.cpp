@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 void openMRCAReport(const TSimSettings& s) {
@@ -27,17 +27,18 @@ void openMRCAReport(const TSimSettings& s) {
   }
 }
 
-void appendNoRecMRCALine(std::string& text, const TDemeCollection& c, int chrom) {
+void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom) {
+  const TDemeCollection& c = data.collection;
   if (c.tree.root == nullptr) return;
   // A fresh stream keeps the default floating format whatever other writers set.
   std::ostringstream line;
   line << chrom << "\t" << c.numSites << "\t"
        << "data unknown\t" << c.tree.root->time * TDemeCollection::CTTimeUnit << "\t"
-       << c.tree.root->deme << "\t" << c.numMutsInSegment << "\n";
+       << c.tree.root->deme << "\t" << data.numMutsInSegment << "\n";
   text += line.str();
 }
 
-void writeBatchMRCALines(TDemeCollection& batch) {
+void writeBatchMRCALines(TBatchData& batch) {
   if (batch.mrcaText.empty()) return;
 #pragma omp critical
   mrcas << batch.mrcaText;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-class TDemeCollection;
+class TBatchData;
 class TSimSettings;
 
 // The report stream, opened once per run by openMRCAReport.
@@ -16,8 +16,8 @@ inline bool mrcaStreamInitialized = false;
 // the run's report is open already.
 void openMRCAReport(const TSimSettings& s);
 // Appends the line of chromosome c, simulated without recombination on c's genealogy.
-void appendNoRecMRCALine(std::string& text, const TDemeCollection& c, int chrom);
+void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom);
 // Writes the kept lines of a batch to the report and empties them.
-void writeBatchMRCALines(TDemeCollection& batch);
+void writeBatchMRCALines(TBatchData& batch);
 // Ends the report with a line end and closes it (end of the run).
 void closeMRCAReport();

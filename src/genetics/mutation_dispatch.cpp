@@ -1,9 +1,10 @@
 // Mutations of a non-recombining chromosome: every block of its structure in turn,
 // each by the model of its data type, on the chromosome's single genealogy.
+#include <algorithm>
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -22,10 +23,11 @@ void reportMRCA(const TNode* root, int chrom) {
 
 }  // namespace
 
-bool TDemeCollection::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
+bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
+  const TTree& tree = collection.tree;
   reportMRCA(tree.root, c);
   if (tree.root == nullptr) return false;
-  for (TNode& n : tree.nodes) n.numMutOnBranch = 0;
+  std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
   for (int b = 0; b < blocks.GetItemsInContainer(); ++b) {
     const TBlock& block = blocks[b];
@@ -49,8 +51,8 @@ bool TDemeCollection::sprinkleMutationsNoRec(const TSimSettings& settings, int s
   return true;
 }
 
-bool TDemeCollection::sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock& block,
-                                             int64_t& numMuts) {
+bool TBatchData::sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock& block,
+                                        int64_t& numMuts) {
   numMuts = 0;
   for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
     int64_t m = 0;
@@ -59,4 +61,11 @@ bool TDemeCollection::sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock&
     numMutsInSegment += m;
   }
   return true;
+}
+
+int64_t TBatchData::drawBranchMutations(const TNode* n, double mutRate) {
+  const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
+  int64_t& m = numMutOnBranch[static_cast<std::size_t>(n->nodeIndex)];
+  m = static_cast<int64_t>(random().PoissonDistributionValue(length * mutRate));
+  return m;
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/global_random.h"
 
 // A fair coin from the generator's raw output, outside the uniform batches.
@@ -27,12 +26,4 @@ inline int16_t toStoredState(int64_t v) {
   if (v > std::numeric_limits<int16_t>::max()) return std::numeric_limits<int16_t>::max();
   if (v < std::numeric_limits<int16_t>::min()) return std::numeric_limits<int16_t>::min();
   return static_cast<int16_t>(v);
-}
-
-// Number of mutations on the branch above n (Poisson with mean length x rate, the
-// length in generations), recorded on the node for the mutation-count tree.
-inline int64_t drawBranchMutations(TNode* n, double mutRate, GlobalRandom& r) {
-  const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
-  n->numMutOnBranch = static_cast<int64_t>(r.PoissonDistributionValue(length * mutRate));
-  return n->numMutOnBranch;
 }

@@ -3,12 +3,12 @@
 // temporary files when the nodes hold as many as may be kept.
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
 #include "model/sim_settings.h"
 
-bool TDemeCollection::openPolymSite(int64_t position, DataType type) {
-  TNode* root = tree.root;
+bool TBatchData::openPolymSite(int64_t position, DataType type) {
+  TNode* root = collection.tree.root;
   if (root == nullptr || curPolSitesInfo == nullptr) {
 #pragma omp critical
     std::cerr << "TDemeCollection::openPolymSite(): no genealogy or no site list for chromosome "
@@ -18,16 +18,16 @@ bool TDemeCollection::openPolymSite(int64_t position, DataType type) {
   // Flushing only when a site beyond the limit is opened keeps a chromosome with
   // exactly the limit in memory.  Flushed sites keep their entries in the site list.
   const int limit = TSimSettings::numPolSitesToKeepInMemory;
-  if (limit != 0 && root->polymSites.size() >= limit) {
+  if (limit != 0 && polymSites.size(root->nodeIndex) >= limit) {
     writePolymLociToTempFiles();
-    tree.flushPolymSites();
+    flushPolymSites();
   }
-  root->polymSites.append(0);
+  polymSites.append(root->nodeIndex, 0);
   TPolymSiteInfo site;
   site.position = position;
   site.dataType = type;
   site.nucleotideSet =
-      type == DNA ? static_cast<int8_t>(randomIndex(random->NormalizedFlatDistributionValue(), 8))
+      type == DNA ? static_cast<int8_t>(randomIndex(random().NormalizedFlatDistributionValue(), 8))
                   : int8_t{0};
   curPolSitesInfo->Add(site);
   return true;

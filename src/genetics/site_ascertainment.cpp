@@ -4,7 +4,7 @@
 #include <iostream>
 #include <limits>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -18,17 +18,16 @@ bool differsInPanel(const TLocusAsShortIntArray& m, int panel, int column) {
 
 }  // namespace
 
-bool TDeme::flagSitesMeetingAscertainmentCondition(TDemeCollection& c) const {
-  const int64_t total = std::max<int64_t>(c.totNumPolymSites, 0);
-  c.ascertainedSites.Reallocate(
+bool TBatchData::flagSitesMeetingAscertainmentCondition(int d) {
+  const int64_t total = std::max<int64_t>(totNumPolymSites, 0);
+  ascertainedSites.Reallocate(
       static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max())));
   if (!TSimSettings::SNPascertainment) return true;
-  const int numChroms =
-      std::min(loci.GetItemsInContainer(), static_cast<int>(TDemeCollection::polSitesInfo.size()));
+  const TLocusList& loci = demeLoci(d);
+  const int numChroms = std::min(loci.GetItemsInContainer(), numSiteLists());
   int64_t offset = 0;
   for (int chrom = 0; chrom < numChroms; ++chrom) {
-    const MY_TArrayAsVector<TPolymSiteInfo>& sites =
-        TDemeCollection::polSitesInfo[static_cast<std::size_t>(chrom)];
+    const MY_TArrayAsVector<TPolymSiteInfo>& sites = this->sites(chrom);
     const TLocusAsShortIntArray& m = *loci[chrom];
     const int panel = std::min(TSimSettings::ascertainedSize, m.numGenes);
     const int columns = std::min(sites.GetItemsInContainer(), m.numLociInRow);
@@ -41,7 +40,7 @@ bool TDeme::flagSitesMeetingAscertainmentCondition(TDemeCollection& c) const {
                   << index + 1 << ")" << std::endl;
         return false;
       }
-      c.ascertainedSites.Add(static_cast<int>(index));
+      ascertainedSites.Add(static_cast<int>(index));
     }
     offset += sites.GetItemsInContainer();
   }

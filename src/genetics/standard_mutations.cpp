@@ -1,28 +1,26 @@
 // Mutations of a standard locus: a gene's state counts the mutations on its path from
 // the root, every site of the block being recorded.
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
 
-int64_t TNode::newAddStandardMutation(TDemeCollection& c, double mutRate) {
-  GlobalRandom& r = *c.random;
+int64_t TBatchData::newAddStandardMutation(TNode* top, double mutRate) {
   int64_t total = 0;
-  forEachNodeTopDown(this, [&](TNode* n) {
-    if (n == this) return;
-    const int64_t m = drawBranchMutations(n, mutRate, r);
+  forEachNodeTopDown(top, [&](TNode* n) {
+    if (n == top) return;
+    const int64_t m = drawBranchMutations(n, mutRate);
     total += m;
-    n->polymSites.append(toStoredState(n->ancestor->polymSites.back() + m));
+    polymSites.append(n->nodeIndex, toStoredState(polymSites.back(n->ancestor->nodeIndex) + m));
   });
   return total;
 }
 
-bool TDemeCollection::sprinkleStandardMutationsRec(int64_t pos, const TBlock& block,
-                                                   int64_t& numMuts) {
+bool TBatchData::sprinkleStandardMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts) {
   numMuts = 0;
   if (!openPolymSite(pos, STANDARD)) return false;
-  numMuts = tree.root->newAddStandardMutation(*this, block.mutRate);
+  numMuts = newAddStandardMutation(collection.tree.root, block.mutRate);
   return true;
 }
 
-bool TDemeCollection::sprinkleStandardMutationsNoRec(const TBlock& block, int64_t& numMuts) {
-  return sprinkleEverySiteNoRec(&TDemeCollection::sprinkleStandardMutationsRec, block, numMuts);
+bool TBatchData::sprinkleStandardMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+  return sprinkleEverySiteNoRec(&TBatchData::sprinkleStandardMutationsRec, block, numMuts);
 }

@@ -9,12 +9,12 @@
 #include <iostream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/utilities.h"
+#include "genetics/batch_data.h"
+#include "genetics/locus_rows.h"
+#include "genetics/site_text.h"
+#include "genetics/temp_file_names.h"
 #include "model/sim_settings.h"
-#include "output/locus_rows.h"
-#include "output/site_text.h"
-#include "output/temp_file_names.h"
 
 namespace {
 
@@ -33,9 +33,8 @@ std::ios::openmode fileMode(bool truncate) {
 }
 
 // Gene g's states of locus matrix m (chromosome c) as text.
-void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g, int c) {
-  const MY_TArrayAsVector<TPolymSiteInfo>& list =
-      TDemeCollection::polSitesInfo[static_cast<std::size_t>(c)];
+void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g,
+                        const MY_TArrayAsVector<TPolymSiteInfo>& list) {
   const std::vector<int16_t>* row = geneRow(&m, g);
   const int n = std::min(m.numLociInRow, list.GetItemsInContainer());
   TSiteText site;
@@ -44,16 +43,18 @@ void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g
 
 // Appends the deme's locus matrices (chromosomes firstChrom, firstChrom + 1, ...) to
 // the file of each of its genes, one chromosome at a time so the text stays small.
-void writeMatrices(const TDeme& deme, int demeNumber, int firstChrom, int batchIndex,
-                   bool truncate) {
+void writeMatrices(const TBatchData& data, int d, int batchIndex, bool truncate) {
+  const int sampleSize = data.collection.demes[static_cast<std::size_t>(d)].sampleSize;
+  const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
+  const int demeNumber = d + 1;
   std::string text;
-  for (int g = 0; g < deme.sampleSize; ++g) {
+  for (int g = 0; g < sampleSize; ++g) {
     const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
     std::ofstream file(path, fileMode(truncate));
-    for (int i = 0; file && i < deme.loci.GetItemsInContainer(); ++i) {
+    for (int i = 0; file && i < loci.GetItemsInContainer(); ++i) {
       text.clear();
-      if (const TLocusAsShortIntArray* m = deme.loci[i])
-        appendMatrixStates(text, *m, g, firstChrom + i);
+      if (const TLocusAsShortIntArray* m = loci[i])
+        appendMatrixStates(text, *m, g, data.sites(data.storeFirstChrom + i));
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     if (!file) reportUnwritable(path);
@@ -62,44 +63,47 @@ void writeMatrices(const TDeme& deme, int demeNumber, int firstChrom, int batchI
 
 }  // namespace
 
-void TNode::writeAndFormatPolymLoci(std::string& text, int64_t firstColumn, int count,
-                                    const TDemeCollection& c) const {
-  const MY_TArrayAsVector<TPolymSiteInfo>& list = *c.curPolSitesInfo;
+void TBatchData::writeAndFormatPolymLoci(const TNode& n, std::string& text, int64_t firstColumn,
+                                         int count) const {
+  const MY_TArrayAsVector<TPolymSiteInfo>& list = *curPolSitesInfo;
   TSiteText site;
   for (int k = 0; k < count; ++k) {
-    const int state = k < polymSites.size() ? polymSites[k] : 0;
+    const int state = polymSites.stateOr0(n.nodeIndex, k);
     site.site(text, list[static_cast<int>(firstColumn + k)], state);
   }
 }
 
-void TDemeCollection::writePolymLociToTempFiles() {
+void TBatchData::writePolymLociToTempFiles() {
+  const TTree& tree = collection.tree;
   const bool fresh = !usesTempFiles;
   if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
   // Set before writing, so that a failure half way still removes what was written.
   usesTempFiles = true;
   const int64_t firstColumn =
       static_cast<int64_t>(TSimSettings::numPolSitesToKeepInMemory) * flushCount;
-  const int count = tree.root != nullptr ? tree.root->polymSites.size() : 0;
+  const int count = tree.root != nullptr ? polymSites.size(tree.root->nodeIndex) : 0;
   std::string text;
-  for (std::size_t d = 0; d < demes.size(); ++d) {
-    TDeme& deme = demes[d];
+  loci.resize(collection.demes.size());
+  for (std::size_t d = 0; d < collection.demes.size(); ++d) {
+    const TDeme& deme = collection.demes[d];
     if (deme.sampleSize <= 0) continue;
     const int demeNumber = static_cast<int>(d) + 1;
-    if (fresh) writeMatrices(deme, demeNumber, storeFirstChrom, batchIndex, true);
+    if (fresh) writeMatrices(*this, static_cast<int>(d), batchIndex, true);
     for (int g = 0; g < deme.sampleSize && g < deme.sampledNodes.size(); ++g) {
       text.clear();
-      deme.sampledNodes[g]->writeAndFormatPolymLoci(text, firstColumn, count, *this);
+      writeAndFormatPolymLoci(*deme.sampledNodes[g], text, firstColumn, count);
       const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
       std::ofstream file(path, fileMode(false));
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
       if (!file) reportUnwritable(path);
     }
-    if (fresh) deme.loci.FlushFast();
+    if (fresh) loci[d].FlushFast();
   }
   ++flushCount;
 }
 
-void TDemeCollection::removeTempFiles() {
+void TBatchData::removeTempFiles() {
+  const std::vector<TDeme>& demes = collection.demes;
   const std::string dir = tempFileDirectory(batchIndex);
   for (std::size_t d = 0; d < demes.size(); ++d)
     for (int g = 0; g < demes[d].sampleSize; ++g)
@@ -108,7 +112,8 @@ void TDemeCollection::removeTempFiles() {
   usesTempFiles = false;
 }
 
-void TDemeCollection::appendBatchToTempFiles(TDemeCollection& batch) {
+void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
+  const std::vector<TDeme>& demes = collection.demes;
   const bool fresh = flushCount == 0;
   const bool sameFiles = batch.batchIndex == batchIndex;
   if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
@@ -128,11 +133,11 @@ void TDemeCollection::appendBatchToTempFiles(TDemeCollection& batch) {
     }
     batch.removeTempFiles();
   } else if (!batch.usesTempFiles) {
+    batch.loci.resize(demes.size());
     for (std::size_t d = 0; d < demes.size(); ++d) {
-      TDeme& deme = batch.demes[d];
-      if (deme.sampleSize <= 0) continue;
-      writeMatrices(deme, static_cast<int>(d) + 1, batch.storeFirstChrom, batchIndex, fresh);
-      deme.loci.FlushFast();
+      if (demes[d].sampleSize <= 0) continue;
+      writeMatrices(batch, static_cast<int>(d), batchIndex, fresh);
+      batch.loci[d].FlushFast();
     }
   }
   usesTempFiles = true;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
+#include "model/time_unit.h"
 
 namespace {
 
@@ -51,10 +51,7 @@ bool THistoricalEvent::readFromCleanLine(const my_string& line, my_string& probl
   lower.to_lower();
   instantBottleneck = lower.contains("instbot");
   absoluteResize = lower.contains("absoluteresize");
-  if (lower.contains("recordadmorigin")) {
-    recordAdmixOrigin = true;
-    TDemeCollection::printChromAdmOrigins = true;
-  }
+  recordAdmixOrigin = lower.contains("recordadmorigin");
 
   std::istringstream in(line.str());
   my_string tokens[7];
@@ -67,7 +64,7 @@ bool THistoricalEvent::readFromCleanLine(const my_string& line, my_string& probl
     else if (t > 0)
       time = static_cast<int64_t>(t);
   }
-  timeCT = static_cast<double>(time) / TDemeCollection::CTTimeUnit;
+  timeCT = static_cast<double>(time) / kCTTimeUnit;
   source = intValue(tokens[1], "source deme", problem);
   sink = intValue(tokens[2], "sink deme", problem);
   finiteValue(tokens[3], "migrants", migrants, problem);
@@ -95,7 +92,7 @@ bool THistoricalEvent::readFromCleanLine(const my_string& line, my_string& probl
 THistoricalEvent THistoricalEvent::sampleActivation(int deme, double age) {
   THistoricalEvent e;
   e.time = static_cast<int64_t>(age);
-  e.timeCT = age / TDemeCollection::CTTimeUnit;
+  e.timeCT = age / kCTTimeUnit;
   e.source = deme;
   e.sink = deme;
   e.newSize = 1;

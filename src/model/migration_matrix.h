@@ -1,5 +1,5 @@
 // TMigrationMatrix: square matrix of backward migration rates between demes
-// (entry [i][j]: deme i to deme j), stored multiplied by TDemeCollection::CTTimeUnit.
+// (entry [i][j]: deme i to deme j), stored multiplied by kCTTimeUnit.
 #pragma once
 
 #include <iosfwd>

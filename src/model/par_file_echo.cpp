@@ -4,8 +4,8 @@
 #include <iomanip>
 #include <ostream>
 
-#include "coalescent/deme_collection.h"
 #include "model/sim_settings.h"
+#include "model/time_unit.h"
 
 void TSimSettings::echoDemeSizes(std::ostream& out, bool toFile) const {
   out << "\nDeme sizes\n";
@@ -39,11 +39,10 @@ void TSimSettings::echoMigrationMatrix(std::ostream& out, bool toFile, int m) co
     out << "\nMigration matrix\n"
         << "Note that migration rates have been pre-multiplied by factor "
            "TDemeCollection::CTTimeUnit ("
-        << TDemeCollection::CTTimeUnit << ")\n";
+        << kCTTimeUnit << ")\n";
   else
     out << "\nMigration matrix " << m << "\t"
-        << "(note that migration rates have been pre-multiplied by " << TDemeCollection::CTTimeUnit
-        << ")\n";
+        << "(note that migration rates have been pre-multiplied by " << kCTTimeUnit << ")\n";
   out << migrMatrices[m];
 }
 

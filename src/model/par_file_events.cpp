@@ -4,11 +4,11 @@
 #include <sstream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
 #include "model/par_echo.h"
 #include "model/par_line_reader.h"
 #include "model/par_numbers.h"
 #include "model/sim_settings.h"
+#include "model/time_unit.h"
 
 using std::to_string;
 
@@ -68,7 +68,7 @@ bool TSimSettings::readMatrixRow(TParLineReader& r, TMigrationMatrix& m, int mat
               " could be read from " + quoted(line));
       return false;
     }
-    rates[static_cast<std::size_t>(j)] = rate * TDemeCollection::CTTimeUnit;
+    rates[static_cast<std::size_t>(j)] = rate * kCTTimeUnit;
   }
   m.rows.push_back(std::move(rates));
   return true;

@@ -3,12 +3,12 @@
 #include <sstream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
 #include "model/par_echo.h"
 #include "model/par_line_reader.h"
 #include "model/par_numbers.h"
 #include "model/sim_settings.h"
+#include "model/time_unit.h"
 
 using std::to_string;
 
@@ -244,7 +244,6 @@ bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
   totSampleSize += static_cast<int>(size);
   sampleAges.Add(age);
   inbreedingCoefs.Add(coef);
-  if (coef > 0) TDemeCollection::isInbreeding = true;
   return true;
 }
 

@@ -5,19 +5,16 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
-#include <memory>
 #include <vector>
 
 #include "foundation/array_as_vector.h"
 #include "foundation/my_string.h"
-#include "coalescent/deme_collection.h"
 #include "foundation/sorted_array.h"
 #include "model/block.h"
 #include "model/historical_event.h"
 #include "model/migration_matrix.h"
 #include "model/run_switches.h"
 
-class TObsSimSFS;
 class TParLineReader;
 struct TParEcho;
 
@@ -33,10 +30,6 @@ class TSimSettings : public TSimSettingsSwitches {
   MY_TArrayAsVector<double> inbreedingCoefs;
   MY_TArrayAsVector<double> growthRates;  // per generation
   MY_TArrayAsVector<int64_t> deathTimes;  // last event moving all lineages away, 0 if none
-
-  // The main deme collection of this parameter set, built from the records above;
-  // batch workers copy it.
-  TDemeCollection demeCollection;
 
   // --- migration and events ----------------------------------------------
   MY_TArrayAsVector<TMigrationMatrix> migrMatrices;  // rates x CTTimeUnit
@@ -115,52 +108,9 @@ class TSimSettings : public TSimSettingsSwitches {
   // Data type of the block holding site `pos` of `chromosome`; STANDARD outside.
   DataType getDataType(int64_t pos, int chromosome) const;
 
-  // --- simulated data sets (defined in the genetics library) -------------------
-  // Runs numSims simulations of every independent chromosome and writes their
-  // outputs; false, with failedSimulation set and a message written, when one fails.
-  bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
-                                 int numBoot, std::ostream* batchListFile);
-  // One simulation: opens its files, runs the batches of chromosomes on the worker
-  // threads and merges them into demeCollection in batch order.
-  bool generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                             std::ostream* batchListFile,
-                                             std::ofstream& genotypeFile, bool genotypic,
-                                             bool phased);
-  // Site ascertainment, project file and genotype table of one merged simulation.
-  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
-                              std::ofstream& genotypeFile, bool genotypic, int numBoot,
-                              int numSims);
   // Data type of the first block of structure 0, which decides the mode of a run.
   DataType firstDataType() const;
-
-  std::vector<TDemeCollection> batchCollections;  // one worker copy per batch
-  int failedSimulation = -1;                      // 0-based index of a failed simulation
   int simulationCounter = 0;  // simulations started in this parameter set (names the trees)
-
-  // --- observed spectra of the simulated data sets (sfs library) --------------------
-  std::shared_ptr<TObsSimSFS> obsSimSFS;  // accumulators, made at the first spectrum
-  // Likelihood of replicate r of simulation n at n x (numBoot + 1) + r, for the minor-
-  // (or MSFS) and derived-allele (or DSFS) spectra; empty when not asked for.
-  std::vector<double> mafLhoods, dafLhoods;
-  bool lhoodsComputed = false;      // some simulated spectrum was scored
-  bool oneSpectrumPerFile = false;  // -j: every spectrum in its own job directory
-
-  // --- NEXUS tree files (defined in the output library) ----------------------------
-  // Opened at the first header of the run and kept until closePAUPFiles().
-  static inline std::unique_ptr<std::ofstream> PaupTrueTreesFile;
-  static inline std::unique_ptr<std::ofstream> PaupMutTreesFile;
-  static inline std::unique_ptr<std::ofstream> PaupAscTreesFile;
-  // Header of the tree files for this parameter set (nothing when the chromosomes
-  // have different structures).
-  void writePAUPHeader();
-  // Appends the genealogy of `c` (whose first site is at `position`) to c's kept tree
-  // texts, named after simulationCounter and c's tree counter: the trees of a batch
-  // reach the files in chromosome order when the batch is merged (writeBatchTrees).
-  void writePAUPTrees(int64_t position, TDemeCollection& c) const;
-  // Writes the kept tree texts of a batch to the tree files and empties them.
-  void writeBatchTrees(TDemeCollection& batch) const;
-  void writePAUPTreeFooter();
-  static void closePAUPFiles();
 
   // --- steps of readInputFile, in file order ---------------------------------
   void clearModelRecords();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
+#include "genetics/locus_rows.h"
+#include "genetics/text_append.h"
 #include "model/block.h"
 #include "model/sim_settings.h"
-#include "output/locus_rows.h"
-#include "output/text_append.h"
 
 namespace {
 
@@ -30,21 +30,24 @@ struct TChromRows {
   std::vector<int> firstRow;  // per sampled deme, index of its first gene in rows
 };
 
-TChromRows chromRows(const TDemeCollection& c, const std::vector<int>& sampled, int chrom) {
+TChromRows chromRows(const TBatchData& data, const std::vector<int>& sampled, int chrom) {
   TChromRows r;
   for (int d : sampled) {
-    const TDeme& deme = c.demes[static_cast<std::size_t>(d)];
+    const TDeme& deme = data.collection.demes[static_cast<std::size_t>(d)];
+    const TLocusList* loci =
+        d < static_cast<int>(data.loci.size()) ? &data.loci[static_cast<std::size_t>(d)] : nullptr;
     const TLocusAsShortIntArray* m =
-        chrom < deme.loci.GetItemsInContainer() ? deme.loci[chrom] : nullptr;
+        loci && chrom < loci->GetItemsInContainer() ? (*loci)[chrom] : nullptr;
     r.firstRow.push_back(static_cast<int>(r.rows.size()));
     for (int g = 0; g < deme.sampleSize; ++g) r.rows.push_back(geneRow(m, g));
   }
   return r;
 }
 
-void appendRow(std::string& row, const TDemeCollection& c, const std::vector<int>& sampled,
+void appendRow(std::string& row, const TBatchData& data, const std::vector<int>& sampled,
                const TChromRows& genes, int chrom, int k, bool genotypic) {
-  const TPolymSiteInfo& site = TDemeCollection::polSitesInfo[static_cast<std::size_t>(chrom)][k];
+  const TDemeCollection& c = data.collection;
+  const TPolymSiteInfo& site = data.sites(chrom)[k];
   int derived = 0;
   for (const std::vector<int16_t>* r : genes.rows) {
     derived = geneState(r, k);
@@ -99,16 +102,17 @@ void writeGenotypeTableHeader(std::ostream& out, const TDemeCollection& c, bool 
   out << line;
 }
 
-bool TDemeCollection::writeGenotypeTable(std::ostream& out, bool genotypic,
-                                         const TSimSettings& /*s*/) const {
-  if (usesTempFiles || flushCount != 0) {
+bool writeGenotypeTable(std::ostream& out, const TBatchData& data, bool genotypic,
+                        const TSimSettings& /*s*/) {
+  const std::vector<TDeme>& demes = data.collection.demes;
+  if (data.dataInTempFiles()) {
     std::cerr << "Unable to output genotype table for very large data set. Try to increase the "
                  "no. of sites to keep in memory (-k option = "
               << TSimSettings::numPolSitesToKeepInMemory << ", now)\n";
     return false;
   }
-  const auto& lists = polSitesInfo;
-  if (lists.empty()) return true;
+  if (data.numSiteLists() == 0) return true;
+  const TSiteLists& lists = *data.polSitesInfo;
   std::vector<int> sampled;
   for (std::size_t d = 0; d < demes.size(); ++d)
     if (demes[d].sampleSize > 0) sampled.push_back(static_cast<int>(d));
@@ -119,11 +123,11 @@ bool TDemeCollection::writeGenotypeTable(std::ostream& out, bool genotypic,
   bool stop = false;
   for (std::size_t chrom = 0; chrom < lists.size() && !stop; ++chrom) {
     const int c = static_cast<int>(chrom);
-    const TChromRows genes = chromRows(*this, sampled, c);
+    const TChromRows genes = chromRows(data, sampled, c);
     for (int k = 0; k < lists[chrom].GetItemsInContainer(); ++k) {
       if (lists[chrom][k].dataType == DNA) {
         row.clear();
-        appendRow(row, *this, sampled, genes, c, k, genotypic);
+        appendRow(row, data, sampled, genes, c, k, genotypic);
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
       }
       // The limit counts every site, so the table never holds more rows than it.

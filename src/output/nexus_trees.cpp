@@ -3,9 +3,8 @@
 #include "output/nexus_trees.h"
 
 #include <ostream>
-#include <sstream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 void write_PAUP_trees_section_header(std::ostream& out) {
@@ -25,51 +24,33 @@ void openOnce(std::unique_ptr<std::ofstream>& file, const my_string& name) {
   file = std::make_unique<std::ofstream>(name.c_str(), std::ios::trunc);
 }
 
-void appendTree(std::string& text, const char* kind, int sim, int tree, int64_t position,
-                const TNode& root, tree_output_type type) {
-  std::ostringstream line;
-  line << "\ttree " << kind << "_tree_" << sim << "_" << tree << "_pos_" << position << " = [&U] ";
-  root.print_tree_structure(line, type);
-  text += line.str();
-}
-
 }  // namespace
 
-void TSimSettings::writePAUPHeader() {
-  if (differentChromStructures) return;
-  openOnce(PaupTrueTreesFile, trueTreesFileName);
-  openOnce(PaupMutTreesFile, mutTreesFileName);
-  openOnce(PaupAscTreesFile, ascTreesFileName);
+void TNexusTreeFiles::writePAUPHeader(const TSimSettings& s) {
+  if (s.differentChromStructures) return;
+  openOnce(PaupTrueTreesFile, s.trueTreesFileName);
+  openOnce(PaupMutTreesFile, s.mutTreesFileName);
+  openOnce(PaupAscTreesFile, s.ascTreesFileName);
   if (PaupTrueTreesFile) write_PAUP_trees_section_header(*PaupTrueTreesFile);
   if (PaupMutTreesFile) write_PAUP_trees_section_header(*PaupMutTreesFile);
-  if (SNPascertainment && ascTreesFileName.length() != 0 && PaupAscTreesFile)
+  if (TSimSettings::SNPascertainment && s.ascTreesFileName.length() != 0 && PaupAscTreesFile)
     write_PAUP_trees_section_header(*PaupAscTreesFile);
 }
 
-void TSimSettings::writePAUPTrees(int64_t position, TDemeCollection& c) const {
-  if (differentChromStructures || c.tree.root == nullptr) return;
-  ++c.treeCounter;
-  const TNode& root = *c.tree.root;
-  appendTree(c.trueTreesText, "NumGen", simulationCounter, c.treeCounter, position, root,
-             NUM_GENERATIONS);
-  appendTree(c.mutTreesText, "NumMut", simulationCounter, c.treeCounter, position, root,
-             NUM_MUTATIONS);
-}
-
-void TSimSettings::writeBatchTrees(TDemeCollection& batch) const {
+void TNexusTreeFiles::writeBatchTrees(TBatchData& batch) {
   if (PaupTrueTreesFile) *PaupTrueTreesFile << batch.trueTreesText;
   if (PaupMutTreesFile) *PaupMutTreesFile << batch.mutTreesText;
   batch.trueTreesText.clear();
   batch.mutTreesText.clear();
 }
 
-void TSimSettings::writePAUPTreeFooter() {
-  if (differentChromStructures) return;
+void TNexusTreeFiles::writePAUPTreeFooter(const TSimSettings& s) {
+  if (s.differentChromStructures) return;
   for (auto* file : {&PaupTrueTreesFile, &PaupMutTreesFile, &PaupAscTreesFile})
     if (*file) write_PAUP_end(**file);
 }
 
-void TSimSettings::closePAUPFiles() {
+void TNexusTreeFiles::close() {
   PaupTrueTreesFile.reset();
   PaupMutTreesFile.reset();
   PaupAscTreesFile.reset();

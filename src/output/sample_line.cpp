@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <ostream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/site_text.h"
+#include "genetics/text_append.h"
 #include "model/block.h"
 #include "model/sim_settings.h"
-#include "output/site_text.h"
 #include "output/tessaly_site_plan.h"
-#include "output/text_append.h"
 
 void appendSampleLabel(std::string& line, int demeIndex, int gene, bool genotypic) {
   if (genotypic && gene % 2 == 1) {
@@ -33,7 +32,7 @@ void appendShownSites(std::string& line, const TTessalySitePlan& plan,
   for (std::size_t c = 0; c < numChroms; ++c) {
     const TGeneChrom& gene = chroms[c];
     if (!gene.present) continue;
-    const MY_TArrayAsVector<TPolymSiteInfo>& list = TDemeCollection::polSitesInfo[c];
+    const MY_TArrayAsVector<TPolymSiteInfo>& list = (*plan.lists)[c];
     for (int k : plan.shown[c]) {
       if (k >= gene.numColumns) break;
       text.site(line, list[k], gene.state(k));
@@ -45,13 +44,13 @@ namespace {
 
 // Chromosome c of one gene.  When several sites share a position (infinite-site
 // model) the first one stands for it, so the line keeps exactly one entry per site.
-void appendChromSites(std::string& line, TSiteText& text, const TSimSettings& s, int c,
-                      const TGeneChrom& gene, const std::vector<int>& shown) {
+void appendChromSites(std::string& line, TSiteText& text, const TSimSettings& s,
+                      const MY_TArrayAsVector<TPolymSiteInfo>& list, int c, const TGeneChrom& gene,
+                      const std::vector<int>& shown) {
   const int st = s.differentChromStructures ? c : 0;
   if (st >= static_cast<int>(s.blocks.size())) return;
   const MY_TArrayAsVector<TBlock>& blocks = s.blocks[static_cast<std::size_t>(st)];
   const MY_TArrayAsVector<int64_t>& lengths = s.blockLengths[static_cast<std::size_t>(st)];
-  const MY_TArrayAsVector<TPolymSiteInfo>& list = TDemeCollection::polSitesInfo[c];
   const std::size_t numShown = gene.present ? shown.size() : 0;
   std::size_t next = 0;
   int64_t pos = 0;
@@ -83,7 +82,8 @@ void appendEverySite(std::string& line, const TSimSettings& s, const TTessalySit
   TSiteText text;
   const std::size_t numChroms = std::min(chroms.size(), plan.shown.size());
   for (std::size_t c = 0; c < numChroms; ++c)
-    appendChromSites(line, text, s, static_cast<int>(c), chroms[c], plan.shown[c]);
+    appendChromSites(line, text, s, (*plan.lists)[c], static_cast<int>(c), chroms[c],
+                     plan.shown[c]);
 }
 
 void writeSampleLine(std::ostream& out, std::string& line) {

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
+#include "genetics/text_append.h"
 #include "model/sim_settings.h"
 #include "output/tessaly_site_plan.h"
-#include "output/text_append.h"
 
 namespace {
 
@@ -36,20 +36,21 @@ bool appendPositions(std::string& text, const MY_TArrayAsVector<TPolymSiteInfo>&
 
 }  // namespace
 
-void TDemeCollection::writePolSiteInfo(std::ostream& out, int numChroms) const {
-  writePolSiteInfo(out, numChroms, TSimSettings::SNPascertainment);
+void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms) {
+  writePolSiteInfo(out, data, numChroms, TSimSettings::SNPascertainment);
 }
 
-void TDemeCollection::writePolSiteInfo(std::ostream& out, int numChroms, bool ascertained) const {
-  const int numLists = std::min(numChroms, static_cast<int>(polSitesInfo.size()));
+void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms, bool ascertained) {
+  const int numLists = std::min(numChroms, data.numSiteLists());
+  const MY_TArrayAsVector<int>& ascertainedSites = data.ascertainedSites;
   int64_t numSites = 0;
-  for (int c = 0; c < numLists; ++c) numSites += polSitesInfo[c].GetItemsInContainer();
+  for (int c = 0; c < numLists; ++c) numSites += data.sites(c).GetItemsInContainer();
   const std::vector<char> flags =
       ascertained ? ascertainedSiteFlags(ascertainedSites, numSites) : std::vector<char>();
 
   std::string text;
   appendLine(text, "#Number of independent chromosomes: ", numChroms);
-  appendLine(text, "#Total number of polymorphic sites: ", totNumPolymSites);
+  appendLine(text, "#Total number of polymorphic sites: ", data.totNumPolymSites);
   if (TSimSettings::maxNumSNPs != 0) {
     text += "#Reporting status of a maximum of ";
     appendInt(text, TSimSettings::maxNumSNPs);
@@ -65,7 +66,7 @@ void TDemeCollection::writePolSiteInfo(std::ostream& out, int numChroms, bool as
   int64_t firstIndex = 0;  // global index of the chromosome's first site
   const MY_TArrayAsVector<TPolymSiteInfo> noSites(0, 0);  // chromosomes without a list
   for (int c = 0; c < numChroms; ++c) {
-    const MY_TArrayAsVector<TPolymSiteInfo>& list = c < numLists ? polSitesInfo[c] : noSites;
+    const MY_TArrayAsVector<TPolymSiteInfo>& list = c < numLists ? data.sites(c) : noSites;
     text += "# ";
     appendInt(text, list.GetItemsInContainer());
     appendLine(text, " polymorphic positions on chromosome ", c + 1);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "coalescent/deme_collection.h"
+#include "genetics/text_append.h"
 #include "model/block.h"
 #include "model/sim_settings.h"
-#include "output/text_append.h"
 
 void write_Tessaly_first_line(std::ostream& out, const char* generationDigit) {
   std::string line = "#Tessaly input file written by the simulation program orvenna ver. ";

@@ -5,22 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
+#include "genetics/locus_rows.h"
 #include "model/sim_settings.h"
-#include "output/locus_rows.h"
 #include "output/sample_line.h"
 #include "output/tessaly_header.h"
+#include "output/tessaly_samples.h"
 #include "output/tessaly_site_plan.h"
 
 namespace {
 
 // Gene g's states in the deme's locus matrices, for the chromosomes the plan covers.
-void geneChroms(const TDeme& d, int g, const TTessalySitePlan& plan,
+void geneChroms(const TLocusList& loci, int g, const TTessalySitePlan& plan,
                 std::vector<TGeneChrom>& chroms) {
-  const int numChroms = std::min(d.loci.GetItemsInContainer(), static_cast<int>(plan.shown.size()));
+  const int numChroms = std::min(loci.GetItemsInContainer(), static_cast<int>(plan.shown.size()));
   chroms.assign(static_cast<std::size_t>(numChroms), TGeneChrom());
   for (int c = 0; c < numChroms; ++c) {
-    const TLocusAsShortIntArray* m = d.loci[c];
+    const TLocusAsShortIntArray* m = loci[c];
     if (m == nullptr) continue;
     TGeneChrom& gene = chroms[static_cast<std::size_t>(c)];
     gene.present = true;
@@ -34,15 +35,18 @@ void geneChroms(const TDeme& d, int g, const TTessalySitePlan& plan,
 
 // One data line per sampled gene: the polymorphic sites the plan shows, or (allSites)
 // every position of every chromosome.
-void writeGeneLines(const TDeme& d, std::ostream& out, int demeIndex, bool genotypic,
+void writeGeneLines(const TBatchData& data, std::ostream& out, int demeIndex, bool genotypic,
                     const TSimSettings& s, const TTessalySitePlan& plan, bool allSites) {
-  if (d.loci.GetItemsInContainer() == 0) return;
+  if (demeIndex >= static_cast<int>(data.loci.size())) return;
+  const TLocusList& loci = data.loci[static_cast<std::size_t>(demeIndex)];
+  const int sampleSize = data.collection.demes[static_cast<std::size_t>(demeIndex)].sampleSize;
+  if (loci.GetItemsInContainer() == 0) return;
   std::string line;
   std::vector<TGeneChrom> chroms;
-  for (int g = 0; g < d.sampleSize; ++g) {
+  for (int g = 0; g < sampleSize; ++g) {
     line.clear();
     appendSampleLabel(line, demeIndex, g, genotypic);
-    geneChroms(d, g, plan, chroms);
+    geneChroms(loci, g, plan, chroms);
     if (allSites)
       appendEverySite(line, s, plan, chroms);
     else
@@ -53,31 +57,18 @@ void writeGeneLines(const TDeme& d, std::ostream& out, int demeIndex, bool genot
 
 }  // namespace
 
-void TDeme::printDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
-                                const TSimSettings& s, const TTessalySitePlan& plan) const {
-  writeGeneLines(*this, out, demeIndex, genotypic, s, plan, false);
-}
-
-void TDeme::printAllDataForTessaly(std::ostream& out, int demeIndex, bool genotypic,
-                                   const TSimSettings& s, const TTessalySitePlan& plan) const {
-  writeGeneLines(*this, out, demeIndex, genotypic, s, plan, true);
-}
-
-bool TDemeCollection::writeDataToTessalyFile(std::ostream& out, bool genotypic,
-                                             const TSimSettings& s) const {
-  if (usesTempFiles || flushCount != 0)
-    return writeLociToTessalyFileFromTempFiles(out, genotypic, s);
+bool writeDataToTessalyFile(std::ostream& out, const TBatchData& data, bool genotypic,
+                            const TSimSettings& s) {
+  if (data.dataInTempFiles()) return writeLociToTessalyFileFromTempFiles(out, data, genotypic, s);
   TTessalySitePlan plan;
-  plan.build(*this, s);
+  plan.build(data, s);
+  const std::vector<TDeme>& demes = data.collection.demes;
   for (std::size_t d = 0; d < demes.size(); ++d) {
     const TDeme& deme = demes[d];
     if (deme.sampleSize <= 0) continue;
     const int demeIndex = static_cast<int>(d);
     write_Tessaly_sample_header(demeIndex + 1, deme.sampleSize, out, genotypic);
-    if (TSimSettings::printAllSites)
-      deme.printAllDataForTessaly(out, demeIndex, genotypic, s, plan);
-    else
-      deme.printDataForTessaly(out, demeIndex, genotypic, s, plan);
+    writeGeneLines(data, out, demeIndex, genotypic, s, plan, TSimSettings::printAllSites);
     write_Tessaly_sample_footer(out);
   }
   return !out.fail();

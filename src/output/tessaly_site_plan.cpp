@@ -1,8 +1,8 @@
 // Selection of the polymorphic sites written to a project file.
 #include "output/tessaly_site_plan.h"
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/block.h"
 #include "model/sim_settings.h"
 
@@ -13,12 +13,14 @@ std::vector<char> ascertainedSiteFlags(const MY_TArrayAsVector<int>& sites, int6
   return flags;
 }
 
-void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s) {
-  build(c, s, TSimSettings::SNPascertainment);
+void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s) {
+  build(data, s, TSimSettings::SNPascertainment);
 }
 
-void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s, bool ascertained) {
-  const auto& lists = TDemeCollection::polSitesInfo;
+void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool ascertained) {
+  static const TSiteLists noLists;
+  this->lists = data.polSitesInfo ? data.polSitesInfo : &noLists;
+  const TSiteLists& lists = *this->lists;
   shown.assign(lists.size(), std::vector<int>());
   int64_t numSites = 0;
   for (const auto& list : lists) numSites += list.GetItemsInContainer();
@@ -27,7 +29,7 @@ void TTessalySitePlan::build(const TDemeCollection& c, const TSimSettings& s, bo
 
   const int64_t maxSites = TSimSettings::maxNumSNPs;
   const std::vector<char> flags =
-      ascertained ? ascertainedSiteFlags(c.ascertainedSites, numSites) : std::vector<char>();
+      ascertained ? ascertainedSiteFlags(data.ascertainedSites, numSites) : std::vector<char>();
   // Without ascertainment the limit counts every site in order; with it, the
   // ascertained DNA sites kept (other types are never ascertained and always kept).
   int64_t index = 0;

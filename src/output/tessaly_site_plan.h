@@ -6,25 +6,27 @@
 #include <vector>
 
 #include "foundation/array_as_vector.h"
+#include "genetics/batch_data.h"
 
-class TDemeCollection;
+class TBatchData;
 class TSimSettings;
 
 class TTessalySitePlan {
  public:
-  // Fills the plan from the collection's site lists (static polSitesInfo) and
-  // ascertained sites, under the run switches SNPascertainment and maxNumSNPs.
-  void build(const TDemeCollection& c, const TSimSettings& s);
+  // Fills the plan from the simulation's site lists and ascertained sites, under the
+  // run switches SNPascertainment and maxNumSNPs.
+  void build(const TBatchData& data, const TSimSettings& s);
   // The same with ascertainment on or off whatever the switch says (data kept in
   // temporary files are never ascertained).
-  void build(const TDemeCollection& c, const TSimSettings& s, bool ascertained);
+  void build(const TBatchData& data, const TSimSettings& s, bool ascertained);
 
   // shown[c]: columns of chromosome c written, in site order.  A DNA site is left out
   // under ascertainment when it is not ascertained; every site after the limit of
   // maxNumSNPs sites is left out.
   std::vector<std::vector<int>> shown;
-  bool hasPolymorphicSites = false;  // some chromosome has a site, shown or not
-  int placeholderType = 0;           // data type of the first site of the first chromosome
+  const TSiteLists* lists = nullptr;  // the site lists the plan was built from
+  bool hasPolymorphicSites = false;   // some chromosome has a site, shown or not
+  int placeholderType = 0;            // data type of the first site of the first chromosome
 };
 
 // Flags of the ascertained sites, by global site index over all chromosomes; indices

@@ -2,10 +2,12 @@
 #include <ostream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
-#include "output/text_append.h"
+#include "genetics/batch_data.h"
+#include "genetics/text_append.h"
+#include "output/tessaly_samples.h"
 
-void TDemeCollection::write_group_section_to_Tessaly_file(std::ostream& out) const {
+void write_group_section_to_Tessaly_file(std::ostream& out, const TBatchData& data) {
+  const std::vector<TDeme>& demes = data.collection.demes;
   std::string text =
       "\n[[Structure]]\n\n\tStructureName=\"Simulated data\"\n\tNbGroups=1\n\tGroup={";
   for (std::size_t d = 0; d < demes.size(); ++d) {

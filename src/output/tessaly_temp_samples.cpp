@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
+#include "genetics/site_text.h"
+#include "genetics/temp_file_names.h"
 #include "model/sim_settings.h"
 #include "output/sample_line.h"
-#include "output/site_text.h"
-#include "output/temp_file_names.h"
 #include "output/tessaly_header.h"
+#include "output/tessaly_samples.h"
 #include "output/tessaly_site_plan.h"
 
 namespace {
@@ -20,8 +21,8 @@ namespace {
 const char* const kWhere = "TDemeCollection::writeLociToTessalyFileFromTempFiles(): ";
 
 // Parses the file at `path` into one state per polymorphic site of the simulation.
-bool readGeneStates(const std::string& path, int64_t numSites, std::string& text,
-                    std::vector<int16_t>& states) {
+bool readGeneStates(const TSiteLists& lists, const std::string& path, int64_t numSites,
+                    std::string& text, std::vector<int16_t>& states) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << kWhere << "unable to read temporary file " << path << std::endl;
@@ -32,7 +33,7 @@ bool readGeneStates(const std::string& path, int64_t numSites, std::string& text
   const char* p = text.data();
   const char* end = p + text.size();
   int64_t index = 0;
-  for (const auto& list : TDemeCollection::polSitesInfo) {
+  for (const auto& list : lists) {
     for (int k = 0; k < list.GetItemsInContainer(); ++k, ++index) {
       if (!readSiteItem(p, end, list[k], states[static_cast<std::size_t>(index)])) {
         std::cerr << kWhere << "temporary file " << path << " holds no valid state for "
@@ -51,8 +52,8 @@ bool readGeneStates(const std::string& path, int64_t numSites, std::string& text
 }
 
 // Every chromosome of one gene, pointing into its states.
-void geneChroms(const std::vector<int16_t>& states, std::vector<TGeneChrom>& chroms) {
-  const auto& lists = TDemeCollection::polSitesInfo;
+void geneChroms(const TSiteLists& lists, const std::vector<int16_t>& states,
+                std::vector<TGeneChrom>& chroms) {
   chroms.assign(lists.size(), TGeneChrom());
   std::size_t first = 0;
   for (std::size_t c = 0; c < lists.size(); ++c) {
@@ -67,12 +68,14 @@ void geneChroms(const std::vector<int16_t>& states, std::vector<TGeneChrom>& chr
 
 }  // namespace
 
-bool TDemeCollection::writeLociToTessalyFileFromTempFiles(std::ostream& out, bool genotypic,
-                                                          const TSimSettings& s) const {
+bool writeLociToTessalyFileFromTempFiles(std::ostream& out, const TBatchData& data, bool genotypic,
+                                         const TSimSettings& s) {
   TTessalySitePlan plan;
-  plan.build(*this, s, false);
+  plan.build(data, s, false);
+  const TSiteLists& lists = *plan.lists;
+  const std::vector<TDeme>& demes = data.collection.demes;
   int64_t numSites = 0;
-  for (const auto& list : polSitesInfo) numSites += list.GetItemsInContainer();
+  for (const auto& list : lists) numSites += list.GetItemsInContainer();
 
   std::string text, line;
   std::vector<int16_t> states;
@@ -83,9 +86,9 @@ bool TDemeCollection::writeLociToTessalyFileFromTempFiles(std::ostream& out, boo
     const int demeIndex = static_cast<int>(d);
     write_Tessaly_sample_header(demeIndex + 1, deme.sampleSize, out, genotypic);
     for (int g = 0; g < deme.sampleSize; ++g) {
-      if (!readGeneStates(tempFileName(batchIndex, demeIndex + 1, g + 1), numSites, text, states))
-        return false;
-      geneChroms(states, chroms);
+      const std::string path = tempFileName(data.batchIndex, demeIndex + 1, g + 1);
+      if (!readGeneStates(lists, path, numSites, text, states)) return false;
+      geneChroms(lists, states, chroms);
       line.clear();
       appendSampleLabel(line, demeIndex, g, genotypic);
       if (TSimSettings::printAllSites)

@@ -10,6 +10,7 @@
 #include "sfs/afs.h"
 #include "sfs/multi_sfs.h"
 
+class TBatchData;
 class TDemeCollection;
 
 // One polymorphic site: column `column` of the locus matrices of chromosome `chrom`;
@@ -26,24 +27,24 @@ class TObsSimSFS {
   using TPoolCounts = std::vector<std::array<int, 4>>;
 
   // --- sites ---------------------------------------------------------------------
-  // Every polymorphic DNA site of the collection's simulation into origSitePositions
+  // Every polymorphic DNA site of the simulation into origSitePositions
   // (chromosomes in order, columns in order); sitePositions becomes a copy of it.
-  void createPolymPosVector(const TDemeCollection& c);
+  void createPolymPosVector(const TBatchData& data);
   // A bootstrap replicate: as many draws with replacement, from the collection's
   // generator in increasing order, as there are usable sites.  With ascertainment the
   // draws are made among the ascertained sites, which the replicate then counts whole.
   // False, with a message, when the collection has no generator.
-  bool updateBootPolymPosVector(const TDemeCollection& c);
+  bool updateBootPolymPosVector(const TBatchData& data);
   // The per-site members below, over every gene of every deme; false, with a message,
   // at the first state that is not a SNP state (later sites are left unclassified).
-  bool determineAllelicSiteProperties(const TDemeCollection& c);
+  bool determineAllelicSiteProperties(const TBatchData& data);
   // Number of usable SNPs: the ascertained sites (with ascertainment) or all sites,
   // at most TSimSettings::maxNumSNPs when that is not 0.
-  int numUsableSNPs(const TDemeCollection& c) const;
+  int numUsableSNPs(const TBatchData& data) const;
   // Indices into sitePositions of the sites counted, in walk order: with ascertainment
   // (and no ascertained resample) only those found in ascertainedSites, in order; at
   // most maxNumSNPs (when positive) of them; unclassified sites end the walk.
-  std::vector<int> takenSites(const TDemeCollection& c) const;
+  std::vector<int> takenSites(const TBatchData& data) const;
 
   // --- spectra ---------------------------------------------------------------------
   // One replicate: classifies the sites, then fills the accumulators the run asks for
@@ -51,7 +52,7 @@ class TObsSimSFS {
   // first use and reset afterwards.  The integer plays no part.  False when the pools
   // are wrong or a multidimensional spectrum cannot be created (message written); a
   // site that is not SNP data leaves the spectra filled up to it (message written).
-  bool computeObsMAFSandDAFS(const TDemeCollection& c, int index);
+  bool computeObsMAFSandDAFS(const TBatchData& data, int index);
   // Site i (classified) with its allele counts per pool, into pool i / pair (i, j).
   void computeObsMAFandDAFsfsPool(int pool, int site, const TPoolCounts& counts);
   void computeObsJointMAFandDAFsfsPool(int i, int j, int site, const TPoolCounts& counts);
@@ -65,8 +66,7 @@ class TObsSimSFS {
   bool prepareAccumulators(const TDemeCollection& c);
   // Allele counts of a classified site in pools 0 .. numPools - 1 (demes without such a
   // pool count nowhere).
-  TPoolCounts countAllelesPerPool(const TDemeCollection& c, const TSimSitePos& p,
-                                  int numPools) const;
+  TPoolCounts countAllelesPerPool(const TBatchData& data, const TSimSitePos& p, int numPools) const;
 
   // The spectra of the current replicate the run asks for (null when not asked for):
   // per pool and pair, or pooled with -P; multidimensional with -u.
@@ -76,7 +76,7 @@ class TObsSimSFS {
   // Simulated DNA sites whose monomorphic part goes into the all-zero entries; a negative
   // value stands for the collection's total number of sites.
   int64_t totNumSites = -1;
-  int64_t simulatedSites(const TDemeCollection& c) const;
+  int64_t simulatedSites(const TBatchData& data) const;
 
   // --- sites of the current replicate ------------------------------------------------
   std::vector<TSimSitePos> origSitePositions;

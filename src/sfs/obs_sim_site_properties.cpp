@@ -2,15 +2,17 @@
 // allele, number of alleles, ancestral and derived states, and the counts per pool.
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "sfs/obs_sim_sfs.h"
 
 namespace {
 
 // State of gene g of deme d at a site, or -1 when the locus matrices do not hold it.
-int siteState(const TDeme& d, const TSimSitePos& p, int g) {
-  if (p.chrom >= d.loci.GetItemsInContainer()) return -1;
-  const TLocusAsShortIntArray* m = d.loci[p.chrom];
+int siteState(const TBatchData& data, const TDeme& d, const TSimSitePos& p, int g) {
+  if (d.demeId < 0 || d.demeId >= static_cast<int>(data.loci.size())) return -1;
+  const TLocusList& loci = data.loci[static_cast<std::size_t>(d.demeId)];
+  if (p.chrom >= loci.GetItemsInContainer()) return -1;
+  const TLocusAsShortIntArray* m = loci[p.chrom];
   if (!m || g >= static_cast<int>(m->rows.size())) return -1;
   const std::vector<int16_t>& row = m->rows[static_cast<std::size_t>(g)];
   if (p.column >= static_cast<int>(row.size())) return -1;
@@ -23,7 +25,8 @@ bool isSNPState(int s) {
 
 }  // namespace
 
-bool TObsSimSFS::determineAllelicSiteProperties(const TDemeCollection& c) {
+bool TObsSimSFS::determineAllelicSiteProperties(const TBatchData& data) {
+  const TDemeCollection& c = data.collection;
   const std::size_t n = static_cast<std::size_t>(numSitePositions);
   minorAllele.assign(n, 0);
   minorNotAncestral.assign(n, false);
@@ -41,7 +44,7 @@ bool TObsSimSFS::determineAllelicSiteProperties(const TDemeCollection& c) {
     int numGenes = 0;
     for (const TDeme& d : c.demes) {
       for (int g = 0; g < d.sampleSize; ++g) {
-        const int s = siteState(d, p, g);
+        const int s = siteState(data, d, p, g);
         if (!isSNPState(s)) {
           std::cerr << "non-SNP data in individual no. " << g + 1 << " in population " << d.demeId
                     << ", locus no. " << p.column + 1 << " (data = <" << s << ">)" << std::endl;
@@ -81,14 +84,15 @@ void TObsSimSFS::classifySite(int i, const std::array<int, 4>& n, int numGenes) 
   if (allDerived[k]) ++numAllDerivedSites;
 }
 
-TObsSimSFS::TPoolCounts TObsSimSFS::countAllelesPerPool(const TDemeCollection& c,
+TObsSimSFS::TPoolCounts TObsSimSFS::countAllelesPerPool(const TBatchData& data,
                                                         const TSimSitePos& p, int numPools) const {
+  const TDemeCollection& c = data.collection;
   TPoolCounts counts(static_cast<std::size_t>(numPools > 0 ? numPools : 0), {0, 0, 0, 0});
   for (const TDeme& d : c.demes) {
     if (d.sfsPool < 0 || d.sfsPool >= numPools) continue;
     std::array<int, 4>& pool = counts[static_cast<std::size_t>(d.sfsPool)];
     for (int g = 0; g < d.sampleSize; ++g) {
-      const int s = siteState(d, p, g);
+      const int s = siteState(data, d, p, g);
       if (isSNPState(s)) ++pool[static_cast<std::size_t>(s)];
     }
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/global_random.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_sim_sfs.h"
 
@@ -29,15 +29,16 @@ std::vector<TSimSitePos> ascertainedOnly(const std::vector<TSimSitePos>& sites,
 
 }  // namespace
 
-void TObsSimSFS::createPolymPosVector(const TDemeCollection& c) {
+void TObsSimSFS::createPolymPosVector(const TBatchData& data) {
   origSitePositions.clear();
-  const auto& lists = TDemeCollection::polSitesInfo;
+  static const TSiteLists noLists;
+  const TSiteLists& lists = data.polSitesInfo ? *data.polSitesInfo : noLists;
   int64_t offset = 0;
   for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
     const int listSize = lists[chrom].GetItemsInContainer();
     int64_t columns = listSize;
-    if (chrom < c.chromNumPolymSites.size())
-      columns = std::min<int64_t>(columns, c.chromNumPolymSites[chrom]);
+    if (chrom < data.chromNumPolymSites.size())
+      columns = std::min<int64_t>(columns, data.chromNumPolymSites[chrom]);
     for (int k = 0; k < columns; ++k)
       if (isDNASite(lists[chrom][k]))
         origSitePositions.push_back({static_cast<int>(chrom), k, static_cast<int>(offset + k)});
@@ -48,7 +49,8 @@ void TObsSimSFS::createPolymPosVector(const TDemeCollection& c) {
   isAscertainedResample = false;
 }
 
-bool TObsSimSFS::updateBootPolymPosVector(const TDemeCollection& c) {
+bool TObsSimSFS::updateBootPolymPosVector(const TBatchData& data) {
+  const TDemeCollection& c = data.collection;
   if (!c.random) {
     std::cerr << "TObsSimSFS::updateBootPolymPosVector: no random generator to resample sites"
               << std::endl;
@@ -57,7 +59,7 @@ bool TObsSimSFS::updateBootPolymPosVector(const TDemeCollection& c) {
   // Under ascertainment only the ascertained sites are data: they are what is resampled.
   isAscertainedResample = TSimSettings::SNPascertainment;
   const std::vector<TSimSitePos> source =
-      isAscertainedResample ? ascertainedOnly(origSitePositions, c.ascertainedSites)
+      isAscertainedResample ? ascertainedOnly(origSitePositions, data.ascertainedSites)
                             : origSitePositions;
   const int total = static_cast<int>(source.size());
   sitePositions.resize(source.size());
@@ -68,17 +70,17 @@ bool TObsSimSFS::updateBootPolymPosVector(const TDemeCollection& c) {
   return true;
 }
 
-int TObsSimSFS::numUsableSNPs(const TDemeCollection& c) const {
-  int S =
-      TSimSettings::SNPascertainment ? c.ascertainedSites.GetItemsInContainer() : numSitePositions;
+int TObsSimSFS::numUsableSNPs(const TBatchData& data) const {
+  int S = TSimSettings::SNPascertainment ? data.ascertainedSites.GetItemsInContainer()
+                                         : numSitePositions;
   if (TSimSettings::maxNumSNPs != 0) S = std::min(S, TSimSettings::maxNumSNPs);
   return S;
 }
 
-std::vector<int> TObsSimSFS::takenSites(const TDemeCollection& c) const {
+std::vector<int> TObsSimSFS::takenSites(const TBatchData& data) const {
   const int limit = TSimSettings::maxNumSNPs > 0 ? TSimSettings::maxNumSNPs : numSitePositions;
   const bool walkAscertained = TSimSettings::SNPascertainment && !isAscertainedResample;
-  const MY_TArrayAsVector<int>& asc = c.ascertainedSites;
+  const MY_TArrayAsVector<int>& asc = data.ascertainedSites;
   const int numAsc = asc.GetItemsInContainer();
   std::vector<int> taken;
   int a = 0;
@@ -95,6 +97,6 @@ std::vector<int> TObsSimSFS::takenSites(const TDemeCollection& c) const {
   return taken;
 }
 
-int64_t TObsSimSFS::simulatedSites(const TDemeCollection& c) const {
-  return totNumSites >= 0 ? totNumSites : c.totNumSites;
+int64_t TObsSimSFS::simulatedSites(const TBatchData& data) const {
+  return totNumSites >= 0 ? totNumSites : data.totNumSites;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_sim_sfs.h"
 
@@ -64,12 +65,12 @@ void TObsSimSFS::addMonomorphicSites(double mono) {
   }
 }
 
-bool TObsSimSFS::computeObsMAFSandDAFS(const TDemeCollection& c, int /*index*/) {
-  determineAllelicSiteProperties(c);  // a non-SNP site ends the spectra there
-  if (!prepareAccumulators(c)) return false;
-  const std::vector<int> taken = takenSites(c);
+bool TObsSimSFS::computeObsMAFSandDAFS(const TBatchData& data, int /*index*/) {
+  determineAllelicSiteProperties(data);  // a non-SNP site ends the spectra there
+  if (!prepareAccumulators(data.collection)) return false;
+  const std::vector<int> taken = takenSites(data);
   addMonomorphicSites(
-      static_cast<double>(std::max<int64_t>(0, simulatedSites(c) - numUsableSNPs(c))));
+      static_cast<double>(std::max<int64_t>(0, simulatedSites(data) - numUsableSNPs(data))));
   const bool multi = TSimSettings::isMultiSFS;
   const bool pooled = !multi && TSimSettings::computePooledSFS;
   const int numPools = multi ? static_cast<int>(AFS::sampSize.size())
@@ -83,7 +84,7 @@ bool TObsSimSFS::computeObsMAFSandDAFS(const TDemeCollection& c, int /*index*/) 
       continue;
     }
     const TPoolCounts counts =
-        countAllelesPerPool(c, sitePositions[static_cast<std::size_t>(i)], numPools);
+        countAllelesPerPool(data, sitePositions[static_cast<std::size_t>(i)], numPools);
     if (multi) {
       computeObsMultiSFS(i, counts);
       continue;

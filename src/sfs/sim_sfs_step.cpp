@@ -2,9 +2,9 @@
 
 #include <iostream>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
 #include "foundation/utilities.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs/sim_sfs_reference.h"
@@ -12,11 +12,7 @@
 
 namespace {
 
-bool dataInTempFiles(const TDemeCollection& c) {
-  return c.usesTempFiles || c.flushCount != 0;
-}
-
-void reportDataInTempFiles(const TDemeCollection& c) {
+void reportDataInTempFiles(const TBatchData& c) {
   std::cerr << "Unable to compute SFS for such a large number (" << c.totNumPolymSites
             << ") of polymorphic sites.\n"
             << "Try to increase the no. of sites to keep in memory (-k option = "
@@ -41,7 +37,7 @@ struct TReplicateLhoods {
 
 // Every spectrum file of one replicate; the first observation of the iteration starts
 // the files with the header announcing all of them, the others are appended.
-void writeReplicate(const TObsSimSFS& obs, const TDemeCollection& c, const TSimSFSJob& job,
+void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFSJob& job,
                     const std::string& dir, bool firstObservation, const TReplicateLhoods& lhoods) {
   const bool perFile = job.oneSpectrumPerFile;
   const bool printHeader = firstObservation || perFile;
@@ -61,13 +57,13 @@ void writeReplicate(const TObsSimSFS& obs, const TDemeCollection& c, const TSimS
     if (!a) continue;
     const double lhood = isMAF ? lhoods.maf : lhoods.daf;
     a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
-                      false, perFile, append, numMultiMut, lhood, c);
+                      false, perFile, append, numMultiMut, lhood, data.collection);
     a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
-                           numObs, false, perFile, append, numMultiMut, lhood, c);
+                           numObs, false, perFile, append, numMultiMut, lhood, data.collection);
   }
   TSiteCounts counts;
-  counts.totNumSites = obs.simulatedSites(c);
-  counts.numUsableSNPs = obs.numUsableSNPs(c);
+  counts.totNumSites = obs.simulatedSites(data);
+  counts.numUsableSNPs = obs.numUsableSNPs(data);
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
@@ -95,19 +91,19 @@ void reportReplicate(int simIndex, int r, const TReplicateLhoods& lhoods) {
 
 }  // namespace
 
-bool computeAndWriteSimSFS(TObsSimSFS& obs, const TDemeCollection& c, int simIndex,
+bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex,
                            const TSimSFSJob& job) {
   // Spectra are counted from the locus matrices, which data kept in files lack.
-  if (dataInTempFiles(c)) {
-    reportDataInTempFiles(c);
+  if (data.dataInTempFiles()) {
+    reportDataInTempFiles(data);
     return false;
   }
   obs.totNumSites = job.totNumSites;
-  obs.createPolymPosVector(c);
+  obs.createPolymPosVector(data);
   TSimSFSReference reference;
   for (int r = 0; r <= job.numBoot; ++r) {
-    if (r > 0 && !obs.updateBootPolymPosVector(c)) return false;
-    if (!obs.computeObsMAFSandDAFS(c, r)) return false;
+    if (r > 0 && !obs.updateBootPolymPosVector(data)) return false;
+    if (!obs.computeObsMAFSandDAFS(data, r)) return false;
     if (r == 0) reference.set(obs);
     TReplicateLhoods lhoods;
     lhoods.hasMAF = reference.score(obs, true, lhoods.maf);
@@ -115,7 +111,7 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TDemeCollection& c, int simInd
     const int obsIndex = simIndex * (job.numBoot + 1) + r;
     std::string dir = job.outputDir;
     if (job.oneSpectrumPerFile && !makeJobDirectory(job, obsIndex + 1, dir)) return false;
-    writeReplicate(obs, c, job, dir, obsIndex == 0, lhoods);
+    writeReplicate(obs, data, job, dir, obsIndex == 0, lhoods);
     storeLhood(job.mafLhoods, obsIndex, lhoods.hasMAF, lhoods.maf);
     storeLhood(job.dafLhoods, obsIndex, lhoods.hasDAF, lhoods.daf);
     reportReplicate(simIndex, r, lhoods);
@@ -123,7 +119,7 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TDemeCollection& c, int simInd
   return true;
 }
 
-int64_t numSimulatedDNASites(const TSimSettings& s, const TDemeCollection& c) {
+int64_t numSimulatedDNASites(const TSimSettings& s, const TBatchData& c) {
   int64_t otherSites = 0;
   const int numChroms = static_cast<int>(c.chromNumSites.size());
   for (int chrom = 0; chrom < numChroms; ++chrom) {

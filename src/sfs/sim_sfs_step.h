@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class TDemeCollection;
+class TBatchData;
 class TObsSimSFS;
 class TSimSettings;
 
@@ -31,9 +31,9 @@ struct TSimSFSJob {
 // the iteration's files, or alone in a job directory), scored against replicate 0,
 // stored and reported on the console.  False, with a message, when the data are in
 // temporary files, a job directory cannot be made, or the spectra cannot be created.
-bool computeAndWriteSimSFS(TObsSimSFS& obs, const TDemeCollection& c, int simIndex,
+bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex,
                            const TSimSFSJob& job);
 
 // Sites of DNA blocks among the collection's simulated sites: the total less the sites
 // of the other blocks of every chromosome's structure.
-int64_t numSimulatedDNASites(const TSimSettings& s, const TDemeCollection& c);
+int64_t numSimulatedDNASites(const TSimSettings& s, const TBatchData& data);

@@ -32,14 +32,16 @@ MY_TArrayAsVector<TPolymSiteInfo> siteList(const std::vector<DataType>& types) {
 TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
   muttest::TSwitchGuard guard;
   TChromosome ch(TModel({100}, {3}));
-  TDeme& d = ch.c.demes[0];
+  TBatchData& data = ch.data;
   // Chromosome 0, sites 0-3: panel of 2 sees site 1, panel of 3 sites 0 and 1; site 2 is
   // a microsatellite, site 3 monomorphic.  Chromosome 1, global sites 4-5: only the
   // third gene differs, at site 5.
-  d.loci.Add(matrix({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 0, 0, 1}}));
-  d.loci.Add(matrix({{2, 0}, {2, 0}, {2, 3}}));
-  TDemeCollection::polSitesInfo = {siteList({DNA, DNA, MICROSAT, DNA}), siteList({DNA, DNA})};
-  ch.c.totNumPolymSites = 6;
+  data.ReserveLoci(2);
+  data.loci[0].Add(matrix({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 0, 0, 1}}));
+  data.loci[0].Add(matrix({{2, 0}, {2, 0}, {2, 3}}));
+  TSiteLists lists = {siteList({DNA, DNA, MICROSAT, DNA}), siteList({DNA, DNA})};
+  data.polSitesInfo = &lists;
+  ch.data.totNumPolymSites = 6;
   struct TCase {
     bool on;
     int size;
@@ -50,14 +52,13 @@ TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
   for (const TCase& t : cases) {
     TSimSettings::SNPascertainment = t.on;
     TSimSettings::ascertainedSize = t.size;
-    ASSERT_TRUE(d.flagSitesMeetingAscertainmentCondition(ch.c));
+    ASSERT_TRUE(data.flagSitesMeetingAscertainmentCondition(0));
     std::vector<int> got;
-    for (int i = 0; i < ch.c.ascertainedSites.GetItemsInContainer(); ++i)
-      got.push_back(ch.c.ascertainedSites[i]);
+    for (int i = 0; i < ch.data.ascertainedSites.GetItemsInContainer(); ++i)
+      got.push_back(ch.data.ascertainedSites[i]);
     EXPECT_EQ(got, t.expected) << "panel " << t.size;
-    EXPECT_EQ(ch.c.ascertainedSites.Capacity(), 6);
+    EXPECT_EQ(ch.data.ascertainedSites.Capacity(), 6);
   }
-  TDemeCollection::polSitesInfo.clear();
 }
 
 // Deme 0: tips 0 1; deme 1: tips 2 3 4.
@@ -75,14 +76,13 @@ TEST(AscertainedBranches, PanelRootAndLength) {
   for (const TCase& t : cases) {
     TSimSettings::ascertainedDeme = t.deme;
     TSimSettings::ascertainedSize = t.size;
-    TNode* root = ch.c.tree.root;
-    root->resetBranchAscertainmentScores();
-    TNode* panelRoot = ch.c.tree.flagSNPAscertainedBranchesIndirectAccessToNodes(ch.c);
+    ch.data.resetBranchAscertainmentScores();
+    TNode* panelRoot = ch.data.flagSNPAscertainedBranchesIndirectAccessToNodes();
     ASSERT_EQ(panelRoot, ch.node(t.panelRoot)) << "deme " << t.deme << " panel " << t.size;
-    EXPECT_EQ(panelRoot->ascScore, 0);
-    ch.c.ascTreeLength = 0;
-    panelRoot->computeAscertainedTreelength(ch.c);
-    EXPECT_NEAR(ch.c.ascTreeLength * TDemeCollection::CTTimeUnit, t.length, 1e-6)
+    EXPECT_EQ(ch.data.ascScore[static_cast<std::size_t>(panelRoot->nodeIndex)], 0);
+    ch.data.ascTreeLength = 0;
+    ch.data.computeAscertainedTreelength(panelRoot);
+    EXPECT_NEAR(ch.data.ascTreeLength * TDemeCollection::CTTimeUnit, t.length, 1e-6)
         << "deme " << t.deme << " panel " << t.size;
   }
 }

@@ -10,14 +10,23 @@ using coaltest::TModel;
 using muttest::block;
 using muttest::TChromosome;
 
-TEST(LocusStorage, StateArraysGrowPastCapacityWithStepZero) {
-  TPolymStateArray a;
-  a.reset();
-  EXPECT_EQ(a.capacity(), TPolymStateArray::kInitialCapacity);
+TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
+  // Rows filled unevenly keep their states through every widening of the table.
+  TNodeStateTable a;
+  a.reset(3);
   a.growthStep = 0;
-  for (int i = 0; i < 5000; ++i) a.append(static_cast<int16_t>(i % 300 - 150));
-  ASSERT_EQ(a.size(), 5000);
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(a[i], i % 300 - 150);
+  for (int i = 0; i < 5000; ++i) {
+    a.append(0, static_cast<int16_t>(i % 300 - 150));
+    if (i % 2 == 0) a.append(2, static_cast<int16_t>(i % 7));
+  }
+  ASSERT_EQ(a.size(0), 5000);
+  ASSERT_EQ(a.size(1), 0);
+  ASSERT_EQ(a.size(2), 2500);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(a.at(0, i), i % 300 - 150);
+  for (int i = 0; i < 2500; ++i) ASSERT_EQ(a.at(2, i), (2 * i) % 7);
+  EXPECT_EQ(a.stateOr0(1, 4), 0);
+  a.reset(3);
+  EXPECT_EQ(a.size(0), 0);
 
   // Through placement: more sites than the first capacity, with a growth step of 0.
   muttest::TSwitchGuard guard;
@@ -25,31 +34,32 @@ TEST(LocusStorage, StateArraysGrowPastCapacityWithStepZero) {
   ch.addBlock(block(STANDARD, 2500, 0));
   ASSERT_TRUE(ch.newGenealogy());
   ch.startChromosome();
-  ch.c.tree.resetStepPolymSites(0);
-  ASSERT_TRUE(ch.c.sprinkleMutationsNoRec(ch.settings, 0, 0));
+  ch.data.resetStepPolymSites(0);
+  ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
   ASSERT_EQ(ch.sites.GetItemsInContainer(), 2500);
   EXPECT_EQ(ch.sites[2499].position, 2499);
-  for (int i = 0; i < ch.c.tree.numNodes; ++i) EXPECT_EQ(ch.node(i)->polymSites.size(), 2500);
+  for (int i = 0; i < ch.c.tree.numNodes; ++i) EXPECT_EQ(ch.data.polymSites.size(i), 2500);
 }
 
 TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
   // Demes of 2, 0 and 3 genes: tips 0 1 | - | 2 3 4.
   TChromosome ch(TModel({100, 100, 100}, {2, 0, 3}));
   TDemeCollection& c = ch.c;
-  c.ReserveLoci(2);
-  c.tree.resetNodePolymSites();
+  TBatchData& data = ch.data;
+  data.ReserveLoci(2);
+  data.resetNodePolymSites();
   for (int i = 0; i < 5; ++i)
-    for (int v : {i, -i, 100 + i}) ch.node(i)->polymSites.append(static_cast<int16_t>(v));
-  c.writeLocusDataToArrayNew();
-  c.tree.resetNodePolymSites();  // a second chromosome without polymorphic site
-  c.writeLocusDataToArrayNew();
+    for (int v : {i, -i, 100 + i}) data.polymSites.append(i, static_cast<int16_t>(v));
+  data.writeLocusDataToArrayNew();
+  data.resetNodePolymSites();  // a second chromosome without polymorphic site
+  data.writeLocusDataToArrayNew();
 
-  EXPECT_EQ(c.demes[1].loci.GetItemsInContainer(), 0);
+  EXPECT_EQ(data.loci[1].GetItemsInContainer(), 0);
   struct TCase {
     int deme, firstTip;
   };
   for (TCase k : {TCase{0, 0}, TCase{2, 2}}) {
-    const TLocusList& loci = c.demes[k.deme].loci;
+    const TLocusList& loci = data.loci[static_cast<std::size_t>(k.deme)];
     ASSERT_EQ(loci.GetItemsInContainer(), 2);
     const TLocusAsShortIntArray& m = *loci[0];
     ASSERT_EQ(m.numGenes, c.demes[k.deme].sampleSize);
@@ -66,18 +76,13 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
     for (const auto& row : empty.rows) EXPECT_TRUE(row.empty());
   }
 
-  // A batch copy has no matrices and node state arrays of its own.
-  TDemeCollection copy = c;
-  copy.tree.resetStepPolymSites(7);
-  EXPECT_EQ(copy.demes[0].loci.GetItemsInContainer(), 0);
-  EXPECT_EQ(c.tree.node(0)->polymSites.growthStep, TPolymStateArray::kInitialStep);
-
-  c.ReserveLoci(4);
-  EXPECT_EQ(c.demes[0].loci.GetItemsInContainer(), 0);
-  EXPECT_GE(c.demes[2].loci.items.capacity(), 4u);
-  c.writeLocusDataToArrayNew();
-  c.flushLoci();
-  for (const TDeme& d : c.demes) EXPECT_EQ(d.loci.GetItemsInContainer(), 0);
+  data.ReserveLoci(4);
+  EXPECT_EQ(data.loci[0].GetItemsInContainer(), 0);
+  EXPECT_GE(data.loci[2].items.capacity(), 4u);
+  data.writeLocusDataToArrayNew();
+  data.flushLoci();
+  for (const TLocusList& loci : data.loci) EXPECT_EQ(loci.GetItemsInContainer(), 0);
+  EXPECT_EQ(c.demes.size(), data.loci.size());
 }
 
 }  // namespace

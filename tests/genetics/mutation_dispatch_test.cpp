@@ -28,7 +28,7 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   fixThreeTips(ch);
   ch.startChromosome();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(ch.c.sprinkleMutationsNoRec(ch.settings, 0, 4));
+  ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 4));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "MRCA time for non-recombining chromosome structure 4: 4000\n");
 
@@ -50,12 +50,12 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   EXPECT_EQ(sites[n - 1].position, 38);
   EXPECT_EQ(sites[n - 1].dataType, STANDARD);
   // A gene's standard state counts the mutations on its path from the root.
-  auto mut = [&](int i) { return ch.node(i)->numMutOnBranch; };
+  auto mut = [&](int i) { return ch.mutations(i); };
   EXPECT_EQ(ch.state(0, 0, n - 1), mut(0) + mut(3));
   EXPECT_EQ(ch.state(0, 1, n - 1), mut(1) + mut(3));
   EXPECT_EQ(ch.state(0, 2, n - 1), mut(2));
-  EXPECT_EQ(ch.c.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
-  for (const TNode& node : ch.c.tree.nodes) EXPECT_EQ(node.polymSites.size(), n);
+  EXPECT_EQ(ch.data.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
+  for (const TNode& node : ch.c.tree.nodes) EXPECT_EQ(ch.data.polymSites.size(node.nodeIndex), n);
 }
 
 TEST(MutationDispatch, NoGenealogyNoPlacement) {
@@ -66,7 +66,7 @@ TEST(MutationDispatch, NoGenealogyNoPlacement) {
   ch.startChromosome();
   ch.c.tree.root = nullptr;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(ch.c.sprinkleMutationsNoRec(ch.settings, 0, 0));
+  EXPECT_FALSE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Simulations did not converge. No MRCA found!\n");
   EXPECT_EQ(ch.sites.GetItemsInContainer(), 0);

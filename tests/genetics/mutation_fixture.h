@@ -12,6 +12,7 @@
 #include "../coalescent/engine_fixture.h"
 #include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 namespace muttest {
@@ -47,11 +48,13 @@ inline TBlock block(DataType type, int64_t numSites, double mutRate) {
 // the way the parameter-file reader numbers them.
 struct TChromosome {
   explicit TChromosome(const coaltest::TModel& model, uint64_t seed = 2024)
-      : engine(model, seed), c(engine.demes), settings(*engine.settings) {
+      : engine(model, seed), c(engine.demes), data(c), settings(*engine.settings) {
     settings.createNewChromStructures(1);
     settings.numIndependentChroms = 1;
-    c.curPolSitesInfo = &sites;
-    c.curChrom = 0;
+    data.polSitesInfo = &lists;
+    data.curPolSitesInfo = &sites;
+    data.curChrom = 0;
+    data.resetNodePolymSites();
   }
   TBlock& addBlock(TBlock b) {
     auto& list = settings.blocks[0];
@@ -66,8 +69,8 @@ struct TChromosome {
   // Start of a chromosome: empty site list and node states, no mutation counted.
   void startChromosome() {
     sites.Flush();
-    c.tree.resetNodePolymSites();
-    c.numMutsInSegment = 0;
+    data.resetNodePolymSites();
+    data.numMutsInSegment = 0;
   }
   bool newGenealogy() { return c.buildTreeNoRecContinousTime() == TDemeCollection::kMRCAFound; }
   // Replaces the genealogy by a fixed one: merge k joins nodes i and j into node
@@ -81,12 +84,16 @@ struct TChromosome {
   }
   TNode* node(int i) { return c.tree.node(i); }
   // State of sampled gene g of deme d at site k.
-  int state(int d, int g, int k) const { return c.demes[d].sampledNodes[g]->polymSites[k]; }
+  int state(int d, int g, int k) const { return data.state(c.demes[d].sampledNodes[g], k); }
+  // Mutations placed on the branch above node i.
+  int64_t mutations(int i) const { return data.numMutOnBranch[static_cast<std::size_t>(i)]; }
 
   coaltest::TEngine engine;
   TDemeCollection& c;
+  TBatchData data;
   TSimSettings& settings;
-  MY_TArrayAsVector<TPolymSiteInfo> sites{10, 10};
+  TSiteLists lists{1, MY_TArrayAsVector<TPolymSiteInfo>(10, 10)};  // one chromosome
+  MY_TArrayAsVector<TPolymSiteInfo>& sites = lists[0];
 };
 
 }  // namespace muttest

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "genetics/site_text.h"
 #include "mutation_fixture.h"
-#include "output/site_text.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ struct TNineSites {
     ch.addBlock(block(STANDARD, 9, 1e-3));
     ch.fixGenealogy({{0, 1, 1000}, {3, 2, 4000}});
     ch.startChromosome();
-    ch.c.flushCount = 0;
-    ch.c.usesTempFiles = false;
-    placed = ch.c.sprinkleMutationsNoRec(ch.settings, 0, 0);
+    ch.data.flushCount = 0;
+    ch.data.usesTempFiles = false;
+    placed = ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0);
   }
   TGeneStates memoryStates() const {
     TGeneStates genes(3);
     for (int g = 0; g < 3; ++g)
-      for (int k = 0; k < ch.c.demes[0].sampledNodes[g]->polymSites.size(); ++k)
+      for (int k = 0; k < ch.data.polymSites.size(ch.c.demes[0].sampledNodes[g]->nodeIndex); ++k)
         genes[g].push_back(static_cast<int16_t>(ch.state(0, g, k)));
     return genes;
   }
@@ -90,9 +90,9 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
     SCOPED_TRACE(t.limit);
     TNineSites run(t.limit);
     ASSERT_TRUE(run.placed);
-    const TDemeCollection& c = run.ch.c;
-    EXPECT_EQ(c.flushCount, t.flushes);
-    EXPECT_EQ(c.usesTempFiles, t.flushes > 0);
+    const TBatchData& data = run.ch.data;
+    EXPECT_EQ(data.flushCount, t.flushes);
+    EXPECT_EQ(data.usesTempFiles, t.flushes > 0);
     EXPECT_EQ(fs::exists(garbage), t.flushes > 0);
     // Flushed sites keep their entries and positions.
     ASSERT_EQ(run.ch.sites.GetItemsInContainer(), 9);
@@ -107,9 +107,9 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
       states.insert(states.end(), held[g].begin(), held[g].end());
       EXPECT_EQ(states, all[g]) << "gene " << g + 1;
     }
-    run.ch.c.removeTempFiles();
+    run.ch.data.removeTempFiles();
     EXPECT_FALSE(fs::exists(garbage));
-    EXPECT_FALSE(run.ch.c.usesTempFiles);
+    EXPECT_FALSE(run.ch.data.usesTempFiles);
   }
 }
 

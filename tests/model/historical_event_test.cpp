@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "coalescent/deme_collection.h"
 #include "model/historical_event.h"
+#include "model/time_unit.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(HistoricalEvent, ReadsValuesAndKeywords) {
     SCOPED_TRACE(c.line);
     THistoricalEvent e = parse(c.line);
     EXPECT_EQ(e.time, c.time);
-    EXPECT_DOUBLE_EQ(e.timeCT, static_cast<double>(c.time) / TDemeCollection::CTTimeUnit);
+    EXPECT_DOUBLE_EQ(e.timeCT, static_cast<double>(c.time) / kCTTimeUnit);
     EXPECT_EQ(e.source, c.source);
     EXPECT_EQ(e.sink, c.sink);
     EXPECT_DOUBLE_EQ(e.migrants, c.migrants);
@@ -58,7 +58,6 @@ TEST(HistoricalEvent, ReadsValuesAndKeywords) {
     EXPECT_EQ(e.recordAdmixOrigin, c.admix);
     EXPECT_FALSE(e.activatesSample);
   }
-  EXPECT_TRUE(TDemeCollection::printChromAdmOrigins);
 }
 
 TEST(HistoricalEvent, RefusesValuesItsFieldsCannotHold) {
@@ -81,7 +80,7 @@ TEST(HistoricalEvent, RefusesValuesItsFieldsCannotHold) {
 TEST(HistoricalEvent, SampleActivationKeepsTheExactAgeForOrdering) {
   THistoricalEvent a = THistoricalEvent::sampleActivation(3, 500.5);
   EXPECT_EQ(a.time, 500);
-  EXPECT_DOUBLE_EQ(a.timeCT, 500.5 / TDemeCollection::CTTimeUnit);
+  EXPECT_DOUBLE_EQ(a.timeCT, 500.5 / kCTTimeUnit);
   EXPECT_EQ(a.source, 3);
   EXPECT_EQ(a.sink, 3);
   EXPECT_EQ(a.newSize, 1);

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
 #include "model/sim_settings.h"
+#include "model/time_unit.h"
 
 // The data files of these tests (derived from the examples folder, which sits beside
 // tests/ in the source tree).
@@ -39,8 +39,6 @@ inline void resetReaderSwitches() {
   TSimSettings::compMAF = false;
   TSimSettings::SNPascertainment = false;
   TSimSettings::parFileName = " ";
-  TDemeCollection::isInbreeding = false;
-  TDemeCollection::printChromAdmOrigins = false;
   TSimSettings::isPopGrowthInParFile = false;
   TSimSettings::isMigrationInParFile = false;
   TSimSettings::isDNA = false;

@@ -16,18 +16,18 @@ class GenotypeTableTest : public OutputTest {
   // DNA at 20 where no gene is derived; chromosome 2: DNA at 0.  Deme 2 has no sample.
   void SetUp() override {
     OutputTest::SetUp();
-    setSites({{site(4, DNA, 0), site(10, MICROSAT), site(20, DNA, 5)}, {site(0, DNA, 7)}});
+    setSites(data, {{site(4, DNA, 0), site(10, MICROSAT), site(20, DNA, 5)}, {site(0, DNA, 7)}});
     addDeme(
-        collection, 8,
+        data, 8,
         {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}},
          {{0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}}});
-    addDeme(collection, 0, {});
-    addDeme(collection, 2, {{{2, 0, 0}, {0, 0, 0}}, {{0}, {3}}});
+    addDeme(data, 0, {});
+    addDeme(data, 2, {{{2, 0, 0}, {0, 0, 0}}, {{0}, {3}}});
   }
   std::string table(bool genotypic) {
     std::ostringstream out;
     writeGenotypeTableHeader(out, collection, genotypic);
-    EXPECT_TRUE(collection.writeGenotypeTable(out, genotypic, settings));
+    EXPECT_TRUE(writeGenotypeTable(out, data, genotypic, settings));
     return out.str();
   }
 };
@@ -66,9 +66,9 @@ TEST_F(GenotypeTableTest, MaxNumSNPsStopsTheTable) {
   EXPECT_EQ(table(true), header + row1 + row2 + "\n");
 
   // Five DNA sites with a limit of 3: three rows.
-  collection.demes.clear();
-  setSites({{site(0, DNA), site(1, DNA), site(2, DNA), site(3, DNA), site(4, DNA)}});
-  addDeme(collection, 1, {{{1, 1, 1, 1, 1}}});
+  clearDemes(data);
+  setSites(data, {{site(0, DNA), site(1, DNA), site(2, DNA), site(3, DNA), site(4, DNA)}});
+  addDeme(data, 1, {{{1, 1, 1, 1, 1}}});
   EXPECT_EQ(table(false),
             "Chrom\tPos\tAnc_all\tDer_all\tA_1_1\n"
             "1\t1\tA\tG\t1\t\n1\t2\tA\tG\t1\t\n1\t3\tA\tG\t1\t\n\n");
@@ -77,9 +77,9 @@ TEST_F(GenotypeTableTest, MaxNumSNPsStopsTheTable) {
 // An odd sample cannot be paired: its genes get haploid codes and columns, with a
 // message for every row.
 TEST_F(GenotypeTableTest, OddSampleWithGenotypicData) {
-  collection.demes.clear();
-  setSites({{site(4, DNA, 0), site(9, DNA, 0)}});
-  addDeme(collection, 3, {{{0, 1}, {1, 1}, {0, 0}}});
+  clearDemes(data);
+  setSites(data, {{site(4, DNA, 0), site(9, DNA, 0)}});
+  addDeme(data, 3, {{{0, 1}, {1, 1}, {0, 0}}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(table(true),
             "Chrom\tPos\tAnc_all\tDer_all\tA_1_1\tA_1_2\tA_1_3\n"
@@ -92,16 +92,16 @@ TEST_F(GenotypeTableTest, OddSampleWithGenotypicData) {
 }
 
 TEST_F(GenotypeTableTest, NothingWithoutChromosomesOrWithTemporaryFiles) {
-  setSites({});
+  setSites(data, {});
   std::ostringstream empty;
-  EXPECT_TRUE(collection.writeGenotypeTable(empty, true, settings));
+  EXPECT_TRUE(writeGenotypeTable(empty, data, true, settings));
   EXPECT_EQ(empty.str(), "");
 
-  setSites({{site(4, DNA, 0)}});
-  collection.usesTempFiles = true;
+  setSites(data, {{site(4, DNA, 0)}});
+  data.usesTempFiles = true;
   std::ostringstream refused;
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(collection.writeGenotypeTable(refused, true, settings));
+  EXPECT_FALSE(writeGenotypeTable(refused, data, true, settings));
   EXPECT_EQ(refused.str(), "");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Unable to output genotype table for very large data set. Try to increase the no. "

@@ -12,7 +12,10 @@
 
 #include "coalescent/deme_collection.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
+#include "output/site_report.h"
+#include "output/tessaly_samples.h"
 
 namespace outtest {
 
@@ -27,37 +30,46 @@ inline TPolymSiteInfo site(int64_t position, DataType type, int nucleotideSet = 
 }
 
 // Replaces the site lists of the simulation: one list per chromosome.
-inline void setSites(const std::vector<std::vector<TPolymSiteInfo>>& chroms) {
-  TDemeCollection::polSitesInfo.clear();
+inline void setSites(TBatchData& data, const std::vector<std::vector<TPolymSiteInfo>>& chroms) {
+  TSiteLists& lists = *data.polSitesInfo;
+  lists.clear();
   for (const auto& sites : chroms) {
     MY_TArrayAsVector<TPolymSiteInfo> list(10, 10);
     for (const TPolymSiteInfo& s : sites) list.Add(s);
-    TDemeCollection::polSitesInfo.push_back(list);
+    lists.push_back(list);
   }
 }
 
 // Appends a deme of sampleSize genes with one matrix per chromosome; a chromosome
 // whose rows are empty gets a matrix without columns.
-inline void addDeme(TDemeCollection& c, int sampleSize, const std::vector<TRows>& chroms) {
+inline void addDeme(TBatchData& data, int sampleSize, const std::vector<TRows>& chroms) {
+  TDemeCollection& c = data.collection;
   TDeme d;
   d.demeId = static_cast<int>(c.demes.size());
   d.sampleSize = sampleSize;
+  c.demes.push_back(std::move(d));
+  c.numDemes = static_cast<int>(c.demes.size());
+  data.loci.resize(c.demes.size());
   for (const TRows& rows : chroms) {
     const int columns = rows.empty() ? 0 : static_cast<int>(rows[0].size());
     auto m = std::make_unique<TLocusAsShortIntArray>(sampleSize, columns);
     if (columns > 0)
       for (int g = 0; g < sampleSize; ++g) m->rows[static_cast<std::size_t>(g)] = rows[g];
-    d.loci.Add(std::move(m));
+    data.loci.back().Add(std::move(m));
   }
-  c.demes.push_back(std::move(d));
-  c.numDemes = static_cast<int>(c.demes.size());
 }
 
-// Totals the collection keeps after a simulation's merge.
-inline void setTotals(TDemeCollection& c) {
-  c.totNumPolymSites = 0;
-  for (const auto& list : TDemeCollection::polSitesInfo)
-    c.totNumPolymSites += list.GetItemsInContainer();
+// Removes every deme and its matrices.
+inline void clearDemes(TBatchData& data) {
+  data.collection.demes.clear();
+  data.collection.numDemes = 0;
+  data.loci.clear();
+}
+
+// Totals the data keep after a simulation's merge.
+inline void setTotals(TBatchData& data) {
+  data.totNumPolymSites = 0;
+  for (const auto& list : *data.polSitesInfo) data.totNumPolymSites += list.GetItemsInContainer();
 }
 
 // Structure 0 made of the given blocks (type, number of sites), used by every chromosome.
@@ -84,7 +96,7 @@ inline void setBlocks(TSimSettings& s, int numChroms,
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedSites = TDemeCollection::polSitesInfo;
+    data.polSitesInfo = &siteLists;
     savedDnaAsSnp = OUTPUT_DNA_AS_SNP;
     savedMaxSNPs = TSimSettings::maxNumSNPs;
     savedAllSites = TSimSettings::printAllSites;
@@ -93,7 +105,6 @@ class OutputTest : public ::testing::Test {
     savedAscSize = TSimSettings::ascertainedSize;
   }
   void TearDown() override {
-    TDemeCollection::polSitesInfo = savedSites;
     OUTPUT_DNA_AS_SNP = savedDnaAsSnp;
     TSimSettings::maxNumSNPs = savedMaxSNPs;
     TSimSettings::printAllSites = savedAllSites;
@@ -105,15 +116,16 @@ class OutputTest : public ::testing::Test {
   // The samples section of the collection as written into a project file.
   std::string samples(bool genotypic) {
     std::ostringstream out;
-    EXPECT_TRUE(collection.writeDataToTessalyFile(out, genotypic, settings));
+    EXPECT_TRUE(writeDataToTessalyFile(out, data, genotypic, settings));
     return out.str();
   }
 
   TDemeCollection collection;
+  TBatchData data{collection};
+  TSiteLists siteLists;
   TSimSettings settings;
 
  private:
-  std::vector<MY_TArrayAsVector<TPolymSiteInfo>> savedSites;
   bool savedDnaAsSnp = false;
   int savedMaxSNPs = 0;
   bool savedAllSites = false;

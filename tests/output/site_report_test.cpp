@@ -16,12 +16,12 @@ class SiteReportTest : public OutputTest {
   // chromosome 1 and 3-4 on chromosome 3.
   void SetUp() override {
     OutputTest::SetUp();
-    setSites({{site(0, DNA), site(9, DNA), site(99, DNA)}, {}, {site(4, DNA), site(5, DNA)}});
-    setTotals(collection);
+    setSites(data, {{site(0, DNA), site(9, DNA), site(99, DNA)}, {}, {site(4, DNA), site(5, DNA)}});
+    setTotals(data);
   }
   std::string report(int numChroms) {
     std::ostringstream out;
-    collection.writePolSiteInfo(out, numChroms);
+    writePolSiteInfo(out, data, numChroms);
     return out.str();
   }
 };
@@ -42,7 +42,7 @@ TEST_F(SiteReportTest, AscertainedSitesAndLimit) {
   TSimSettings::ascertainedDeme = 1;
   TSimSettings::ascertainedSize = 4;
   TSimSettings::maxNumSNPs = 1000;
-  for (int k : {0, 2}) collection.ascertainedSites.Add(k);
+  for (int k : {0, 2}) data.ascertainedSites.Add(k);
   EXPECT_EQ(report(3),
             "#Number of independent chromosomes: 3\n"
             "#Total number of polymorphic sites: 5\n"

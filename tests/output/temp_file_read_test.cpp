@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "output/temp_file_names.h"
+#include "genetics/temp_file_names.h"
 #include "output_fixture.h"
 
 namespace outtest {
@@ -43,12 +43,12 @@ class TempFileReadTest : public OutputTest {
     // Blocks DNA 0-3, MICROSAT 4-5, STANDARD 6-7 on two chromosomes; deme 2 has no
     // sample, so deme 3's files are numbered 3.
     setBlocks(settings, 2, {{DNA, 4}, {MICROSAT, 2}, {STANDARD, 2}});
-    setSites({{site(1, DNA, 4), site(3, DNA, 0), site(4, MICROSAT), site(7, STANDARD)},
-              {site(0, DNA, 2), site(0, DNA, 5), site(5, MICROSAT)}});
-    addDeme(collection, 2, {{{0, 1, 3, 2}, {1, 0, -2, 0}}, {{0, 2, 0}, {3, 0, 1}}});
-    addDeme(collection, 0, {});
-    addDeme(collection, 2, {{{1, 1, 0, 1}, {0, 0, 4, 7}}, {{2, 0, 12}, {0, 1, -1}}});
-    setTotals(collection);
+    setSites(data, {{site(1, DNA, 4), site(3, DNA, 0), site(4, MICROSAT), site(7, STANDARD)},
+                    {site(0, DNA, 2), site(0, DNA, 5), site(5, MICROSAT)}});
+    addDeme(data, 2, {{{0, 1, 3, 2}, {1, 0, -2, 0}}, {{0, 2, 0}, {3, 0, 1}}});
+    addDeme(data, 0, {});
+    addDeme(data, 2, {{{1, 1, 0, 1}, {0, 0, 4, 7}}, {{2, 0, 12}, {0, 1, -1}}});
+    setTotals(data);
   }
   void TearDown() override {
     TSimSettings::workingDirectory = savedDirectory;
@@ -61,15 +61,16 @@ class TempFileReadTest : public OutputTest {
       const TDeme& deme = collection.demes[d];
       for (int g = 0; g < deme.sampleSize; ++g) {
         std::ofstream out(tempFileName(0, d + 1, g + 1), std::ios::binary);
-        for (int c = 0; c < deme.loci.GetItemsInContainer(); ++c)
-          for (int k = 0; k < deme.loci[c]->numLociInRow; ++k)
-            out << item(TDemeCollection::polSitesInfo[c][k], deme.loci[c]->state(g, k));
+        const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
+        for (int c = 0; c < loci.GetItemsInContainer(); ++c)
+          for (int k = 0; k < loci[c]->numLociInRow; ++k)
+            out << item(data.sites(c)[k], loci[c]->state(g, k));
       }
     }
   }
   std::string fromFiles(bool genotypic, bool expectOk = true) {
     std::ostringstream out;
-    EXPECT_EQ(collection.writeLociToTessalyFileFromTempFiles(out, genotypic, settings), expectOk);
+    EXPECT_EQ(writeLociToTessalyFileFromTempFiles(out, data, genotypic, settings), expectOk);
     return out.str();
   }
 
@@ -95,9 +96,9 @@ TEST_F(TempFileReadTest, SameSamplesAsFromLocusMatrices) {
     writeFiles();
     const std::string expected = samples(t.genotypic);
     EXPECT_EQ(fromFiles(t.genotypic), expected);
-    collection.usesTempFiles = true;  // the project writer now reads the files
+    data.usesTempFiles = true;  // the project writer now reads the files
     EXPECT_EQ(samples(t.genotypic), expected);
-    collection.usesTempFiles = false;
+    data.usesTempFiles = false;
   }
 }
 

@@ -26,17 +26,17 @@ const std::string kDNA = "\tDataType=DNA\n\tLocusSeparator=NONE\n";
 TEST_F(TessalyFileTest, TwoDemesOfTwoHaploidDNAGenes) {
   setBlocks(settings, 1, {{DNA, 40}});
   // Nucleotide rows AGCT, CTAG and GACT: ancestral letters A, C and G.
-  setSites({{site(4, DNA, 0), site(17, DNA, 4), site(30, DNA, 2)}});
-  addDeme(collection, 2, {{{0, 0, 0}, {0, 1, 0}}});
-  addDeme(collection, 2, {{{1, 0, 2}, {0, 0, 3}}});
-  setTotals(collection);
+  setSites(data, {{site(4, DNA, 0), site(17, DNA, 4), site(30, DNA, 2)}});
+  addDeme(data, 2, {{{0, 0, 0}, {0, 1, 0}}});
+  addDeme(data, 2, {{{1, 0, 2}, {0, 0, 3}}});
+  setTotals(data);
 
   std::ostringstream out;
   writeTessalyProjectHead(out, collection, settings, false, false, "1");
   out << "\n";
-  collection.writePolSiteInfo(out, 1);
-  EXPECT_TRUE(collection.writeDataToTessalyFile(out, false, settings));
-  collection.write_group_section_to_Tessaly_file(out);
+  writePolSiteInfo(out, data, 1);
+  EXPECT_TRUE(writeDataToTessalyFile(out, data, false, settings));
+  write_group_section_to_Tessaly_file(out, data);
 
   const std::string expected =
       "#Tessaly input file written by the simulation program orvenna ver. 1\n" +
@@ -87,9 +87,9 @@ TEST_F(TessalyFileTest, ProfileNamesTheTypeAndItsSeparator) {
 // Genes are paired into individuals; an odd last gene starts an incomplete individual.
 TEST_F(TessalyFileTest, GenotypicLabelsPairGenes) {
   setBlocks(settings, 1, {{DNA, 10}});
-  setSites({{site(2, DNA, 0)}});
-  addDeme(collection, 4, {{{0}, {1}, {1}, {0}}});
-  addDeme(collection, 3, {{{1}, {0}, {1}}});
+  setSites(data, {{site(2, DNA, 0)}});
+  addDeme(data, 4, {{{0}, {1}, {1}, {0}}});
+  addDeme(data, 3, {{{1}, {0}, {1}}});
   EXPECT_EQ(samples(true),
             "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n\t\tSampleData= {\n"
             "1_1\t1\tA\n\t\tG\n1_2\t1\tG\n\t\tA\n\n}\n"
@@ -100,10 +100,10 @@ TEST_F(TessalyFileTest, GenotypicLabelsPairGenes) {
 // Sample names and labels keep the deme's number; unsampled demes leave no trace.
 TEST_F(TessalyFileTest, DemeWithoutSampleIsSkipped) {
   setBlocks(settings, 1, {{DNA, 10}});
-  setSites({{site(0, DNA, 0)}});
-  addDeme(collection, 1, {{{1}}});
-  addDeme(collection, 0, {});
-  addDeme(collection, 2, {{{0}, {1}}});
+  setSites(data, {{site(0, DNA, 0)}});
+  addDeme(data, 1, {{{1}}});
+  addDeme(data, 0, {});
+  addDeme(data, 2, {{{0}, {1}}});
   EXPECT_EQ(numSampledDemes(collection), 2);
   EXPECT_EQ(samples(false),
             "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n\t\tSampleData= {\n"
@@ -111,7 +111,7 @@ TEST_F(TessalyFileTest, DemeWithoutSampleIsSkipped) {
             "\t\tSampleName=\"Sample 3\"\n\t\tSampleSize=2\n\t\tSampleData= {\n"
             "3_1\t1\tA\n3_2\t1\tG\n\n}\n");
   std::ostringstream group;
-  collection.write_group_section_to_Tessaly_file(group);
+  write_group_section_to_Tessaly_file(group, data);
   EXPECT_EQ(group.str(),
             "\n[[Structure]]\n\n\tStructureName=\"Simulated data\"\n\tNbGroups=1\n\tGroup={"
             "\n\t   \"Sample 1\"\n\t   \"Sample 3\"\n\t}\n");
@@ -121,17 +121,17 @@ TEST_F(TessalyFileTest, DemeWithoutSampleIsSkipped) {
 // sites of two chromosomes follow each other on one line.
 TEST_F(TessalyFileTest, NumericStatesOfTwoChromosomes) {
   setBlocks(settings, 2, {{MICROSAT, 2}, {STANDARD, 1}});
-  setSites({{site(0, MICROSAT), site(1, MICROSAT), site(2, STANDARD)},
-            {site(0, MICROSAT), site(1, MICROSAT), site(2, STANDARD)}});
-  addDeme(collection, 1, {{{3, -2, 2}}, {{0, 12, 0}}});
+  setSites(data, {{site(0, MICROSAT), site(1, MICROSAT), site(2, STANDARD)},
+                  {site(0, MICROSAT), site(1, MICROSAT), site(2, STANDARD)}});
+  addDeme(data, 1, {{{3, -2, 2}}, {{0, 12, 0}}});
   EXPECT_EQ(samples(false),
             "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n\t\tSampleData= {\n"
             "1_1\t1\t 503  498  2  500  512  0 \n\n}\n");
 
   // SNP states take one space before each run of consecutive SNP sites.
-  collection.demes.clear();
-  setSites({{site(0, SNP), site(1, SNP), site(2, STANDARD), site(3, SNP)}});
-  addDeme(collection, 1, {{{1, 0, 2, 1}}});
+  clearDemes(data);
+  setSites(data, {{site(0, SNP), site(1, SNP), site(2, STANDARD), site(3, SNP)}});
+  addDeme(data, 1, {{{1, 0, 2, 1}}});
   EXPECT_EQ(samples(false),
             "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n\t\tSampleData= {\n"
             "1_1\t1\t 10 2  1\n\n}\n");
@@ -141,9 +141,9 @@ TEST_F(TessalyFileTest, NumericStatesOfTwoChromosomes) {
 // site of that index, or after that many ascertained sites.
 TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
   setBlocks(settings, 2, {{DNA, 100}});
-  setSites(
-      {{site(1, DNA, 3), site(5, DNA, 1), site(9, DNA, 6)}, {site(2, DNA, 0), site(7, DNA, 2)}});
-  addDeme(collection, 2, {{{0, 1, 2}, {1, 0, 3}}, {{1, 0}, {0, 1}}});
+  setSites(data, {{site(1, DNA, 3), site(5, DNA, 1), site(9, DNA, 6)},
+                  {site(2, DNA, 0), site(7, DNA, 2)}});
+  addDeme(data, 2, {{{0, 1, 2}, {1, 0, 3}}, {{1, 0}, {0, 1}}});
   OUTPUT_DNA_AS_SNP = true;
   struct Case {
     int maxSNPs;
@@ -159,8 +159,8 @@ TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
   for (const Case& c : cases) {
     TSimSettings::maxNumSNPs = c.maxSNPs;
     TSimSettings::SNPascertainment = c.ascertained;
-    collection.ascertainedSites.Reallocate(5);
-    for (int k : {4, 1, 3}) collection.ascertainedSites.Add(k);
+    data.ascertainedSites.Reallocate(5);
+    for (int k : {4, 1, 3}) data.ascertainedSites.Add(k);
     EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n"
                                           "\t\tSampleData= {\n1_1\t1\t") +
                                   c.gene1 + "\n1_2\t1\t" + c.gene2 + "\n\n}\n")
@@ -181,10 +181,10 @@ TEST_F(TessalyFileTest, MonomorphicPlaceholder) {
                         {STANDARD, false, " 0"},
                         {RFLP, false, "0"}};
   for (const Case& c : cases) {
-    collection.demes.clear();
+    clearDemes(data);
     setBlocks(settings, 2, {{c.type, 10}});
-    setSites({{}, {}});
-    addDeme(collection, 2, {{}, {}});
+    setSites(data, {{}, {}});
+    addDeme(data, 2, {{}, {}});
     OUTPUT_DNA_AS_SNP = c.dnaAsSnp;
     EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n"
                                           "\t\tSampleData= {\n1_1\t1\t") +
@@ -199,16 +199,16 @@ TEST_F(TessalyFileTest, MonomorphicPlaceholder) {
 TEST_F(TessalyFileTest, AllSites) {
   TSimSettings::printAllSites = true;
   setBlocks(settings, 2, {{DNA, 5}, {MICROSAT, 2}});
-  setSites(
-      {{site(1, DNA, 0), site(3, DNA, 2), site(3, DNA, 0), site(5, MICROSAT), site(6, MICROSAT)},
-       {site(5, MICROSAT), site(6, MICROSAT)}});
-  addDeme(collection, 1, {{{1, 2, 1, 3, 0}}, {{0, -1}}});
+  setSites(data, {{site(1, DNA, 0), site(3, DNA, 2), site(3, DNA, 0), site(5, MICROSAT),
+                   site(6, MICROSAT)},
+                  {site(5, MICROSAT), site(6, MICROSAT)}});
+  addDeme(data, 1, {{{1, 2, 1, 3, 0}}, {{0, -1}}});
   const std::string head = "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n\t\tSampleData= {\n";
   EXPECT_EQ(samples(false), head + "1_1\t1\tAGACA 503  500 AAAAA 500  499 \n\n}\n");
 
   TSimSettings::SNPascertainment = true;
-  collection.ascertainedSites.Reallocate(7);
-  collection.ascertainedSites.Add(1);
+  data.ascertainedSites.Reallocate(7);
+  data.ascertainedSites.Add(1);
   EXPECT_EQ(samples(false), head + "1_1\t1\tAAACA 503  500 AAAAA 500  499 \n\n}\n");
 }
 

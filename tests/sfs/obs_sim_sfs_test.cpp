@@ -25,7 +25,7 @@ void setKinds(bool maf, bool daf, bool pooled, bool multi) {
 }
 
 // The spectra of replicate 0 of a collection.
-TObsSimSFS observe(const TDemeCollection& c) {
+TObsSimSFS observe(const TBatchData& c) {
   TObsSimSFS obs;
   obs.createPolymPosVector(c);
   EXPECT_TRUE(obs.computeObsMAFSandDAFS(c, 0));
@@ -54,7 +54,8 @@ TEST(ObsSimSFS, SitesAreClassifiedOverTheWholeSample) {
   };
   std::vector<std::string> sites;
   for (const Case& k : cases) sites.push_back(k.site);
-  TDemeCollection c = simulatedData({1, 3}, {}, {sites}, 100);
+  auto simData = simulatedData({1, 3}, {}, {sites}, 100);
+  TBatchData& c = simData->data;
   TObsSimSFS obs;
   obs.createPolymPosVector(c);
   ASSERT_TRUE(obs.determineAllelicSiteProperties(c));
@@ -76,7 +77,8 @@ TEST(ObsSimSFS, SitesAreClassifiedOverTheWholeSample) {
 TEST(ObsSimSFS, NonSNPDataEndTheSpectraAtTheirSite) {
   TSimSwitchGuard guard;
   setKinds(false, true, false, false);
-  TDemeCollection c = simulatedData({4}, {}, {{"0011", "0901", "0001"}}, 10);
+  auto simData = simulatedData({4}, {}, {{"0011", "0901", "0001"}}, 10);
+  TBatchData& c = simData->data;
   TObsSimSFS obs;
   obs.createPolymPosVector(c);
   testing::internal::CaptureStderr();
@@ -108,10 +110,11 @@ TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
     const int64_t numSites = 1000;
     for (int mode = 0; mode < 3; ++mode) {
       setKinds(true, true, mode == 1, mode == 2);
-      TDemeCollection c = simulatedData(k.samples, k.pools, chroms, numSites);
+      auto simData = simulatedData(k.samples, k.pools, chroms, numSites);
+      TBatchData& c = simData->data;
       TObsSimSFS obs = observe(c);
       std::vector<int> poolOf;
-      for (const TDeme& d : c.demes)
+      for (const TDeme& d : c.collection.demes)
         for (int g = 0; g < d.sampleSize; ++g) poolOf.push_back(mode == 1 ? 0 : d.sfsPool);
       std::vector<std::string> dnaSites;
       for (const auto& sites : chroms)
@@ -143,7 +146,8 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
     // 100 sites, 3 polymorphic in every pool: 97 in the all-zero entry of every spectrum.
     for (int mode = 0; mode < 3; ++mode) {
       setKinds(true, true, mode == 1, mode == 2);
-      TDemeCollection c = simulatedData({3, 3}, {}, {{"001001", "011011"}, {"010001"}}, 100);
+      auto simData = simulatedData({3, 3}, {}, {{"001001", "011011"}, {"010001"}}, 100);
+      TBatchData& c = simData->data;
       TObsSimSFS obs = observe(c);
       if (mode == 2) {
         EXPECT_EQ(obs.obsSimMultiDAF->sfs[0], 97);
@@ -158,13 +162,15 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
   setKinds(true, true, false, false);
   {
     // Two of four genes carry allele 1: half a site in class 2 from each side.
-    TDemeCollection c = simulatedData({4}, {}, {{"0101"}}, 10);
+    auto simData = simulatedData({4}, {}, {{"0101"}}, 10);
+    TBatchData& c = simData->data;
     EXPECT_EQ(observe(c).obsSimMAF->pop(0).v, (std::vector<double>{9, 0, 1, 0, 0}));
   }
   {
     // A site of three alleles is taken (it uses up one of the two allowed) but adds nothing.
     TSimSettings::maxNumSNPs = 2;
-    TDemeCollection c = simulatedData({4}, {}, {{"0120", "0001", "0011"}}, 10);
+    auto simData = simulatedData({4}, {}, {{"0120", "0001", "0011"}}, 10);
+    TBatchData& c = simData->data;
     TObsSimSFS obs = observe(c);
     EXPECT_EQ(obs.obsSimMAF->pop(0).v, (std::vector<double>{8, 1, 0, 0, 0}));
     EXPECT_EQ(obs.obsSimDAF->pop(0).v, (std::vector<double>{8, 1, 0, 0, 0}));
@@ -173,16 +179,18 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
   {
     // Five polymorphic sites, at most two SNPs: the first two only.
     TSimSettings::maxNumSNPs = 2;
-    TDemeCollection c =
+    auto simData =
         simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+    TBatchData& c = simData->data;
     EXPECT_EQ(observe(c).obsSimDAF->pop(0).v, (std::vector<double>{48, 1, 1, 0, 0, 0, 0}));
   }
   {
     // Ascertained sites 1 and 3 (numbered across chromosomes) are the only ones counted.
     TSimSettings::maxNumSNPs = 0;
     TSimSettings::SNPascertainment = true;
-    TDemeCollection c =
+    auto simData =
         simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+    TBatchData& c = simData->data;
     c.ascertainedSites.Add(1);
     c.ascertainedSites.Add(3);
     EXPECT_EQ(observe(c).obsSimDAF->pop(0).v, (std::vector<double>{48, 0, 1, 0, 1, 0, 0}));
@@ -194,8 +202,9 @@ TEST(ObsSimSFS, BootstrapReplicatesCountEveryCopyOfARedrawnSite) {
   TSimSwitchGuard guard;
   setKinds(false, true, false, false);
   const std::vector<std::string> sites{"0001", "0011", "0111"};
-  TDemeCollection c = simulatedData({4}, {}, {sites}, 20);
-  c.random = &seededGenerator(11);
+  auto simData = simulatedData({4}, {}, {sites}, 20);
+  TBatchData& c = simData->data;
+  c.collection.random = &seededGenerator(11);
   TObsSimSFS obs;
   obs.createPolymPosVector(c);
   bool sawRepeat = false;
@@ -216,11 +225,11 @@ TEST(ObsSimSFS, BootstrapUnderAscertainmentResamplesTheAscertainedSites) {
   TSimSwitchGuard guard;
   setKinds(false, true, false, false);
   TSimSettings::SNPascertainment = true;
-  TDemeCollection c =
-      simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+  auto simData = simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+  TBatchData& c = simData->data;
   c.ascertainedSites.Add(1);
   c.ascertainedSites.Add(3);
-  c.random = &seededGenerator(5);
+  c.collection.random = &seededGenerator(5);
   TObsSimSFS obs;
   obs.createPolymPosVector(c);
   for (int r = 0; r < 20; ++r) {
@@ -244,8 +253,9 @@ TEST(ObsSimSFS, MeanOfBootstrapSpectraIsTheObservedSpectrum) {
     sites.push_back(std::string(std::size_t(n - derived), '0') +
                     std::string(std::size_t(derived), '1'));
   }
-  TDemeCollection c = simulatedData({5, 3}, {}, {sites}, 200);
-  c.random = &seededGenerator(2024);
+  auto simData = simulatedData({5, 3}, {}, {sites}, 200);
+  TBatchData& c = simData->data;
+  c.collection.random = &seededGenerator(2024);
   TObsSimSFS obs = observe(c);
   const AFS observedDAF = *obs.obsSimDAF, observedMAF = *obs.obsSimMAF;
   AFS sumDAF = observedDAF, sumMAF = observedMAF;

@@ -14,33 +14,45 @@
 #include <vector>
 
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs_fixture.h"
 
 namespace sfstest {
 
-// Also saves the switches of simulated spectra and the site lists, which are static.
+// Also saves the switches of simulated spectra, which are static.
 struct TSimSwitchGuard : TSwitchGuard {
   TSimSwitchGuard() {
     auto s = std::make_tuple(TSimSettings::maxNumSNPs, consoleOutput, OUTPUT_DNA_AS_SNP);
     restoreSim = [s] { std::tie(TSimSettings::maxNumSNPs, consoleOutput, OUTPUT_DNA_AS_SNP) = s; };
   }
-  ~TSimSwitchGuard() {
-    restoreSim();
-    TDemeCollection::polSitesInfo.clear();
-  }
+  ~TSimSwitchGuard() { restoreSim(); }
   std::function<void()> restoreSim;
+};
+
+// A simulated data set: the demes, their genetic data and the site lists.
+struct TSimData {
+  TSimData() = default;
+  TSimData(const TSimData&) = delete;
+  TDemeCollection demes;
+  TSiteLists lists;
+  TBatchData data{demes};
 };
 
 // chroms[c][k] is site k of chromosome c: one character per sampled gene, demes in
 // order ('0' to '3' SNP states, '9' a state that is not); a leading '#' makes it a
 // microsatellite site.  numSites is the number of simulated sites of all chromosomes.
-inline TDemeCollection simulatedData(const std::vector<int>& samples, const std::vector<int>& pools,
-                                     const std::vector<std::vector<std::string>>& chroms,
-                                     int64_t numSites) {
-  TDemeCollection c = demesWithPools(samples, pools);
-  auto& lists = TDemeCollection::polSitesInfo;
+inline std::unique_ptr<TSimData> simulatedData(const std::vector<int>& samples,
+                                               const std::vector<int>& pools,
+                                               const std::vector<std::vector<std::string>>& chroms,
+                                               int64_t numSites) {
+  auto sim = std::make_unique<TSimData>();
+  sim->demes = demesWithPools(samples, pools);
+  TBatchData& c = sim->data;
+  auto& lists = sim->lists;
+  c.polSitesInfo = &lists;
+  c.loci.resize(samples.size());
   lists.assign(chroms.size(), MY_TArrayAsVector<TPolymSiteInfo>());
   c.chromNumSites.assign(chroms.size(), numSites / static_cast<int64_t>(chroms.size()));
   c.chromNumPolymSites.assign(chroms.size(), 0);
@@ -59,7 +71,7 @@ inline TDemeCollection simulatedData(const std::vector<int>& samples, const std:
           const std::size_t at = site[0] == '#' ? 1 : 0;
           m->rows[std::size_t(g)].push_back(int16_t(site[at + std::size_t(firstGene + g)] - '0'));
         }
-      c.demes[d].loci.Add(std::move(m));
+      c.loci[d].Add(std::move(m));
       firstGene += samples[d];
     }
     for (int k = 0; k < numCols; ++k) {
@@ -69,7 +81,7 @@ inline TDemeCollection simulatedData(const std::vector<int>& samples, const std:
       lists[ch].Add(info);
     }
   }
-  return c;
+  return sim;
 }
 
 // Random SNP data: mostly biallelic sites, some with three alleles, some back to one

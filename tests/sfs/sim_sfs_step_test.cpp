@@ -83,9 +83,10 @@ TRun runSteps(const TMode& m, const std::string& dir, int numSims, int numBoot, 
   TObsSimSFS obs;
   GlobalRandom& g = generator(seed);
   for (int s = 0; s < numSims && run.ok; ++s) {
-    TDemeCollection c =
+    auto simData =
         simulatedData(m.samples, {}, randomSites(2, 15, totalGenes(m), 100u + unsigned(s)), 400);
-    c.random = &g;
+    TBatchData& c = simData->data;
+    c.collection.random = &g;
     run.ok = computeAndWriteSimSFS(obs, c, s, job);
   }
   return run;
@@ -93,9 +94,10 @@ TRun runSteps(const TMode& m, const std::string& dir, int numSims, int numBoot, 
 
 // Observations read back from the files of a run (-j off: all in one set of files).
 TObsAFS readBack(const TMode& m, const std::string& prefix) {
-  TDemeCollection c = simulatedData(m.samples, {}, {{}}, 1);
+  auto simData = simulatedData(m.samples, {}, {{}}, 1);
+  TBatchData& c = simData->data;
   TObsAFS obs;
-  EXPECT_TRUE(readObservedSFS(obs, prefix, c)) << m.name;
+  EXPECT_TRUE(readObservedSFS(obs, prefix, c.collection)) << m.name;
   return obs;
 }
 
@@ -164,7 +166,8 @@ TEST(SimSFSStep, DataInTemporaryFilesAreRefusedBeforeAnyDirectory) {
   TSimSwitchGuard guard;
   setMode(kModes[0]);
   const std::string dir = scratch("temp_files");
-  TDemeCollection c = simulatedData({3, 4}, {}, {{"0001111", "0000011"}}, 10);
+  auto simData = simulatedData({3, 4}, {}, {{"0001111", "0000011"}}, 10);
+  TBatchData& c = simData->data;
   c.usesTempFiles = true;
   TObsSimSFS obs;
   TSimSFSJob job;
@@ -194,8 +197,9 @@ TEST(SimSFSStep, LikelihoodsStayFiniteWithoutPolymorphism) {
       job.numBoot = 2;
       job.mafLhoods = &maf;
       job.dafLhoods = &daf;
-      TDemeCollection c = simulatedData(m.samples, {}, sites, 50);
-      c.random = &generator(3);
+      auto simData = simulatedData(m.samples, {}, sites, 50);
+      TBatchData& c = simData->data;
+      c.collection.random = &generator(3);
       TObsSimSFS obs;
       ASSERT_TRUE(computeAndWriteSimSFS(obs, c, 0, job)) << m.name;
       for (double x : maf) EXPECT_TRUE(std::isfinite(x)) << m.name;
@@ -234,7 +238,8 @@ TEST(SimSFSStep, SimulatedSitesAreThoseOfDNABlocks) {
     return list;
   };
   s.blocks = {structure({{DNA, 1000}}), structure({{MICROSAT, 5}, {DNA, 200}})};
-  TDemeCollection c;
+  TDemeCollection demes;
+  TBatchData c(demes);
   c.chromNumSites = {1000, 205};
   c.totNumSites = 1205;
   s.differentChromStructures = 1;

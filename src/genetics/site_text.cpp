@@ -1,11 +1,11 @@
 // Writing and reading back the text of one site's state.
-#include "output/site_text.h"
+#include "genetics/site_text.h"
 
 #include <charconv>
 
 #include "foundation/globals.h"
+#include "genetics/text_append.h"
 #include "model/block.h"
-#include "output/text_append.h"
 
 void TSiteText::site(std::string& line, const TPolymSiteInfo& info, int state) {
   const bool isSNP = info.dataType == SNP;

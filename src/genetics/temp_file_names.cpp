@@ -1,8 +1,8 @@
 // Directory and file names of the temporary files, under the run's output directory.
-#include "output/temp_file_names.h"
+#include "genetics/temp_file_names.h"
 
+#include "genetics/text_append.h"
 #include "model/sim_settings.h"
-#include "output/text_append.h"
 
 std::string tempFileDirectory(int batchIndex) {
   std::string dir = TSimSettings::workingDirectory.c_str();

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/data_simulator.h"
+
 #include "foundation/global_random.h"
 #include "foundation/globals.h"
 #include "foundation/version.h"
@@ -17,7 +19,10 @@
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 #include "output/genotype_table.h"
+#include "output/nexus_trees.h"
+#include "output/site_report.h"
 #include "output/tessaly_header.h"
+#include "output/tessaly_samples.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs/sim_sfs_step.h"
 
@@ -30,8 +35,7 @@ int progressStep(int numSims) {
   return step;
 }
 
-void resetSiteLists(int numChroms) {
-  auto& lists = TDemeCollection::polSitesInfo;
+void resetSiteLists(TSiteLists& lists, int numChroms) {
   lists.resize(static_cast<std::size_t>(numChroms));
   for (auto& list : lists) list.Flush();
 }
@@ -41,16 +45,15 @@ std::string simulationFileName(const my_string& prefix, int simIndex, const char
 }
 
 // Runs batch b of the plan on its own collection and generator.
-bool runBatch(TSimSettings& s, const TBatchPlan& plan, int b, int simIndex) {
-  TDemeCollection& batch = s.batchCollections[static_cast<std::size_t>(b)];
-  batch.batchIndex = b;
-  batch.random = ranGenArray[static_cast<std::size_t>(b)].get();
+bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) {
+  TBatchWorker& batch = *sim.batchCollections[static_cast<std::size_t>(b)];
+  batch.demes.random = ranGenArray[static_cast<std::size_t>(b)].get();
   std::size_t i = static_cast<std::size_t>(b);
-  return batch.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], s);
+  return batch.data.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], sim.settings);
 }
 
 // Every batch runs even when another fails; the result says whether all succeeded.
-bool runBatchesInParallel(TSimSettings& s, const TBatchPlan& plan, int simIndex) {
+bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex) {
   const int numBatches = plan.numBatches();
   int threads = TSimSettings::numThreads > 0 ? TSimSettings::numThreads : omp_get_max_threads();
   threads = std::max(1, std::min(threads, numBatches));
@@ -65,10 +68,11 @@ bool runBatchesInParallel(TSimSettings& s, const TBatchPlan& plan, int simIndex)
   return !failed;
 }
 
-bool openSimulationFiles(TSimSettings& s, int simIndex, std::ofstream& projectFile,
+bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& projectFile,
                          std::ostream* batchListFile, std::ofstream& genotypeFile, bool genotypic,
                          bool phased) {
-  TDemeCollection& main = s.demeCollection;
+  const TSimSettings& s = sim.settings;
+  const TDemeCollection& main = sim.demeCollection;
   if (OUTPUT_TESSALY) {
     std::string name = simulationFileName(s.outputPrefix, simIndex, ".tsp");
     projectFile.open(name, std::ios::trunc);
@@ -92,13 +96,9 @@ bool openSimulationFiles(TSimSettings& s, int simIndex, std::ofstream& projectFi
 }
 
 // The temporary files of every batch that wrote some, after a failed simulation.
-void removeBatchTempFiles(std::vector<TDemeCollection>& batches) {
-  for (TDemeCollection& batch : batches)
-    if (batch.usesTempFiles) batch.removeTempFiles();
-}
-
-bool dataInTempFiles(const TDemeCollection& main) {
-  return main.usesTempFiles || main.flushCount != 0;
+void removeBatchTempFiles(std::vector<std::unique_ptr<TBatchWorker>>& batches) {
+  for (auto& batch : batches)
+    if (batch->data.usesTempFiles) batch->data.removeTempFiles();
 }
 
 void reportSkippedAscertainment(int simIndex) {
@@ -123,7 +123,8 @@ bool spectraWithoutSNPs(const TSimSettings& s) {
 
 // The observed spectra of simulation simIndex and of its bootstrap replicates, with their
 // files (in the output directory, or in one job directory each) and likelihoods.
-bool writeObservedSpectra(TSimSettings& s, int simIndex, int numBoot, int numSims) {
+bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int numSims) {
+  const TSimSettings& s = sim.settings;
   std::string dir = TSimSettings::workingDirectory.c_str();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   TSimSFSJob job;
@@ -131,23 +132,29 @@ bool writeObservedSpectra(TSimSettings& s, int simIndex, int numBoot, int numSim
   job.genericName = s.genericName.c_str();
   job.numSims = numSims;
   job.numBoot = numBoot;
-  job.oneSpectrumPerFile = s.oneSpectrumPerFile;
-  job.totNumSites = numSimulatedDNASites(s, s.demeCollection);
-  job.mafLhoods = s.mafLhoods.empty() ? nullptr : &s.mafLhoods;
-  job.dafLhoods = s.dafLhoods.empty() ? nullptr : &s.dafLhoods;
-  if (!s.obsSimSFS) s.obsSimSFS = std::make_shared<TObsSimSFS>();
-  if (!computeAndWriteSimSFS(*s.obsSimSFS, s.demeCollection, simIndex, job)) return false;
-  s.lhoodsComputed = true;
+  job.oneSpectrumPerFile = sim.oneSpectrumPerFile;
+  job.totNumSites = numSimulatedDNASites(s, sim.data);
+  job.mafLhoods = sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods;
+  job.dafLhoods = sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods;
+  if (!sim.obsSimSFS) sim.obsSimSFS = std::make_shared<TObsSimSFS>();
+  if (!computeAndWriteSimSFS(*sim.obsSimSFS, sim.data, simIndex, job)) return false;
+  sim.lhoodsComputed = true;
   return true;
 }
 
 }  // namespace
 
-bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                                         std::ostream* batchListFile,
-                                                         std::ofstream& genotypeFile,
-                                                         bool genotypic, bool phased) {
-  if (firstDataType() == FREQ) {
+TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles)
+    : settings(s), trees(treeFiles) {}
+
+TDataSimulator::~TDataSimulator() = default;
+
+bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
+                                                           std::ostream* batchListFile,
+                                                           std::ofstream& genotypeFile,
+                                                           bool genotypic, bool phased) {
+  const TSimSettings& s = settings;
+  if (s.firstDataType() == FREQ) {
     std::cerr << "TSimSettings::generateTreeAndMutationsMultiThreaded should not be accessible "
                  "for FREQ data type"
               << std::endl;
@@ -157,17 +164,19 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
                            phased))
     return false;
 
-  TDemeCollection& main = demeCollection;
-  const int numChroms = numIndependentChroms;
-  TBatchPlan plan(numChroms, numBatches);
+  const int numChroms = s.numIndependentChroms;
+  TBatchPlan plan(numChroms, TSimSettings::numBatches);
   batchCollections.resize(static_cast<std::size_t>(plan.numBatches()));
-  for (TDemeCollection& batch : batchCollections) {
-    batch.copyEssentialStuffForSimulGeneticDataInThreads(main);
-    batch.ReserveLoci(numChroms);
+  for (std::size_t b = 0; b < batchCollections.size(); ++b) {
+    if (!batchCollections[b]) batchCollections[b] = std::make_unique<TBatchWorker>();
+    TBatchWorker& batch = *batchCollections[b];
+    batch.demes = demeCollection;
+    batch.data.startSimulation(polSitesInfo, static_cast<int>(b));
+    batch.data.ReserveLoci(numChroms);
   }
 
   bool ok = true;
-  if (numThreads == 1 || plan.numBatches() == 1) {
+  if (TSimSettings::numThreads == 1 || plan.numBatches() == 1) {
     for (int b = 0; b < plan.numBatches() && ok; ++b) ok = runBatch(*this, plan, b, simIndex);
   } else {
     ok = runBatchesInParallel(*this, plan, simIndex);
@@ -177,6 +186,7 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
     return false;
   }
 
+  TBatchData& main = data;
   main.totNumSites = 0;
   main.totNumPolymSites = 0;
   main.chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
@@ -185,60 +195,63 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
   main.ReserveLoci(numChroms);
   // When one batch had to write its data to files, all of them go to the main files.
   main.flushCount = 0;
-  main.usesTempFiles = std::any_of(batchCollections.begin(), batchCollections.end(),
-                                   [](const TDemeCollection& b) { return b.usesTempFiles; });
+  main.usesTempFiles =
+      std::any_of(batchCollections.begin(), batchCollections.end(),
+                  [](const std::unique_ptr<TBatchWorker>& b) { return b->data.usesTempFiles; });
   for (int b = 0; b < plan.numBatches(); ++b) {
     std::size_t i = static_cast<std::size_t>(b);
-    TDemeCollection& batch = batchCollections[i];
+    TBatchData& batch = batchCollections[i]->data;
     main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
-    if (outputTree) writeBatchTrees(batch);
-    if (recordMRCAs) writeBatchMRCALines(batch);
+    if (TSimSettings::outputTree && trees) trees->writeBatchTrees(batch);
+    if (TSimSettings::recordMRCAs) writeBatchMRCALines(batch);
   }
   return true;
 }
 
-bool TSimSettings::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
-                                          std::ofstream& genotypeFile, bool genotypic, int numBoot,
-                                          int numSims) {
-  TDemeCollection& main = demeCollection;
+bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
+                                            std::ofstream& genotypeFile, bool genotypic,
+                                            int numBoot, int numSims) {
+  const TSimSettings& s = settings;
+  const bool ascertain = TSimSettings::SNPascertainment;
   bool ok = true;
   // Ascertainment reads the panel's locus matrices, which data kept in files lack.
-  const bool inFiles = dataInTempFiles(main);
-  if (SNPascertainment && inFiles) reportSkippedAscertainment(simIndex);
-  if (SNPascertainment && !inFiles)
-    main.demes[static_cast<std::size_t>(ascertainedDeme)].flagSitesMeetingAscertainmentCondition(
-        main);
+  const bool inFiles = data.dataInTempFiles();
+  if (ascertain && inFiles) reportSkippedAscertainment(simIndex);
+  if (ascertain && !inFiles)
+    data.flagSitesMeetingAscertainmentCondition(TSimSettings::ascertainedDeme);
   if (projectFile.is_open()) {
     projectFile << "\n";
-    if (!printAllSites)
-      main.writePolSiteInfo(projectFile, numIndependentChroms, SNPascertainment && !inFiles);
-    ok = main.writeDataToTessalyFile(projectFile, genotypic, *this) && ok;
-    main.write_group_section_to_Tessaly_file(projectFile);
+    if (!TSimSettings::printAllSites)
+      writePolSiteInfo(projectFile, data, s.numIndependentChroms, ascertain && !inFiles);
+    ok = writeDataToTessalyFile(projectFile, data, genotypic, s) && ok;
+    write_group_section_to_Tessaly_file(projectFile, data);
     projectFile.close();
     if (!projectFile) ok = false;
   }
   if (genotypeFile.is_open()) {
-    main.writeGenotypeTable(genotypeFile, genotypic, *this);
+    writeGenotypeTable(genotypeFile, data, genotypic, s);
     genotypeFile.close();
   }
-  if (spectraWithoutSNPs(*this))
+  if (spectraWithoutSNPs(s))
     std::cerr << "Unable to compute SFS without -s option" << std::endl;
-  else if (spectraRequested(*this))
+  else if (spectraRequested(s))
     ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
   return ok;
 }
 
-bool TSimSettings::generateDataPerSimulation(int numSims, int& simCounter, bool genotypic,
-                                             bool phased, int numBoot,
-                                             std::ostream* batchListFile) {
-  resetSiteLists(numIndependentChroms);
+bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, bool genotypic,
+                                               bool phased, int numBoot,
+                                               std::ostream* batchListFile) {
+  const int numChroms = settings.numIndependentChroms;
+  resetSiteLists(polSitesInfo, numChroms);
+  data.startSimulation(polSitesInfo, 0);
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
-  if (recordMRCAs) openMRCAReport(*this);
+  if (TSimSettings::recordMRCAs) openMRCAReport(settings);
   failedSimulation = -1;
-  TDemeCollection& main = demeCollection;
+  TBatchData& main = data;
   for (int n = 0; n < numSims; ++n) {
-    ++simulationCounter;
+    ++settings.simulationCounter;
     std::ofstream projectFile, genotypeFile;
     if (!generateTreeAndMutationsMultiThreaded(n, projectFile, batchListFile, genotypeFile,
                                                genotypic, phased)) {
@@ -250,8 +263,8 @@ bool TSimSettings::generateDataPerSimulation(int numSims, int& simCounter, bool 
     const bool written =
         writeDataToOutputFiles(n, projectFile, genotypeFile, genotypic, numBoot, numSims);
     main.flushLoci();
-    resetSiteLists(numIndependentChroms);
-    if (dataInTempFiles(main)) main.removeTempFiles();
+    resetSiteLists(polSitesInfo, numChroms);
+    if (main.dataInTempFiles()) main.removeTempFiles();
     main.flushCount = 0;
     if (!written) {
       std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;

@@ -1,0 +1,66 @@
+// TDataSimulator: the simulated data sets of one parameter set.  It owns the main deme
+// collection built from the settings, the merged genetic data of each simulation, one
+// worker (a collection copy and its data) per batch, and the observed spectra of the
+// simulated data; it runs the batches on the worker threads and writes every output
+// of a simulation.
+#pragma once
+
+#include <fstream>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "coalescent/deme_collection.h"
+#include "genetics/batch_data.h"
+
+class TNexusTreeFiles;
+class TObsSimSFS;
+class TSimSettings;
+
+// The collection copy and genetic data one batch of chromosomes works on.
+struct TBatchWorker {
+  TDemeCollection demes;
+  TBatchData data{demes};
+};
+
+class TDataSimulator {
+ public:
+  // `settings` must outlive the simulator; `trees` (may be null) receives the
+  // genealogies when tree files are asked for.
+  TDataSimulator(TSimSettings& settings, TNexusTreeFiles* trees);
+  TDataSimulator(const TDataSimulator&) = delete;
+  TDataSimulator& operator=(const TDataSimulator&) = delete;
+  ~TDataSimulator();
+
+  // Runs numSims simulations of every independent chromosome and writes their
+  // outputs; false, with failedSimulation set and a message written, when one fails.
+  bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
+                                 int numBoot, std::ostream* batchListFile);
+  // One simulation: opens its files, runs the batches of chromosomes on the worker
+  // threads and merges them into the main data in batch order.
+  bool generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
+                                             std::ostream* batchListFile,
+                                             std::ofstream& genotypeFile, bool genotypic,
+                                             bool phased);
+  // Site ascertainment, project file, genotype table and spectra of one merged simulation.
+  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile, std::ofstream& genotypeFile,
+                              bool genotypic, int numBoot, int numSims);
+
+  TSimSettings& settings;
+  TNexusTreeFiles* trees;
+  // The main deme collection of the parameter set, built from the settings' records;
+  // every batch worker starts each simulation from a copy of it.
+  TDemeCollection demeCollection;
+  TSiteLists polSitesInfo;          // the polymorphic sites of the current simulation
+  TBatchData data{demeCollection};  // the merged data of the current simulation
+  std::vector<std::unique_ptr<TBatchWorker>> batchCollections;  // one per batch
+  int failedSimulation = -1;  // 0-based index of a failed simulation
+
+  // --- observed spectra of the simulated data sets ----------------------------------
+  std::shared_ptr<TObsSimSFS> obsSimSFS;  // accumulators, made at the first spectrum
+  // Likelihood of replicate r of simulation n at n x (numBoot + 1) + r, for the minor-
+  // (or MSFS) and derived-allele (or DSFS) spectra; empty when not asked for.
+  std::vector<double> mafLhoods, dafLhoods;
+  bool lhoodsComputed = false;      // some simulated spectrum was scored
+  bool oneSpectrumPerFile = false;  // -j: every spectrum in its own job directory
+};
