@@ -27,13 +27,13 @@ class TNullBuffer : public std::streambuf {
 inline std::string describeModel(const TSimSettings& s) {
   std::ostringstream o;
   o << s.numDemes << ' ' << s.totSampleSize << ' ' << s.numEvents << ' ' << s.numIndependentChroms
-    << ' ' << s.numChromStructures << ' ' << TSimSettings::numMigMat << ' '
-    << TSimSettings::numSFSPools << ' ' << TSimSettings::connectablePops.GetItemsInContainer()
-    << ' ' << TSimSettings::popToConnect << ' ' << s.migrMatrices.GetItemsInContainer() << '|';
+    << ' ' << s.numChromStructures << ' ' << TSimSettings::numMigMat << ' ' << s.numSFSPools << ' '
+    << s.connectablePops.GetItemsInContainer() << ' ' << s.popToConnect << ' '
+    << s.migrMatrices.GetItemsInContainer() << '|';
   for (int i = 0; i < s.numDemes; ++i)
     o << s.demeSizes[i] << ',' << s.sampleSizes[i] << ',' << s.sampleAges[i] << ','
       << s.deathTimes[i] << ',' << s.admixedDemes.items[static_cast<std::size_t>(i)] << ','
-      << TSimSettings::sfsPools[static_cast<std::size_t>(i)] << ';';
+      << s.sfsPools[static_cast<std::size_t>(i)] << ';';
   o << '|';
   for (int k = 0; k < s.numEvents; ++k)
     o << s.events[k].time << ',' << s.events[k].source << ',' << s.events[k].sink << ';';

@@ -114,6 +114,7 @@ bool checkEvent(const TSimSettings& s, int k) {
 }  // namespace
 
 bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
+  demes.explicitSFSPools = s.foundSFSPool;
   if (!checkDemeRecords(s) || !checkMatrices(s) || !checkDatedSamples(s)) return false;
   for (int k = 0; k < s.events.GetItemsInContainer(); ++k)
     if (!checkEvent(s, k)) return false;
@@ -126,7 +127,8 @@ bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
     admixed.Add(i < s.admixedDemes.GetItemsInContainer() && s.admixedDemes.items[std::size_t(i)]);
     deathTimes.Add(i < s.deathTimes.GetItemsInContainer() ? s.deathTimes[i] : 0);
   }
-  bool ok = demes.initialize_deme_size(s.demeSizes) && demes.initialize_admixed_demes(admixed) &&
+  bool ok = demes.initialize_deme_size(s.demeSizes, s.sfsPools) &&
+            demes.initialize_admixed_demes(admixed) &&
             demes.initialize_growth_rates(s.growthRates) && demes.initialize_events(s.events) &&
             demes.initialize_samp_size(s.sampleSizes) &&
             demes.initialize_sample_ages(s.sampleAges) &&

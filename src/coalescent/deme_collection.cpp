@@ -37,9 +37,9 @@ int TDemeCollection::create_demes(const MY_TArrayAsVector<TMigrationMatrix>* mat
   return numDemes;
 }
 
-bool TDemeCollection::initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes) {
+bool TDemeCollection::initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes,
+                                           const std::vector<int>& pools) {
   if (!lengthMatches(sizes, numDemes)) return false;
-  const std::vector<int>& pools = TSimSettings::sfsPools;
   for (int i = 0; i < numDemes; ++i) {
     TDeme& d = demes[static_cast<std::size_t>(i)];
     d.demeSize = static_cast<double>(sizes[i]);

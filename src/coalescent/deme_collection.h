@@ -51,6 +51,7 @@ struct TDemeCollectionState {
   bool extinctionError = false;   // a deme died holding lineages: the run must stop
   bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes
   bool hasInbreeding = false;     // some deme has F > 0
+  bool explicitSFSPools = false;  // the model names its spectrum pools (sfspool)
   TStepHook stepHook = nullptr;
   void* stepHookContext = nullptr;
 };
@@ -94,7 +95,8 @@ class TDemeCollection : public TDemeCollectionState {
 
   // --- model set-up (once per parameter set, in this order) --------------------
   int create_demes(const MY_TArrayAsVector<TMigrationMatrix>* matrices);
-  bool initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes);
+  // Sizes and spectrum pools (pools[i], -1 when none or when pools is short).
+  bool initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes, const std::vector<int>& pools);
   bool initialize_admixed_demes(const MY_TArrayAsVector<bool>& flags);
   bool initialize_growth_rates(const MY_TArrayAsVector<double>& rates);
   bool initialize_events(const MY_TSArrayAsVector<THistoricalEvent>& modelEvents);

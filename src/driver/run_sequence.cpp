@@ -88,7 +88,7 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
 bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run, int k) {
   const TSimSettings& s = sim.settings;
   const bool pooled = TSimSettings::computePooledSFS;
-  AFS::numSFSPools = pooled ? 1 : TSimSettings::numSFSPools;
+  AFS::numSFSPools = pooled ? 1 : s.numSFSPools;
   AFS::numDemes = pooled ? 1 : s.numDemes;
   if (k == 0) AFS::createTotObsNumPolymSitesArray();
   sim.oneSpectrumPerFile = run.jobs;

@@ -31,8 +31,9 @@ class TBatchData {
   TBatchData& operator=(const TBatchData&) = delete;
 
   // --- a batch of one simulation ------------------------------------------------
-  // Empties everything a simulation fills and points at the simulation's site lists.
-  void startSimulation(TSiteLists& sites, int batch);
+  // Empties everything a simulation fills and points at the simulation's site lists;
+  // temporary files go under workingDirectory.
+  void startSimulation(TSiteLists& sites, int batch, const std::string& workingDirectory);
   // Chromosomes [first, end): genealogy, mutations, locus matrices (or temporary
   // files), and the kept MRCA lines and trees when they are asked for.
   bool simulateIndependentChroms(int simIndex, int first, int end, const TSimSettings& settings);
@@ -172,6 +173,7 @@ class TBatchData {
 
   int curChrom = 0;              // chromosome being simulated
   int batchIndex = 0;            // batch these data work for
+  std::string workingDirectory;  // output directory, holding the temporary files
   int64_t numMutsInSegment = 0;  // mutations placed on the current chromosome/segment
   double curTreeLength = 0;      // last tree length used for DNA placement
   int minMicrosatState = 0;      // bounds of the current microsatellite block

@@ -8,7 +8,8 @@
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 
-void TBatchData::startSimulation(TSiteLists& sites, int batch) {
+void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string& directory) {
+  workingDirectory = directory;
   polSitesInfo = &sites;
   curPolSitesInfo = nullptr;
   batchIndex = batch;

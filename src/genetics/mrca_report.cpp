@@ -13,7 +13,7 @@ void openMRCAReport(const TSimSettings& s) {
   {
     if (!mrcaStreamInitialized) {
       mrcaStreamInitialized = true;
-      std::string name = TSimSettings::workingDirectory.c_str();
+      std::string name = s.workingDirectory.c_str();
       name += s.genericName.c_str();
       name += "_mrca.txt";
       mrcas.open(name, std::ios::trunc);

@@ -2,17 +2,16 @@
 #include "genetics/temp_file_names.h"
 
 #include "genetics/text_append.h"
-#include "model/sim_settings.h"
 
-std::string tempFileDirectory(int batchIndex) {
-  std::string dir = TSimSettings::workingDirectory.c_str();
+std::string tempFileDirectory(const std::string& workingDirectory, int batchIndex) {
+  std::string dir = workingDirectory;
   dir += "garbage";
   appendInt(dir, batchIndex);
   return dir;
 }
 
-std::string tempFileName(int batchIndex, int deme, int gene) {
-  std::string name = tempFileDirectory(batchIndex);
+std::string tempFileName(const std::string& workingDirectory, int batchIndex, int deme, int gene) {
+  std::string name = tempFileDirectory(workingDirectory, batchIndex);
   name += "/Ind_";
   appendInt(name, deme);
   name += '_';

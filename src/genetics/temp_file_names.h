@@ -5,7 +5,7 @@
 #include <string>
 
 // workingDirectory + "garbage" + batchIndex.
-std::string tempFileDirectory(int batchIndex);
+std::string tempFileDirectory(const std::string& workingDirectory, int batchIndex);
 // tempFileDirectory(batchIndex) + "/Ind_" + deme + "_" + gene + ".tmp"; deme counts
 // every deme of the model from 1, gene the deme's sampled genes from 1.
-std::string tempFileName(int batchIndex, int deme, int gene);
+std::string tempFileName(const std::string& workingDirectory, int batchIndex, int deme, int gene);

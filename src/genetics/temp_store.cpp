@@ -43,13 +43,14 @@ void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g
 
 // Appends the deme's locus matrices (chromosomes firstChrom, firstChrom + 1, ...) to
 // the file of each of its genes, one chromosome at a time so the text stays small.
-void writeMatrices(const TBatchData& data, int d, int batchIndex, bool truncate) {
+void writeMatrices(const TBatchData& data, int d, const std::string& dir, int batchIndex,
+                   bool truncate) {
   const int sampleSize = data.collection.demes[static_cast<std::size_t>(d)].sampleSize;
   const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
   const int demeNumber = d + 1;
   std::string text;
   for (int g = 0; g < sampleSize; ++g) {
-    const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+    const std::string path = tempFileName(dir, batchIndex, demeNumber, g + 1);
     std::ofstream file(path, fileMode(truncate));
     for (int i = 0; file && i < loci.GetItemsInContainer(); ++i) {
       text.clear();
@@ -76,7 +77,7 @@ void TBatchData::writeAndFormatPolymLoci(const TNode& n, std::string& text, int6
 void TBatchData::writePolymLociToTempFiles() {
   const TTree& tree = collection.tree;
   const bool fresh = !usesTempFiles;
-  if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
+  if (fresh) makeDir(tempFileDirectory(workingDirectory, batchIndex).c_str());
   // Set before writing, so that a failure half way still removes what was written.
   usesTempFiles = true;
   const int64_t firstColumn =
@@ -88,11 +89,11 @@ void TBatchData::writePolymLociToTempFiles() {
     const TDeme& deme = collection.demes[d];
     if (deme.sampleSize <= 0) continue;
     const int demeNumber = static_cast<int>(d) + 1;
-    if (fresh) writeMatrices(*this, static_cast<int>(d), batchIndex, true);
+    if (fresh) writeMatrices(*this, static_cast<int>(d), workingDirectory, batchIndex, true);
     for (int g = 0; g < deme.sampleSize && g < deme.sampledNodes.size(); ++g) {
       text.clear();
       writeAndFormatPolymLoci(*deme.sampledNodes[g], text, firstColumn, count);
-      const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+      const std::string path = tempFileName(workingDirectory, batchIndex, demeNumber, g + 1);
       std::ofstream file(path, fileMode(false));
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
       if (!file) reportUnwritable(path);
@@ -104,10 +105,11 @@ void TBatchData::writePolymLociToTempFiles() {
 
 void TBatchData::removeTempFiles() {
   const std::vector<TDeme>& demes = collection.demes;
-  const std::string dir = tempFileDirectory(batchIndex);
+  const std::string dir = tempFileDirectory(workingDirectory, batchIndex);
   for (std::size_t d = 0; d < demes.size(); ++d)
     for (int g = 0; g < demes[d].sampleSize; ++g)
-      std::remove(tempFileName(batchIndex, static_cast<int>(d) + 1, g + 1).c_str());
+      std::remove(
+          tempFileName(workingDirectory, batchIndex, static_cast<int>(d) + 1, g + 1).c_str());
   ::rmdir(dir.c_str());
   usesTempFiles = false;
 }
@@ -116,13 +118,14 @@ void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
   const std::vector<TDeme>& demes = collection.demes;
   const bool fresh = flushCount == 0;
   const bool sameFiles = batch.batchIndex == batchIndex;
-  if (fresh) makeDir(tempFileDirectory(batchIndex).c_str());
+  if (fresh) makeDir(tempFileDirectory(workingDirectory, batchIndex).c_str());
   if (batch.usesTempFiles && !sameFiles) {
     for (std::size_t d = 0; d < demes.size(); ++d) {
       for (int g = 0; g < demes[d].sampleSize; ++g) {
         const int demeNumber = static_cast<int>(d) + 1;
-        const std::string from = tempFileName(batch.batchIndex, demeNumber, g + 1);
-        const std::string path = tempFileName(batchIndex, demeNumber, g + 1);
+        const std::string from =
+            tempFileName(workingDirectory, batch.batchIndex, demeNumber, g + 1);
+        const std::string path = tempFileName(workingDirectory, batchIndex, demeNumber, g + 1);
         std::ifstream in(from, std::ios::binary);
         if (!in) reportUnreadable(from);
         std::ofstream out(path, fileMode(fresh));
@@ -136,7 +139,7 @@ void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
     batch.loci.resize(demes.size());
     for (std::size_t d = 0; d < demes.size(); ++d) {
       if (demes[d].sampleSize <= 0) continue;
-      writeMatrices(batch, static_cast<int>(d), batchIndex, fresh);
+      writeMatrices(batch, static_cast<int>(d), workingDirectory, batchIndex, fresh);
       batch.loci[d].FlushFast();
     }
   }

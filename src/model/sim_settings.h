@@ -55,11 +55,22 @@ class TSimSettings : public TSimSettingsSwitches {
 
   my_string parFileText;  // parameter file produced from a template, kept in memory
 
+  // --- spectrum pools and the deme to connect (rebuilt at every reading) ----------
+  std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none
+  int numSFSPools = 0;
+  bool foundSFSPool = false;  // some deme line names its pool with sfspool
+  MY_TArrayAsVector<int> connectablePops{10, 10};
+  bool popToConnectFound = false;
+  int popToConnect = -1;
+  bool findBestConnection = false;
+  int popToConnectAge = 0;
+
   // --- file names of the current iteration --------------------------------
   my_string inputFileName;
-  my_string genericName;    // input file name without extension and directory
-  my_string iterationName;  // genericName_<iteration + 1>
-  my_string outputPrefix;   // workingDirectory + iterationName
+  my_string genericName;       // input file name without extension and directory
+  my_string iterationName;     // genericName_<iteration + 1>
+  my_string workingDirectory;  // genericName + "/": the output directory
+  my_string outputPrefix;      // workingDirectory + iterationName
   my_string batchListFileName, batFileName, paupFileName;
   my_string trueTreesFileName, mutTreesFileName, ascTreesFileName;
   my_string logFileName, simParamFileName;
@@ -68,19 +79,10 @@ class TSimSettings : public TSimSettingsSwitches {
   int iteration = 0;
 
   // --- statics of one parameter set or of the whole run --------------------
-  static inline my_string workingDirectory;  // genericName + "/"
   static inline int numMigMat = 0;
   static inline bool isMigrationInParFile = false;
   static inline bool isPopGrowthInParFile = false;
   static inline bool isDNA = false;
-  static inline std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none
-  static inline int numSFSPools = 0;
-  static inline bool foundSFSPool = false;
-  static inline MY_TArrayAsVector<int> connectablePops;
-  static inline bool popToConnectFound = false;
-  static inline int popToConnect = -1;
-  static inline bool findBestConnection = false;
-  static inline int popToConnectAge = 0;
 
   // --- limits on the counts of a parameter file ----------------------------
   // Counts are also refused when the rest of the file is too short to hold the lines

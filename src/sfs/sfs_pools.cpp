@@ -35,7 +35,7 @@ std::vector<int> sfsFileIndices(const TDemeCollection& c) {
     if (d.sampleSize > 0) numPools = std::max(numPools, d.sfsPool + 1);
   std::vector<int> index(static_cast<std::size_t>(numPools), 0);
   for (std::size_t p = 0; p < index.size(); ++p) index[p] = static_cast<int>(p);
-  if (TSimSettings::foundSFSPool) return index;
+  if (c.explicitSFSPools) return index;
   // Without sfspool each pool is one sampled deme and carries that deme's index.
   std::vector<bool> seen(index.size(), false);
   for (const TDeme& d : c.demes) {

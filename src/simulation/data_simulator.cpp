@@ -125,7 +125,7 @@ bool spectraWithoutSNPs(const TSimSettings& s) {
 // files (in the output directory, or in one job directory each) and likelihoods.
 bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int numSims) {
   const TSimSettings& s = sim.settings;
-  std::string dir = TSimSettings::workingDirectory.c_str();
+  std::string dir = s.workingDirectory.c_str();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   TSimSFSJob job;
   job.outputDir = dir;
@@ -171,7 +171,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     if (!batchCollections[b]) batchCollections[b] = std::make_unique<TBatchWorker>();
     TBatchWorker& batch = *batchCollections[b];
     batch.demes = demeCollection;
-    batch.data.startSimulation(polSitesInfo, static_cast<int>(b));
+    batch.data.startSimulation(polSitesInfo, static_cast<int>(b), s.workingDirectory.c_str());
     batch.data.ReserveLoci(numChroms);
   }
 
@@ -244,7 +244,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
                                                std::ostream* batchListFile) {
   const int numChroms = settings.numIndependentChroms;
   resetSiteLists(polSitesInfo, numChroms);
-  data.startSimulation(polSitesInfo, 0);
+  data.startSimulation(polSitesInfo, 0, settings.workingDirectory.c_str());
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
   if (TSimSettings::recordMRCAs) openMRCAReport(settings);

@@ -52,6 +52,7 @@ struct TModel {
     return matrices.push_back(std::move(rows)), *this;
   }
   TModel& withEvent(const THistoricalEvent& e) { return events.push_back(e), *this; }
+  TModel& withPools(std::vector<int> v) { return pools = std::move(v), *this; }
 
   std::vector<int64_t> sizes;
   std::vector<int> samples;
@@ -60,6 +61,7 @@ struct TModel {
   std::vector<double> inbreeding;                          // empty: all 0
   std::vector<std::vector<std::vector<double>>> matrices;  // empty: one zero matrix
   std::vector<THistoricalEvent> events;
+  std::vector<int> pools;  // spectrum pool of each deme as sfspool names it; empty: none
 };
 
 inline double valueOr(const std::vector<double>& v, std::size_t i) {
@@ -105,6 +107,8 @@ inline void fillSettings(TSimSettings& s, const TModel& m) {
   }
   for (const THistoricalEvent& e : m.events) s.events.Add(e);
   s.numEvents = s.events.GetItemsInContainer();
+  s.sfsPools = m.pools;
+  s.foundSFSPool = !m.pools.empty();
 }
 
 inline GlobalRandom& sharedTables() {

@@ -20,24 +20,22 @@ using muttest::TChromosome;
 
 using TGeneStates = std::vector<std::vector<int16_t>>;  // per sampled gene, per site
 
-// Makes the run's output directory a scratch directory for the test's lifetime.
+// A fresh scratch directory standing for the run's output directory.
 struct TWorkingDirectory {
-  explicit TWorkingDirectory(const std::string& name)
-      : saved(TSimSettings::workingDirectory), dir(fs::path(ORV_SCRATCH) / name) {
+  explicit TWorkingDirectory(const std::string& name) : dir(fs::path(ORV_SCRATCH) / name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    TSimSettings::workingDirectory = (dir.string() + "/").c_str();
   }
-  ~TWorkingDirectory() { TSimSettings::workingDirectory = saved; }
-  my_string saved;
+  std::string path() const { return dir.string() + "/"; }
   fs::path dir;
 };
 
 // A standard locus of nine sites on ((1:1000, 2:1000):3000, 3:4000), placed under the
 // given in-memory limit; every node keeps the same random draws whatever the limit.
 struct TNineSites {
-  explicit TNineSites(int limit) : ch(TModel({1000}, {3})) {
+  TNineSites(int limit, const std::string& workingDirectory) : ch(TModel({1000}, {3})) {
     TSimSettings::numPolSitesToKeepInMemory = limit;
+    ch.data.workingDirectory = workingDirectory;
     ch.addBlock(block(STANDARD, 9, 1e-3));
     ch.fixGenealogy({{0, 1, 1000}, {3, 2, 4000}});
     ch.startChromosome();
@@ -77,7 +75,7 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
   muttest::TSwitchGuard guard;
   TWorkingDirectory work("temp_store");
   const fs::path garbage = work.dir / "garbage0";
-  TNineSites reference(0);
+  TNineSites reference(0, work.path());
   ASSERT_TRUE(reference.placed);
   const TGeneStates all = reference.memoryStates();
   ASSERT_EQ(all[0].size(), 9u);
@@ -88,7 +86,7 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
   };
   for (const TCase& t : {TCase{9, 0}, TCase{8, 1}, TCase{4, 2}, TCase{1, 8}}) {
     SCOPED_TRACE(t.limit);
-    TNineSites run(t.limit);
+    TNineSites run(t.limit, work.path());
     ASSERT_TRUE(run.placed);
     const TBatchData& data = run.ch.data;
     EXPECT_EQ(data.flushCount, t.flushes);

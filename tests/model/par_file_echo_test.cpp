@@ -35,8 +35,8 @@ TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
             fileText(kData + "/rich_model_1.simparam"));
 
   // The records behind the echo.
-  EXPECT_EQ(TSimSettings::sfsPools, (std::vector<int>{1, 0, 1}));
-  EXPECT_EQ(TSimSettings::numSFSPools, 2);
+  EXPECT_EQ(s.sfsPools, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(s.numSFSPools, 2);
   EXPECT_GT(s.inbreedingCoefs[1], 0);
   EXPECT_TRUE(s.admixedDemes.items[1]);
   EXPECT_FALSE(s.admixedDemes.items[2]);

@@ -25,7 +25,7 @@ TEST(ParFileNames, NamesOfAnIterationAndTheOutputDirectory) {
   }
   EXPECT_EQ(s.inputFileName.str(), "in.dir/my.model.par");
   EXPECT_EQ(s.genericName.str(), "my.model");
-  EXPECT_EQ(TSimSettings::workingDirectory.str(), "my.model/");
+  EXPECT_EQ(s.workingDirectory.str(), "my.model/");
   EXPECT_EQ(s.iterationName.str(), "my.model_3");
   EXPECT_EQ(s.outputPrefix.str(), "my.model/my.model_3");
   EXPECT_EQ(s.batchListFileName.str(), "my.model/my.model_3.tsb");

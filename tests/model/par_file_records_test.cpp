@@ -52,16 +52,16 @@ TEST_F(ParFileRecords, PoolsAndConnections) {
   t.samples = {"5", "5", "0", "4 120.7"};
   t.growth = {"0", "0", "0", "0"};
   ASSERT_TRUE(readText(s, t.text(), &err)) << err;
-  EXPECT_TRUE(TSimSettings::foundSFSPool);
-  EXPECT_EQ(TSimSettings::sfsPools, (std::vector<int>{2, -1, -1, -1}));
-  EXPECT_EQ(TSimSettings::numSFSPools, 1);
-  ASSERT_EQ(TSimSettings::connectablePops.GetItemsInContainer(), 2);
-  EXPECT_EQ(TSimSettings::connectablePops[0], 1);
-  EXPECT_EQ(TSimSettings::connectablePops[1], 2);
-  EXPECT_TRUE(TSimSettings::popToConnectFound);
-  EXPECT_EQ(TSimSettings::popToConnect, 3);
-  EXPECT_TRUE(TSimSettings::findBestConnection);
-  EXPECT_EQ(TSimSettings::popToConnectAge, 120);
+  EXPECT_TRUE(s.foundSFSPool);
+  EXPECT_EQ(s.sfsPools, (std::vector<int>{2, -1, -1, -1}));
+  EXPECT_EQ(s.numSFSPools, 1);
+  ASSERT_EQ(s.connectablePops.GetItemsInContainer(), 2);
+  EXPECT_EQ(s.connectablePops[0], 1);
+  EXPECT_EQ(s.connectablePops[1], 2);
+  EXPECT_TRUE(s.popToConnectFound);
+  EXPECT_EQ(s.popToConnect, 3);
+  EXPECT_TRUE(s.findBestConnection);
+  EXPECT_EQ(s.popToConnectAge, 120);
 
   // Without sfspool the sampled demes are numbered in order, and every list the
   // previous reading filled is rebuilt.
@@ -71,13 +71,13 @@ TEST_F(ParFileRecords, PoolsAndConnections) {
   plain.samples = {"5", "0", "3"};
   plain.growth = {"0", "0", "0"};
   ASSERT_TRUE(readText(s, plain.text(), &err)) << err;
-  EXPECT_FALSE(TSimSettings::foundSFSPool);
-  EXPECT_EQ(TSimSettings::sfsPools, (std::vector<int>{0, -1, 1}));
-  EXPECT_EQ(TSimSettings::numSFSPools, 2);
-  EXPECT_EQ(TSimSettings::connectablePops.GetItemsInContainer(), 2);
-  EXPECT_EQ(TSimSettings::popToConnect, 2);
-  EXPECT_FALSE(TSimSettings::findBestConnection);
-  EXPECT_EQ(TSimSettings::popToConnectAge, 0);
+  EXPECT_FALSE(s.foundSFSPool);
+  EXPECT_EQ(s.sfsPools, (std::vector<int>{0, -1, 1}));
+  EXPECT_EQ(s.numSFSPools, 2);
+  EXPECT_EQ(s.connectablePops.GetItemsInContainer(), 2);
+  EXPECT_EQ(s.popToConnect, 2);
+  EXPECT_FALSE(s.findBestConnection);
+  EXPECT_EQ(s.popToConnectAge, 0);
 }
 
 TEST_F(ParFileRecords, DatedSamplesInbreedingAndEventOrder) {
@@ -221,8 +221,8 @@ TEST_F(ParFileRecords, ReadingTwiceGivesTheSameRecords) {
       << s.migrMatrices.GetItemsInContainer() << ' ' << s.blocks[0].GetItemsInContainer() << ' '
       << s.blockLengths[0].GetItemsInContainer() << ' ' << s.totNumSites[0] << ' '
       << s.totRecRate[0] << ' ' << s.totMutRate[0] << ' ' << s.blocks[0][1].rangeConstraint << ' '
-      << TSimSettings::connectablePops.GetItemsInContainer() << ' ' << TSimSettings::sfsPools.size()
-      << ' ' << TSimSettings::numSFSPools;
+      << s.connectablePops.GetItemsInContainer() << ' ' << s.sfsPools.size() << ' '
+      << s.numSFSPools;
     for (int k = 0; k < s.numEvents; ++k) o << ' ' << s.events[k].time;
     return o.str();
   };

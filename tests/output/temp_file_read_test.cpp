@@ -33,13 +33,12 @@ class TempFileReadTest : public OutputTest {
  protected:
   void SetUp() override {
     OutputTest::SetUp();
-    savedDirectory = TSimSettings::workingDirectory;
     // ctest runs tests in parallel: each one gets its own directory.
     dir = fs::path(ORV_SCRATCH) / "temp_file_read" /
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "garbage0");
-    TSimSettings::workingDirectory = (dir.string() + "/").c_str();
+    data.workingDirectory = dir.string() + "/";
     // Blocks DNA 0-3, MICROSAT 4-5, STANDARD 6-7 on two chromosomes; deme 2 has no
     // sample, so deme 3's files are numbered 3.
     setBlocks(settings, 2, {{DNA, 4}, {MICROSAT, 2}, {STANDARD, 2}});
@@ -50,17 +49,12 @@ class TempFileReadTest : public OutputTest {
     addDeme(data, 2, {{{1, 1, 0, 1}, {0, 0, 4, 7}}, {{2, 0, 12}, {0, 1, -1}}});
     setTotals(data);
   }
-  void TearDown() override {
-    TSimSettings::workingDirectory = savedDirectory;
-    OutputTest::TearDown();
-  }
-
   // One file per sampled gene from the locus matrices.
   void writeFiles() {
     for (int d = 0; d < collection.numDemes; ++d) {
       const TDeme& deme = collection.demes[d];
       for (int g = 0; g < deme.sampleSize; ++g) {
-        std::ofstream out(tempFileName(0, d + 1, g + 1), std::ios::binary);
+        std::ofstream out(tempFileName(data.workingDirectory, 0, d + 1, g + 1), std::ios::binary);
         const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
         for (int c = 0; c < loci.GetItemsInContainer(); ++c)
           for (int k = 0; k < loci[c]->numLociInRow; ++k)
@@ -74,7 +68,6 @@ class TempFileReadTest : public OutputTest {
     return out.str();
   }
 
-  my_string savedDirectory;
   fs::path dir;
 };
 
@@ -103,7 +96,7 @@ TEST_F(TempFileReadTest, SameSamplesAsFromLocusMatrices) {
 }
 
 TEST_F(TempFileReadTest, DamagedFilesAreReportedByName) {
-  const std::string file = tempFileName(0, 3, 2);
+  const std::string file = tempFileName(data.workingDirectory, 0, 3, 2);
   struct TCase {
     const char* name;
     void (*damage)(const std::string& path);

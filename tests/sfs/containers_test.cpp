@@ -30,14 +30,13 @@ TEST(SpectrumPools, PoolSizesSumTheirDemesAndSkippedPoolsAreRefused) {
 
 TEST(SpectrumPools, FileIndicesAreDemesWithoutSfspoolAndPoolsWithIt) {
   TSwitchGuard guard;
-  TSimSettings::foundSFSPool = false;
   TDemeCollection c = demesWithPools({0, 3, 2});
   std::vector<int> sizes;
   ASSERT_TRUE(getSFSPoolSizes(c, sizes));
   EXPECT_EQ(sfsFileIndices(c), (std::vector<int>{1, 2}));
   // One pool given by sfspool on deme 2: the file carries the pool number.
-  TSimSettings::foundSFSPool = true;
   c = demesWithPools({0, 0, 5}, {-1, -1, 0});
+  c.explicitSFSPools = true;
   ASSERT_TRUE(getSFSPoolSizes(c, sizes));
   EXPECT_EQ(sfsFileIndices(c), (std::vector<int>{0}));
 }

@@ -114,8 +114,8 @@ TEST(ExpectedSFS, EveryLayoutMatchesTheNaiveEnumerationOfBranches) {
 
 TEST(ExpectedSFS, SimulatedGenealogiesMatchTheNaiveEnumeration) {
   TSwitchGuard guard;
-  TSimSettings::sfsPools = {0, 1, 1};
   coaltest::TModel model({1000, 500, 800}, {3, 2, 2});
+  model.withPools({0, 1, 1});
   model.withMatrix({{0, 0.001, 0.0005}, {0.001, 0, 0.002}, {0.0005, 0.002, 0}});
   coaltest::TEngine e(model, 77);
   ASSERT_TRUE(e.built);
@@ -242,8 +242,7 @@ TEST(ExpectedSFS, ValidEntriesWithoutExpectedMassAreFlooredBeforeTheLikelihood) 
 
 TEST(ExpectedSFS, InbreedingCoalescesEachIndividualAndUpdatesTheSpectra) {
   TSwitchGuard guard;
-  TSimSettings::sfsPools = {0};
-  coaltest::TEngine e(coaltest::TModel({1000}, {4}).withInbreeding({1.0}), 5);
+  coaltest::TEngine e(coaltest::TModel({1000}, {4}).withInbreeding({1.0}).withPools({0}), 5);
   ASSERT_TRUE(e.built);
   TExpectedSFS acc = accumulators(e.demes, false);
   TDeme& deme = e.demes.demes[0];
@@ -263,7 +262,7 @@ TEST(ExpectedSFS, InbreedingCoalescesEachIndividualAndUpdatesTheSpectra) {
   // All four branches end at time 0: no length, but every class stays finite.
   EXPECT_EQ(static_cast<double>(acc.expDAF.totTreeLength), 0.0);
 
-  coaltest::TEngine odd(coaltest::TModel({1000}, {3}).withInbreeding({1.0}), 5);
+  coaltest::TEngine odd(coaltest::TModel({1000}, {3}).withInbreeding({1.0}).withPools({0}), 5);
   TExpectedSFS acc3 = accumulators(odd.demes, false);
   testing::internal::CaptureStderr();
   EXPECT_EQ(implementInbreedingAndUpdateSFS(odd.demes.demes[0], odd.demes, 0.0, acc3), 0);

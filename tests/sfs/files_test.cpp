@@ -180,8 +180,8 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
   TSwitchGuard guard;
   const std::string dir = scratch("hand_written");
   // Deme 1 is the only sampled deme, given pool 0 by sfspool: the file carries pool 0.
-  TSimSettings::foundSFSPool = true;
   TDemeCollection c = demesWithPools({0, 3}, {-1, 0});
+  c.explicitSFSPools = true;
   writeFile(dir + "/obs_DAFpop0.obs",
             "2 observations\r\n"
             "d0_0 d0_1 d0_2 d0_3\r\n"
@@ -194,7 +194,6 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
   EXPECT_EQ(obs.obsDAF[1].pop(0).v, (std::vector<double>{8, 1, 1.5, 1}));
   EXPECT_EQ(AFS::totObsNumSites, 11.5);
 
-  TSimSettings::foundSFSPool = false;
   c = demesWithPools({1, 2});
   writeFile(dir + "/two_jointMAFpop1_0.obs",
             "2 observations\n\td0_0\td0_1\nd1_0\t5\t1\nd1_1\t2\t0\nd1_2\t1\t1\n"

@@ -28,19 +28,19 @@ struct TSwitchGuard {
   TSwitchGuard() { restore = snapshot(); }
   ~TSwitchGuard() { restore(); }
   static std::function<void()> snapshot() {
-    auto s = std::make_tuple(
-        TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
-        TSimSettings::computePooledSFS, TSimSettings::noSingleton, TSimSettings::SNPascertainment,
-        TSimSettings::ascertainedDeme, TSimSettings::ascertainedSize, TSimSettings::foundSFSPool,
-        AFS::foldedSFS, AFS::minValidSFSEntry, AFS::includeMonoSites, AFS::mutRate, AFS::numDemes,
-        AFS::numSFSPools, AFS::sampSize, TSimSettings::sfsPools);
+    auto s = std::make_tuple(TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
+                             TSimSettings::computePooledSFS, TSimSettings::noSingleton,
+                             TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
+                             TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
+                             AFS::includeMonoSites, AFS::mutRate, AFS::numDemes, AFS::numSFSPools,
+                             AFS::sampSize);
     return [s] {
       std::tie(TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
                TSimSettings::computePooledSFS, TSimSettings::noSingleton,
                TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
-               TSimSettings::ascertainedSize, TSimSettings::foundSFSPool, AFS::foldedSFS,
-               AFS::minValidSFSEntry, AFS::includeMonoSites, AFS::mutRate, AFS::numDemes,
-               AFS::numSFSPools, AFS::sampSize, TSimSettings::sfsPools) = s;
+               TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
+               AFS::includeMonoSites, AFS::mutRate, AFS::numDemes, AFS::numSFSPools,
+               AFS::sampSize) = s;
     };
   }
   std::function<void()> restore;
