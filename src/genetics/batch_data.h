@@ -52,6 +52,8 @@ class TBatchData {
   // Empties every node's states; the polymorphic-site list is left alone.
   void flushPolymSites() { polymSites.clear(); }
   int16_t state(const TNode* n, int k) const { return polymSites.at(n->nodeIndex, k); }
+  // Number of sites whose states the nodes hold in memory.
+  int numSitesInMemory() const { return polymSites.numColumns(); }
 
   // --- locus storage ------------------------------------------------------------
   // Every sampled deme's locus list emptied, with room for n chromosomes.
@@ -200,7 +202,9 @@ class TBatchData {
   // Scratch of DNA placement, reused from stretch to stretch.
   std::vector<int64_t> mutPositions;
   std::vector<double> hitPoints;
-  std::vector<TNode*> walkNodes;  // parents first: a node, its desc1 subtree, its desc2 subtree
-  std::vector<double> walkSums;   // running sum of branch lengths up to each node's own
-  std::vector<int> walkEnds;      // one past the last walk position of each node's subtree
+  std::vector<TNode*> walkNodes;     // parents first: a node, its desc1 subtree, its desc2 subtree
+  std::vector<int> walkIndex;        // node index of each walk position
+  std::vector<double> walkSums;      // running sum of branch lengths up to each node's own
+  std::vector<int> walkEnds;         // one past the last walk position of each node's subtree
+  std::vector<int16_t> gatheredRow;  // one gene's states, gathered from the site columns
 };

@@ -91,7 +91,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     // Once this batch writes to its files, every chromosome it finishes goes there too.
     if (!usesTempFiles)
       writeLocusDataToArrayNew();
-    else if (polymSites.size(c.tree.root->nodeIndex) > 0)
+    else if (polymSites.numColumns() > 0)
       writePolymLociToTempFiles();
     const int64_t polym = curPolSitesInfo->GetItemsInContainer();
     chromNumPolymSites[static_cast<std::size_t>(chrom)] = polym;

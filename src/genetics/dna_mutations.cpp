@@ -20,11 +20,13 @@ int16_t mutateNucleotide(int16_t state, double transitionRate, GlobalRandom& r) 
 
 void TBatchData::buildWalkOrder(TNode* top) {
   walkNodes.clear();
+  walkIndex.clear();
   walkSums.clear();
   double sum = 0;  // time units, as the tree length
   forEachNodeTopDown(top, [&](TNode* n) {
     if (n != top) sum += n->ancestor->time - n->time;
     walkNodes.push_back(n);
+    walkIndex.push_back(n->nodeIndex);
     walkSums.push_back(sum);
   });
   // A subtree is its node, then desc1's subtree, then desc2's, which starts where
@@ -41,9 +43,11 @@ void TBatchData::buildWalkOrder(TNode* top) {
 
 int64_t TBatchData::applyDNAHits(const double* hits, int numHits, double transitionRate) {
   const int m = static_cast<int>(walkNodes.size());
-  const int16_t topState = polymSites.back(walkNodes[0]->nodeIndex);
-  for (int i = 1; i < m; ++i)
-    polymSites.append(walkNodes[static_cast<std::size_t>(i)]->nodeIndex, topState);
+  // The site's column: the top holds its state already, every other node takes it.
+  int16_t* states = polymSites.lastColumn();
+  const int* node = walkIndex.data();
+  const int16_t topState = states[node[0]];
+  for (int i = 1; i < m; ++i) states[node[i]] = topState;
   if (m < 2) return 0;  // no branch to carry a hit
   // A branch takes the hit points not above the running sum once its own length is
   // added: the first walk position whose sum reaches the point.  Points beyond the
@@ -54,11 +58,10 @@ int64_t TBatchData::applyDNAHits(const double* hits, int numHits, double transit
   for (int h = 0; h < numHits; ++h) {
     int i = static_cast<int>(std::lower_bound(sums + 1, sums + m, hits[h]) - sums);
     if (i >= m) i = m - 1;
-    const int hit = walkNodes[static_cast<std::size_t>(i)]->nodeIndex;
-    const int16_t s = mutateNucleotide(polymSites.back(hit), transitionRate, random());
+    const int hit = node[i];
+    const int16_t s = mutateNucleotide(states[hit], transitionRate, random());
     ++numMutOnBranch[static_cast<std::size_t>(hit)];
-    for (int j = i; j < walkEnds[static_cast<std::size_t>(i)]; ++j)
-      polymSites.back(walkNodes[static_cast<std::size_t>(j)]->nodeIndex) = s;
+    for (int j = i; j < walkEnds[static_cast<std::size_t>(i)]; ++j) states[node[j]] = s;
   }
   return numHits;
 }

@@ -24,18 +24,16 @@ void TBatchData::printHaplotypesToDataArray(int d) {
   const TDeme& deme = collection.demes[static_cast<std::size_t>(d)];
   const TNodeArray& genes = deme.sampledNodes;
   const int sampleSize = deme.sampleSize;
-  const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.size(genes[0]->nodeIndex) : 0;
+  const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.numColumns() : 0;
   auto matrix = std::make_unique<TLocusAsShortIntArray>(sampleSize, numLoci);
   if (numLoci > 0) {
     for (int g = 0; g < sampleSize && g < genes.size(); ++g) {
       const int node = genes[g]->nodeIndex;
-      if (polymSites.empty(node)) continue;
       std::vector<int16_t>& row = matrix->rows[static_cast<std::size_t>(g)];
-      // Every node holds one state per site; should one hold fewer, the row is still
-      // numLoci long so that readers can index every column.
-      const int n = std::min(polymSites.size(node), numLoci);
-      row.assign(polymSites.row(node), polymSites.row(node) + n);
-      row.resize(static_cast<std::size_t>(numLoci), 0);
+      gatheredRow.resize(static_cast<std::size_t>(numLoci));
+      for (int k = 0; k < numLoci; ++k)
+        gatheredRow[static_cast<std::size_t>(k)] = polymSites.at(node, k);
+      row.assign(gatheredRow.begin(), gatheredRow.end());
     }
   }
   demeLoci(d).Add(std::move(matrix));

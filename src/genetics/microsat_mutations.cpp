@@ -64,14 +64,15 @@ int64_t TBatchData::newAddMicrosatMutation(TNode* top, double mutRate, double ge
                                            bool hasRange) {
   GlobalRandom& r = random();
   const TMicrosatModel model{geomParam, hasRange, minMicrosatState, maxMicrosatState};
+  int16_t* states = polymSites.lastColumn();
   int64_t total = 0;
   forEachNodeTopDown(top, [&](TNode* n) {
     if (n == top) return;
     const int64_t m = drawBranchMutations(n, mutRate);
     total += m;
-    int state = polymSites.back(n->ancestor->nodeIndex);
+    int state = states[n->ancestor->nodeIndex];
     for (int64_t k = 0; k < m; ++k) state = model.step(state, r);
-    polymSites.append(n->nodeIndex, toStoredState(state));
+    states[n->nodeIndex] = toStoredState(state);
   });
   return total;
 }

@@ -18,11 +18,11 @@ bool TBatchData::openPolymSite(int64_t position, DataType type) {
   // Flushing only when a site beyond the limit is opened keeps a chromosome with
   // exactly the limit in memory.  Flushed sites keep their entries in the site list.
   const int limit = TSimSettings::numPolSitesToKeepInMemory;
-  if (limit != 0 && polymSites.size(root->nodeIndex) >= limit) {
+  if (limit != 0 && polymSites.numColumns() >= limit) {
     writePolymLociToTempFiles();
     flushPolymSites();
   }
-  polymSites.append(root->nodeIndex, 0);
+  polymSites.openColumn();  // the root's (ancestral) state is 0
   TPolymSiteInfo site;
   site.position = position;
   site.dataType = type;

@@ -4,12 +4,13 @@
 #include "genetics/mutation_draws.h"
 
 int64_t TBatchData::newAddStandardMutation(TNode* top, double mutRate) {
+  int16_t* states = polymSites.lastColumn();
   int64_t total = 0;
   forEachNodeTopDown(top, [&](TNode* n) {
     if (n == top) return;
     const int64_t m = drawBranchMutations(n, mutRate);
     total += m;
-    polymSites.append(n->nodeIndex, toStoredState(polymSites.back(n->ancestor->nodeIndex) + m));
+    states[n->nodeIndex] = toStoredState(states[n->ancestor->nodeIndex] + m);
   });
   return total;
 }

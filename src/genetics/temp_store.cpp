@@ -82,7 +82,7 @@ void TBatchData::writePolymLociToTempFiles() {
   usesTempFiles = true;
   const int64_t firstColumn =
       static_cast<int64_t>(TSimSettings::numPolSitesToKeepInMemory) * flushCount;
-  const int count = tree.root != nullptr ? polymSites.size(tree.root->nodeIndex) : 0;
+  const int count = tree.root != nullptr ? polymSites.numColumns() : 0;
   std::string text;
   loci.resize(collection.demes.size());
   for (std::size_t d = 0; d < collection.demes.size(); ++d) {

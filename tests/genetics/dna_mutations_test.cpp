@@ -116,7 +116,7 @@ TEST(DnaMutations, HitPointsToBranchesOnAFixedGenealogy) {
     std::vector<double> points;
     for (double h : t.hits) points.push_back(h / TDemeCollection::CTTimeUnit);
     TNode* root = ch.c.tree.root;
-    ch.data.polymSites.append(root->nodeIndex, 0);
+    ch.data.polymSites.openColumn();
     EXPECT_EQ(ch.data.newAddMultipleDNAMutations(root, points.data(),
                                                  static_cast<int>(points.size()), 1.0),
               static_cast<int64_t>(points.size()));

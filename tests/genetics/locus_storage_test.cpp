@@ -11,22 +11,27 @@ using muttest::block;
 using muttest::TChromosome;
 
 TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
-  // Rows filled unevenly keep their states through every widening of the table.
+  // Every node keeps its states through every widening of the table; a new site
+  // starts at the ancestral state 0 even where storage is reused.
   TNodeStateTable a;
   a.reset(3);
   a.growthStep = 0;
   for (int i = 0; i < 5000; ++i) {
-    a.append(0, static_cast<int16_t>(i % 300 - 150));
-    if (i % 2 == 0) a.append(2, static_cast<int16_t>(i % 7));
+    const int k = a.openColumn();
+    a.at(0, k) = static_cast<int16_t>(i % 300 - 150);
+    if (i % 2 == 0) a.at(2, k) = static_cast<int16_t>(i % 7);
   }
-  ASSERT_EQ(a.size(0), 5000);
-  ASSERT_EQ(a.size(1), 0);
-  ASSERT_EQ(a.size(2), 2500);
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(a.at(0, i), i % 300 - 150);
-  for (int i = 0; i < 2500; ++i) ASSERT_EQ(a.at(2, i), (2 * i) % 7);
-  EXPECT_EQ(a.stateOr0(1, 4), 0);
-  a.reset(3);
-  EXPECT_EQ(a.size(0), 0);
+  ASSERT_EQ(a.numColumns(), 5000);
+  for (int i = 0; i < 5000; ++i) {
+    ASSERT_EQ(a.at(0, i), i % 300 - 150);
+    ASSERT_EQ(a.at(1, i), 0);
+    ASSERT_EQ(a.at(2, i), i % 2 == 0 ? i % 7 : 0);
+  }
+  EXPECT_EQ(a.stateOr0(1, 5000), 0);
+  a.clear();
+  EXPECT_EQ(a.numColumns(), 0);
+  a.openColumn();
+  EXPECT_EQ(a.at(0, 0), 0);
 
   // Through placement: more sites than the first capacity, with a growth step of 0.
   muttest::TSwitchGuard guard;
@@ -38,7 +43,7 @@ TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
   ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
   ASSERT_EQ(ch.sites.GetItemsInContainer(), 2500);
   EXPECT_EQ(ch.sites[2499].position, 2499);
-  for (int i = 0; i < ch.c.tree.numNodes; ++i) EXPECT_EQ(ch.data.polymSites.size(i), 2500);
+  EXPECT_EQ(ch.data.numSitesInMemory(), 2500);
 }
 
 TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
@@ -48,8 +53,12 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
   TBatchData& data = ch.data;
   data.ReserveLoci(2);
   data.resetNodePolymSites();
-  for (int i = 0; i < 5; ++i)
-    for (int v : {i, -i, 100 + i}) data.polymSites.append(i, static_cast<int16_t>(v));
+  for (int k = 0; k < 3; ++k) data.polymSites.openColumn();
+  for (int i = 0; i < 5; ++i) {
+    data.polymSites.at(i, 0) = static_cast<int16_t>(i);
+    data.polymSites.at(i, 1) = static_cast<int16_t>(-i);
+    data.polymSites.at(i, 2) = static_cast<int16_t>(100 + i);
+  }
   data.writeLocusDataToArrayNew();
   data.resetNodePolymSites();  // a second chromosome without polymorphic site
   data.writeLocusDataToArrayNew();

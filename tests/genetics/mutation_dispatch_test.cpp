@@ -55,7 +55,7 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   EXPECT_EQ(ch.state(0, 1, n - 1), mut(1) + mut(3));
   EXPECT_EQ(ch.state(0, 2, n - 1), mut(2));
   EXPECT_EQ(ch.data.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
-  for (const TNode& node : ch.c.tree.nodes) EXPECT_EQ(ch.data.polymSites.size(node.nodeIndex), n);
+  EXPECT_EQ(ch.data.numSitesInMemory(), n);
 }
 
 TEST(MutationDispatch, NoGenealogyNoPlacement) {

@@ -46,7 +46,7 @@ struct TNineSites {
   TGeneStates memoryStates() const {
     TGeneStates genes(3);
     for (int g = 0; g < 3; ++g)
-      for (int k = 0; k < ch.data.polymSites.size(ch.c.demes[0].sampledNodes[g]->nodeIndex); ++k)
+      for (int k = 0; k < ch.data.numSitesInMemory(); ++k)
         genes[g].push_back(static_cast<int16_t>(ch.state(0, g, k)));
     return genes;
   }
