@@ -55,7 +55,7 @@ bool TDemeCollection::simulateIndependentChroms(int /*simIndex*/, int first, int
     tree.resetNodePolymSites();
 
     int result = buildTreeNoRecContinousTime();
-    if (result == kNotConverged || result == kDemeExtinct) {
+    if (result != kMRCAFound) {
       reportTreeFailure(c);
       return false;
     }

@@ -51,10 +51,7 @@ bool THistoricalEvent::readFromCleanLine(const my_string& line, my_string& probl
   lower.to_lower();
   instantBottleneck = lower.contains("instbot");
   absoluteResize = lower.contains("absoluteresize");
-  if (lower.contains("recordadmorigin")) {
-    recordAdmixOrigin = true;
-    TDemeCollection::printChromAdmOrigins = true;
-  }
+  recordAdmixOrigin = lower.contains("recordadmorigin");
 
   std::istringstream in(line.str());
   my_string tokens[7];

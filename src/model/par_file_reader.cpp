@@ -244,7 +244,6 @@ bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
   totSampleSize += static_cast<int>(size);
   sampleAges.Add(age);
   inbreedingCoefs.Add(coef);
-  if (coef > 0) TDemeCollection::isInbreeding = true;
   return true;
 }
 

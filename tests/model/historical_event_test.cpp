@@ -58,7 +58,6 @@ TEST(HistoricalEvent, ReadsValuesAndKeywords) {
     EXPECT_EQ(e.recordAdmixOrigin, c.admix);
     EXPECT_FALSE(e.activatesSample);
   }
-  EXPECT_TRUE(TDemeCollection::printChromAdmOrigins);
 }
 
 TEST(HistoricalEvent, RefusesValuesItsFieldsCannotHold) {

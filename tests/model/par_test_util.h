@@ -39,8 +39,6 @@ inline void resetReaderSwitches() {
   TSimSettings::compMAF = false;
   TSimSettings::SNPascertainment = false;
   TSimSettings::parFileName = " ";
-  TDemeCollection::isInbreeding = false;
-  TDemeCollection::printChromAdmOrigins = false;
   TSimSettings::isPopGrowthInParFile = false;
   TSimSettings::isMigrationInParFile = false;
   TSimSettings::isDNA = false;
