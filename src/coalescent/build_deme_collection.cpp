@@ -1,8 +1,10 @@
 #include "coalescent/build_deme_collection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "coalescent/deme_collection.h"
 #include "model/sim_settings.h"
@@ -50,7 +52,16 @@ bool checkDemeRecords(const TSimSettings& s) {
     if (s.demeSizes[i] == 0 && s.sampleSizes[i] > 0 && s.sampleAges[i] == 0)
       return fail("deme ", i, " has size 0 but a sample of ", s.sampleSizes[i],
                   " genes at present");
+    // Inbreeding joins the two genes of each diploid individual of the sample.
+    if (s.inbreedingCoefs[i] > 0 && s.sampleSizes[i] % 2 != 0)
+      return fail("deme ", i, " has the inbreeding coefficient ", s.inbreedingCoefs[i],
+                  " but an odd sample of ", s.sampleSizes[i], " genes");
   }
+  int64_t total = 0;
+  for (int i = 0; i < n; ++i) total += s.sampleSizes[i];
+  if (total < 2)
+    return fail("the samples hold ", total, total == 1 ? " gene" : " genes",
+                " in all: a genealogy needs at least 2");
   return true;
 }
 
@@ -111,6 +122,34 @@ bool checkEvent(const TSimSettings& s, int k) {
   return true;
 }
 
+// Follows which demes have a positive size through the collection's events, in the
+// order the engine applies them (sizes depend on no random draw), and refuses samples
+// taken from, and migrants sent to, a deme whose size is 0 at that time.  A deme that
+// shrinks to nothing under growth is left to the engine, which stops the run then.
+bool checkEventsMeetLivingDemes(const TDemeCollection& c) {
+  std::vector<bool> alive(static_cast<std::size_t>(c.numDemes));
+  for (const TDeme& d : c.demes) alive[static_cast<std::size_t>(d.demeId)] = d.initSizeCT > 0;
+  for (const THistoricalEvent& e : c.events) {
+    const std::size_t source = static_cast<std::size_t>(e.source);
+    const std::size_t sink = static_cast<std::size_t>(e.sink);
+    if (e.activatesSample) {
+      if (!alive[source] && c.demes[source].sampleSize > 0)
+        return fail("deme ", e.source, " has size 0 when its sample of age ",
+                    c.demes[source].sampleAge, " generations is taken");
+      continue;
+    }
+    // As the engine does: an absolute resize revives a dead sink before the migrants
+    // of the same event arrive; a dead source holds no lineage to send.
+    const bool resizes = !e.instantBottleneck;
+    if (resizes && e.absoluteResize && e.newSize > 0) alive[sink] = true;
+    if (e.source != e.sink && e.migrants > 0 && alive[source] && !alive[sink])
+      return fail("the historical event at generation ", e.time, " sends migrants from deme ",
+                  e.source, " to deme ", e.sink, ", whose size is 0 at that time");
+    if (resizes) alive[sink] = e.newSize > 0 && (e.absoluteResize || alive[sink]);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
@@ -121,31 +160,21 @@ bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
 
   if (demes.create_demes(&s.migrMatrices) != s.numDemes)
     return fail("the first migration matrix does not match the ", s.numDemes, " demes");
-  MY_TArrayAsVector<bool> admixed(s.numDemes, 1);
-  MY_TArrayAsVector<int64_t> deathTimes(s.numDemes, 1);
-  for (int i = 0; i < s.numDemes; ++i) {
-    admixed.Add(i < s.admixedDemes.GetItemsInContainer() && s.admixedDemes.items[std::size_t(i)]);
-    deathTimes.Add(i < s.deathTimes.GetItemsInContainer() ? s.deathTimes[i] : 0);
-  }
   bool ok = demes.initialize_deme_size(s.demeSizes, s.sfsPools) &&
-            demes.initialize_admixed_demes(admixed) &&
             demes.initialize_growth_rates(s.growthRates) && demes.initialize_events(s.events) &&
             demes.initialize_samp_size(s.sampleSizes) &&
             demes.initialize_sample_ages(s.sampleAges) &&
             demes.initialize_inbreeding_coefficients(s.inbreedingCoefs);
   demes.isMigration = true;
-  ok = ok && demes.initialize_deathTimes(deathTimes);
   if (!ok) return fail("a per-deme list does not match the number of demes");
   // The sample ages are known only now: lineage counts and activation times follow them.
   if (!demes.initialize_samp_size(s.sampleSizes)) return false;
   demes.rescaleEventsCT();
 
-  int total = demes.count_all_lineages();
-  TDemeCollection::calcInvNChoose2(std::max(total, s.totSampleSize));
-  TDemeCollection::iniNumLineages = total;
+  demes.calcInvNChoose2(std::max(demes.count_all_lineages(), s.totSampleSize));
   demes.initialize_scaled_sizes();
+  if (!checkEventsMeetLivingDemes(demes)) return false;
   demes.buildEmigrProbaListForAllDemes(true);
-  demes.computeEmigrProbaForAllMigrMatrices(s.migrMatrices.GetItemsInContainer());
   int64_t sites = s.totNumSites.empty() ? 0 : s.totNumSites[0];
   return demes.create_lineagesNoRec(s.sampleSizes, sites);
 }

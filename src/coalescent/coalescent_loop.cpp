@@ -1,15 +1,16 @@
 // The continuous-time structured coalescent without recombination: one genealogy of
 // all sampled genes, backwards in time, through coalescences, migrations and events.
 #include <cmath>
-#include <iostream>
 
 #include "coalescent/deme_collection.h"
+#include "coalescent/engine_message.h"
 
 bool TDemeCollection::startGenealogy() {
-  extinctionError = false;
   numRemainingLineages = tree.numTips;
+  numDormantTips = 0;
   curMigrMatrixIndex = 0;
   if (migrMatrices && migrMatrices->GetItemsInContainer() > 0) curMigrMatrix = &(*migrMatrices)[0];
+  migrationStopped = false;
   tree.root = nullptr;
   tree.numCoalescences = 0;
   tree.numSites = numSites;
@@ -27,6 +28,7 @@ bool TDemeCollection::startGenealogy() {
   lastSizeUpdateTime = 0;
   resetInitSinkDemes();
   for (TDeme& d : demes) {
+    if (d.hasSampleAge) numDormantTips += d.sampledNodes.size();
     if (d.numLineages == 0) continue;
     if (!d.isAlive) {
       reportExtinction(d.demeId);
@@ -38,8 +40,9 @@ bool TDemeCollection::startGenealogy() {
   if (hasInbreeding) {
     for (TDeme& d : demes)
       if (!d.hasSampleAge && d.inbreedingCoefficient > 0) d.implementInbreeding(*this, 0.0);
+    if (stopped()) return false;
   }
-  isMigration = resetMigrProbaInAllDemes();
+  setMigrationFromRates(resetMigrProbaInAllDemes());
   return true;
 }
 
@@ -72,7 +75,7 @@ bool TDemeCollection::performMigration(double t) {
   }
   if (emitter == nullptr) {
     // The running total had drifted from the lineages' real rates: start afresh.
-    isMigration = recomputeAllMigrProba();
+    setMigrationFromRates(recomputeAllMigrProba());
     return false;
   }
   if (emitter->implementMigrEventCT(*this) < 0) return false;
@@ -86,46 +89,45 @@ bool TDemeCollection::processEventGroup(int& nextEvent, double& t) {
   // even when none grows, so that growth started by the event counts from here.
   adjustDemeSizesCT(t);
   const double groupTime = t;
-  while (nextEvent < numEvents && events[static_cast<std::size_t>(nextEvent)].timeCT == groupTime) {
+  while (!stopped() && nextEvent < numEvents &&
+         events[static_cast<std::size_t>(nextEvent)].timeCT == groupTime)
     implementEventCT(nextEvent++, t);
-    if (extinctionError) return false;
-  }
+  if (stopped()) return false;
   if (isMigration) isMigration = computeMigrProbaPerActiveDeme();
-  return !extinctionError;
+  return true;
 }
 
 void TDemeCollection::reportNonConvergence(int steps, double t, int nextEvent,
                                            bool stepLimit) const {
-#pragma omp critical
-  {
-    std::cerr << "Simulations did not converge. MRCA not found!";
-    if (stepLimit) std::cerr << " (" << numRemainingLineages << " lineages remaining)";
-    std::cerr << std::endl;
-    std::cerr << "Num. steps in coalescent process : " << steps << std::endl;
-    std::cerr << "Num. lineages remaining          : " << numRemainingLineages << std::endl;
-    std::cerr << "Current time                     : " << t * CTTimeUnit << std::endl;
-    std::cerr << "Last historical event processed  : " << nextEvent << std::endl << std::endl;
-  }
+  std::string first = "Simulations did not converge. MRCA not found!";
+  if (stepLimit) first += messageText(" (", numRemainingLineages, " lineages remaining)");
+  writeEngineMessage(messageText(first, '\n',                                         //
+                                 "Num. steps in coalescent process : ", steps, '\n',  //
+                                 "Num. lineages remaining          : ", numRemainingLineages,
+                                 '\n',  //
+                                 "Current time                     : ", t * CTTimeUnit, '\n',
+                                 "Last historical event processed  : ", nextEvent, "\n\n"));
 }
 
 int TDemeCollection::buildTreeNoRecContinousTime() {
+  extinctionError = false;
+  brokenState = false;
   if (random == nullptr || static_cast<int>(invNChoose2.size()) <= tree.numTips) {
-    std::cerr << "TDemeCollection::buildTreeNoRecContinousTime: collection not set up "
-                 "(no generator or no lineages)"
-              << std::endl;
-    return kNotConverged;
+    failBrokenState("genealogy asked of a collection without generator or lineages");
+    return kBrokenState;
   }
-  if (!startGenealogy()) return kDemeExtinct;
+  auto stopCode = [this] { return brokenState ? kBrokenState : kDemeExtinct; };
+  if (!startGenealogy()) return stopCode();
   double t = 0;
   int steps = 0;
   int nextEvent = 0;
-  const double* invN2 = invNChoose2.data();
+  const double* invN2 = invNChoose2.data();  // the collection's own: fixed while it runs
   for (;;) {
     if (stepHook) stepHook(*this, stepHookContext);
     if (numRemainingLineages <= 1) {
       if (tree.root) return kMRCAFound;
       reportNonConvergence(steps, t, nextEvent, false);
-      return -steps;
+      return kNoRoot;
     }
     if (++steps > kMaxSteps) {
       reportNonConvergence(steps, t, nextEvent, true);
@@ -141,10 +143,27 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
         migration = true;
       }
     }
+    // Cheap checks of the lists the step relies on ride along with the candidates.
+    int listed = 0;
+    bool pairsLeft = false;
     for (int k = 0; k < numActiveDemes; ++k) {
-      TDeme& d = demes[static_cast<std::size_t>(activeDemes[static_cast<std::size_t>(k)])];
+      const int id = activeDemes[static_cast<std::size_t>(k)];
+      if (id < 0 || id >= numDemes) {
+        failBrokenState(messageText("the active-deme list holds the id ", id, " at position ", k));
+        return kBrokenState;
+      }
+      TDeme& d = demes[static_cast<std::size_t>(id)];
       const int n = d.numLineages;
-      if (n < 2 || !d.isAlive) continue;
+      if (d.activeListPos != k || n < 1 || n != d.VNL.size() || !d.isAlive) {
+        failBrokenState(messageText("deme ", id, " at position ", k, " of the active-deme list (",
+                                    d.isAlive ? "alive" : "size 0", ") has the position ",
+                                    d.activeListPos, " and ", n, " lineages, ", d.VNL.size(),
+                                    " listed"));
+        return kBrokenState;
+      }
+      listed += n;
+      if (n < 2) continue;
+      pairsLeft = true;
       const double c = invN2[n];
       const double wd = d.noGrowth ? c * d.sizeCT * exponential() : growingWaitingTime(d, t, c);
       if (wd < w) {
@@ -153,12 +172,26 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
         coalDeme = &d;
       }
     }
+    if (listed + numDormantTips != numRemainingLineages) {
+      failBrokenState(messageText(numRemainingLineages, " lineages remain but ", listed,
+                                  " are in deme lists and ", numDormantTips,
+                                  " wait for their sampling"));
+      return kBrokenState;
+    }
     const double tNext = t + w;
     if (nextEvent < numEvents && tNext > events[static_cast<std::size_t>(nextEvent)].timeCT) {
-      if (!processEventGroup(nextEvent, t)) return kDemeExtinct;
+      if (!processEventGroup(nextEvent, t)) return stopCode();
       continue;
     }
-    if (!migration && coalDeme == nullptr) continue;  // nothing can happen: run to the limit
+    if (!migration && coalDeme == nullptr) {
+      // No event is left.  A growing deme may draw no candidate in one step and one in
+      // the next; without one, and without migration, the lineages can never meet.
+      if (!pairsLeft && !(isMigration && totMigrProbaCT > 0)) {
+        reportNonConvergence(steps, t, nextEvent, true);
+        return kNotConverged;
+      }
+      continue;
+    }
     t = tNext;
     if (migration) {
       performMigration(t);
@@ -166,6 +199,6 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
       if (numGrowingDemes > 0) adjustDemeSizesCT(t);
       coalDeme->implementCoalEventCT(*this, t);
     }
-    if (extinctionError) return kDemeExtinct;
+    if (stopped()) return stopCode();
   }
 }

@@ -1,8 +1,7 @@
 #include "coalescent/deme.h"
 
-#include <iostream>
-
 #include "coalescent/deme_collection.h"
+#include "coalescent/engine_message.h"
 #include "foundation/global_random.h"
 #include "model/historical_event.h"
 
@@ -43,6 +42,7 @@ void TDeme::addDemeToActiveList(TDemeCollection& c) {
 }
 
 void TDeme::removeDemeFromActiveList(TDemeCollection& c) {
+  assert(activeListPos >= 0 && activeListPos < c.numActiveDemes);
   int lastId = c.activeDemes[static_cast<std::size_t>(--c.numActiveDemes)];
   c.activeDemes[static_cast<std::size_t>(activeListPos)] = lastId;
   c.demes[static_cast<std::size_t>(lastId)].activeListPos = activeListPos;
@@ -54,8 +54,8 @@ int TDeme::implementCoalEventCT(TDemeCollection& c, double t) {
   int n = numLineages;
   if (n < 2) return 0;
   if (!isAlive) {
-    std::cerr << "TDeme::implementCoalEventCT() : deme size of population " << demeId
-              << " is zero !" << std::endl;
+    // A deme cannot die while it holds lineages (killDeme refuses).
+    c.failBrokenState(messageText("deme ", demeId, " holds ", n, " lineages at size 0"));
     return 0;
   }
   int i = 0, j = 1;
@@ -65,14 +65,20 @@ int TDeme::implementCoalEventCT(TDemeCollection& c, double t) {
     j = randomIndex(c.uniform(), n - 1);
     if (j >= i) ++j;
   }
-  coalesceLineagesAt(c, i, j, t);
-  return 1;
+  return coalesceLineagesAt(c, i, j, t) ? 1 : 0;
 }
 
-void TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
+bool TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
+  if (i < 0 || j < 0 || i >= numLineages || j >= numLineages || i == j ||
+      numLineages != VNL.size()) {
+    c.failBrokenState(messageText("coalescence of the lineages at positions ", i, " and ", j,
+                                  " of deme ", demeId, ", which holds ", numLineages, " (",
+                                  VNL.size(), " listed)"));
+    return false;
+  }
   if (!c.tree.hasFreeNode()) {
-    std::cerr << "TDeme::implementCoalEventCT() : no free node left in the genealogy" << std::endl;
-    return;
+    c.failBrokenState("no free node left in the genealogy");
+    return false;
   }
   TNode* anc = c.tree.createAncestor(VNL[i], VNL[j], t, demeId);
   VNL[i]->posInVNL = -1;
@@ -81,6 +87,7 @@ void TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
   removeLineageAt(j);
   if (c.numRemainingLineages-- == 2) c.tree.root = anc;
   if (migrProbaCT > 0) c.totMigrProbaCT -= migrProbaCT;
+  return true;
 }
 
 double TDeme::aliveSinkRate(const TDemeCollection& c) const {
@@ -101,7 +108,12 @@ int TDeme::implementMigrEventCT(TDemeCollection& c) {
     chosen = e.sink;
     if (sum > a) break;
   }
-  if (chosen < 0) return -1;
+  if (chosen < 0) {
+    // migrProbaCT is the sum over the alive sinks of the list.
+    c.failBrokenState(messageText("deme ", demeId, " has the emigration rate ", migrProbaCT,
+                                  " but no alive destination"));
+    return -1;
+  }
   TDeme& sink = c.demes[static_cast<std::size_t>(chosen)];
   if (migrateNoRec(sink, c, false) < 0) return -1;
   c.totMigrProbaCT += sink.migrProbaCT - migrProbaCT;
@@ -118,7 +130,11 @@ void paintAdmixSource(TNode* lineage, int colour) {
 }  // namespace
 
 int TDeme::migrateNoRec(TDeme& sink, TDemeCollection& c, bool recordOrigin) {
-  if (&sink == this || numLineages == 0) return -1;
+  if (&sink == this || numLineages == 0) {
+    c.failBrokenState(messageText("migration from deme ", demeId, " (", numLineages,
+                                  " lineages) to deme ", sink.demeId));
+    return -1;
+  }
   int k = numLineages == 1 ? 0 : randomIndex(c.uniform(), numLineages);
   TNode* lineage = removeLineageAt(k);
   if (recordOrigin) paintAdmixSource(lineage, sink.demeId);
@@ -130,16 +146,17 @@ int TDeme::migrateNoRec(TDeme& sink, TDemeCollection& c, bool recordOrigin) {
 }
 
 int TDeme::reactivateLineages(TDemeCollection& c) {
-  (void)c;
   int activated = 0;
   for (int k = 0; k < sampledNodes.size(); ++k) {
     TNode* tip = sampledNodes[k];
-    tip->desc1 = tip->desc2 = nullptr;
-    if (tip->deme != tip->samplingDeme) {
-      std::cerr << "Nodes from deme " << tip->samplingDeme
-                << " have been moved before they were sampled... which is forbidden." << std::endl;
-      break;
+    // Events move listed lineages only: a tip waiting for its activation is in no list,
+    // in its sampling deme, without ancestor.
+    if (tip->deme != tip->samplingDeme || tip->posInVNL >= 0 || tip->ancestor != nullptr) {
+      c.failBrokenState(messageText("tip ", tip->nodeIndex, " of the dated sample of deme ",
+                                    tip->samplingDeme, " was moved or joined before its sampling"));
+      return activated;
     }
+    tip->desc1 = tip->desc2 = nullptr;
     appendLineage(tip);
     ++activated;
   }
@@ -150,8 +167,9 @@ int TDeme::implementInbreeding(TDemeCollection& c, double t) {
   if (inbreedingCoefficient <= 0) return 0;
   int m = sampledNodes.size();
   if (m % 2 != 0) {
-    std::cerr << "Impossible to simulate inbreeding with odd number of genes in sample" << demeId
-              << std::endl;
+    // Refused by the set-up; a later lineage creation may bring new sample sizes.
+    c.failModel(messageText("\nError: deme ", demeId, " has the inbreeding coefficient ",
+                            inbreedingCoefficient, " but an odd sample of ", m, " genes"));
     return 0;
   }
   int made = 0;
@@ -164,18 +182,21 @@ int TDeme::implementInbreeding(TDemeCollection& c, double t) {
 
 int TDeme::implementCoalEventCTOfTwoGenesForInbreeding(TDemeCollection& c, double t, int i, int j) {
   if (!isAlive) {
-    std::cerr << "TDeme::implementCoalEventCT() : deme size of population " << demeId
-              << " is zero !" << std::endl;
+    c.failBrokenState(messageText("deme ", demeId, " holds ", numLineages, " lineages at size 0"));
     return 0;
   }
   if (numLineages < 2) return 0;
   // The genes are found through their own positions: earlier coalescences of this
-  // step have moved lineages around in VNL.
+  // step have moved lineages around in VNL.  Both are there: the step runs when the
+  // sample enters, before anything else happens to it.
   TNode* a = sampledNodes[i];
   TNode* b = sampledNodes[j];
-  if (!holdsLineage(a) || !holdsLineage(b)) return 0;
-  coalesceLineagesAt(c, a->posInVNL, b->posInVNL, t);
-  return 1;
+  if (!holdsLineage(a) || !holdsLineage(b)) {
+    c.failBrokenState(messageText("gene ", (holdsLineage(a) ? b : a)->nodeIndex, " of deme ",
+                                  demeId, " is not in its lineage list at sampling"));
+    return 0;
+  }
+  return coalesceLineagesAt(c, a->posInVNL, b->posInVNL, t) ? 1 : 0;
 }
 
 int TDeme::implementInstantaneousBottleneck(TDemeCollection& c, const THistoricalEvent& e) {
@@ -185,8 +206,7 @@ int TDeme::implementInstantaneousBottleneck(TDemeCollection& c, const THistorica
   double s = 0;
   int made = 0;
   while (numLineages >= 2) {
-    s += c.exponential() * (a / b) *
-         TDemeCollection::invNChoose2[static_cast<std::size_t>(numLineages)];
+    s += c.exponential() * (a / b) * c.invNChoose2[static_cast<std::size_t>(numLineages)];
     if (s > a) break;
     if (implementCoalEventCT(c, e.timeCT) == 0) break;
     ++made;

@@ -2,6 +2,7 @@
 // lineages it holds now, and the demes its lineages can migrate to.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <iosfwd>
 
@@ -24,6 +25,8 @@ class TDeme {
   void removeDemeFromActiveList(TDemeCollection& c);
 
   // --- the lineage list; every move keeps the nodes' posInVNL right ------------
+  // Callers pass valid positions: the engine checks them where they come from (see
+  // TDemeCollection::failBrokenState); the asserts here only serve debug builds.
   void appendLineage(TNode* n) {
     n->posInVNL = VNL.top + 1;
     VNL.Add(n);
@@ -31,6 +34,7 @@ class TDeme {
   }
   // Takes the lineage at k out; the last lineage fills its slot.
   TNode* removeLineageAt(int k) {
+    assert(k >= 0 && k <= VNL.top && numLineages == VNL.size());
     TNode* n = VNL[k];
     TNode* last = VNL.popBack();
     if (k <= VNL.top) {
@@ -48,8 +52,9 @@ class TDeme {
   // --- coalescence and migration steps -----------------------------------------
   // Two random lineages coalesce at t; 1 when done, 0 when impossible.
   int implementCoalEventCT(TDemeCollection& c, double t);
-  // The lineages at positions i and j coalesce at t into the next free node.
-  void coalesceLineagesAt(TDemeCollection& c, int i, int j, double t);
+  // The lineages at positions i and j coalesce at t into the next free node; false,
+  // with the genealogy stopped, when i or j is no lineage or no node is left.
+  bool coalesceLineagesAt(TDemeCollection& c, int i, int j, double t);
   // One random lineage emigrates to a sink drawn from sinkDemes; returns the sink or -1.
   int implementMigrEventCT(TDemeCollection& c);
   // Moves one random lineage to `sink`; returns its former position, -1 if none moved.
@@ -78,8 +83,6 @@ class TDeme {
   int activeListPos = -1;     // slot in the active list, -1 when not in it
   double sampleAge = 0;       // generations; 0 = sampled at present
   bool hasSampleAge = false;  // sampleAge > 0: tips enter at their activation event
-  bool admixed = false;       // marked by a recordadmorigin event
-  int64_t deathTime = 0;      // from the model; kept, not used by the loop
   double inbreedingCoefficient = 0;
   double initGrowthRate = 0;  // model growth rate, restored at every genealogy start
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <iostream>
 
+#include "coalescent/engine_message.h"
 #include "foundation/global_random.h"
 #include "model/sim_settings.h"
 
@@ -45,14 +45,6 @@ bool TDemeCollection::initialize_deme_size(const MY_TArrayAsVector<int64_t>& siz
     d.demeSize = static_cast<double>(sizes[i]);
     d.sfsPool = i < static_cast<int>(pools.size()) ? pools[static_cast<std::size_t>(i)] : -1;
     if (sizes[i] <= 0) d.isAlive = false;
-  }
-  return true;
-}
-
-bool TDemeCollection::initialize_admixed_demes(const MY_TArrayAsVector<bool>& flags) {
-  for (int i = 0; i < numDemes; ++i) {
-    bool flag = i < flags.GetItemsInContainer() && flags.items[static_cast<std::size_t>(i)];
-    demes[static_cast<std::size_t>(i)].admixed = flag;
   }
   return true;
 }
@@ -120,12 +112,6 @@ bool TDemeCollection::initialize_inbreeding_coefficients(const MY_TArrayAsVector
   return true;
 }
 
-bool TDemeCollection::initialize_deathTimes(const MY_TArrayAsVector<int64_t>& times) {
-  if (!lengthMatches(times, numDemes)) return false;
-  for (int i = 0; i < numDemes; ++i) demes[static_cast<std::size_t>(i)].deathTime = times[i];
-  return true;
-}
-
 void TDemeCollection::calcInvNChoose2(int n) {
   std::size_t size = static_cast<std::size_t>(3 * std::max(n, 1) + 1);
   if (invNChoose2.size() >= size) return;  // entries do not depend on n
@@ -172,6 +158,7 @@ void TDemeCollection::reset(const MY_TArrayAsVector<int64_t>& sizes,
   tree.root = nullptr;
   resetInitSinkDemes();
   isMigration = true;
+  migrationStopped = false;
   curMigrMatrixIndex = 0;
   findGrowingDemes();  // lists consistent with the rates just set
   lastSizeUpdateTime = 0;
@@ -184,15 +171,6 @@ void TDemeCollection::resetInitSinkDemes() {
     if (sinkListsChanged) d.sinkDemes = d.initSinkDemes;
   }
   sinkListsChanged = false;
-}
-
-void TDemeCollection::resetIniNumLineagesAndNumGrowingDemes() {
-  for (TDeme& d : demes) {
-    d.noGrowth = true;
-    d.numLineages = d.hasSampleAge ? 0 : d.sampleSize;
-  }
-  std::fill(growingDemePos.begin(), growingDemePos.end(), -1);
-  numGrowingDemes = 0;
 }
 
 int TDemeCollection::findGrowingDemes() {
@@ -215,20 +193,22 @@ bool TDemeCollection::adjustDemeSizesCT(double t) {
   lastSizeUpdateTime = t;
   if (dt == 0) return !extinctionError;
   for (int k = 0; k < numGrowingDemes; ++k) {
-    TDeme& d = demes[static_cast<std::size_t>(growingDemes[static_cast<std::size_t>(k)])];
+    const int id = growingDemes[static_cast<std::size_t>(k)];
+    if (id < 0 || id >= numDemes) {
+      failBrokenState("growing-deme list holds the id " + std::to_string(id));
+      return false;
+    }
+    TDeme& d = demes[static_cast<std::size_t>(id)];
     if (!d.isAlive) continue;  // a dead deme stays at size 0 until an event revives it
     d.sizeCT *= std::exp(dt * d.growthRateCT);
     if (!(d.sizeCT > 0)) {
       killDeme(d.demeId);
     } else if (d.sizeCT > FLT_MAX) {
       d.sizeCT = FLT_MAX;
-      if (d.numLineages > 0) {
-#pragma omp critical
-        std::cerr << "TDemeCollection::adjustDemeSizesCT: Deme size set to MAXFLOAT in deme "
-                  << d.demeId << " at time " << static_cast<int32_t>(t * CTTimeUnit)
-                  << " as it was reaching INFINITY!\n"
-                  << "Check your par file...!!!\n";
-      }
+      if (d.numLineages > 0)
+        writeEngineLine("TDemeCollection::adjustDemeSizesCT: Deme size set to MAXFLOAT in deme ",
+                        d.demeId, " at time ", static_cast<int32_t>(t * CTTimeUnit),
+                        " as it was reaching INFINITY!\nCheck your par file...!!!");
     }
   }
   return !extinctionError;
@@ -242,7 +222,7 @@ bool TDemeCollection::killDeme(int id) {
   }
   d.sizeCT = 0;
   d.isAlive = false;
-  isMigration = updateMigrProbaPerActiveDemeToDeadDeme(id);
+  setMigrationFromRates(updateMigrProbaPerActiveDemeToDeadDeme(id));
   return true;
 }
 
@@ -253,13 +233,24 @@ void TDemeCollection::reviveDeme(int id, double newSizeCT) {
   // The revived deme becomes a destination again: lists are rebuilt for the
   // matrix in force, then every rate follows them.
   buildEmigrProbaListForAllDemes(false);
-  isMigration = recomputeAllMigrProba();
+  setMigrationFromRates(recomputeAllMigrProba());
 }
 
 void TDemeCollection::reportExtinction(int id) {
-  std::cerr << "\nError: deme " << id << " going extinct while still having remaining lineages"
-            << std::endl;
+  failModel("\nError: deme " + std::to_string(id) +
+            " going extinct while still having remaining lineages");
+}
+
+void TDemeCollection::failModel(const std::string& message) {
+  if (stopped()) return;  // the first error only: the genealogy stops there
+  writeEngineMessage(message + "\n");
   extinctionError = true;
+}
+
+void TDemeCollection::failBrokenState(const std::string& what) {
+  if (stopped()) return;
+  writeEngineMessage("Internal error of the coalescent engine: " + what + "\n");
+  brokenState = true;
 }
 
 void TDemeCollection::relinkLineageLists(const TDemeCollection& o) {

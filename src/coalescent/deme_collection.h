@@ -37,9 +37,11 @@ struct TDemeCollectionState {
   int curMigrMatrixIndex = 0;
   const TMigrationMatrix* curMigrMatrix = nullptr;  // not owned
   bool isMigration = true;                          // some lineage can migrate now
+  bool migrationStopped = false;                    // a nomig event was applied
   double totMigrProbaCT = 0;                        // sum over demes of numLineages x migrProbaCT
   GlobalRandom* random = nullptr;                   // the thread's generator, not owned
   int numRemainingLineages = 0;  // lineages not coalesced yet, dated samples included
+  int numDormantTips = 0;        // tips of dated samples not activated yet
   int numActiveDemes = 0;        // demes holding lineages ...
   std::vector<int> activeDemes;  // ... their ids, in no particular order
   int numGrowingDemes = 0;
@@ -47,8 +49,13 @@ struct TDemeCollectionState {
   std::vector<int> growingDemePos;  // slot in growingDemes, -1 if not growing
   double lastSizeUpdateTime = 0;    // time at which growing sizes were last updated
   TTree tree;
+  // invNChoose2[k] = 1 / (k(k-1)/2), 0 for k < 2; 3n + 1 entries for the largest sample
+  // n given to calcInvNChoose2.  Each collection owns its table, so no other model set
+  // up meanwhile can move it under a running genealogy.
+  std::vector<double> invNChoose2;
   int64_t numSites = 0;           // sites of the chromosome being simulated
-  bool extinctionError = false;   // a deme died holding lineages: the run must stop
+  bool extinctionError = false;   // a model error stopped the genealogy (failModel)
+  bool brokenState = false;       // an impossible state stopped it (failBrokenState)
   bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes
   bool hasInbreeding = false;     // some deme has F > 0
   bool explicitSFSPools = false;  // the model names its spectrum pools (sfspool)
@@ -62,19 +69,17 @@ class TDemeCollection : public TDemeCollectionState {
   // divided by it and migration rates multiplied by it.
   static constexpr double CTTimeUnit = kCTTimeUnit;
 
-  // invNChoose2[k] = 1 / (k(k-1)/2), 0 for k < 2; covers 3n + 1 entries for the
-  // largest sample given to calcInvNChoose2 (the table only ever grows).
-  static inline std::vector<double> invNChoose2;
-  static inline int iniNumLineages = 0;  // total sample of the last model set up
-  // emigrProbCT[m][i]: sum over alive j != i of matrix m's rate i -> j (last model set up).
-  static inline std::vector<std::vector<double>> emigrProbCT;
-  static inline double initTotMigrProbaCT = 0;
-  static inline bool initIsMigration = false;
-
   // Results of buildTreeNoRecContinousTime.
   static constexpr int kMRCAFound = 1;
-  static constexpr int kNotConverged = 0;  // step limit reached
+  static constexpr int kNotConverged = 0;  // step limit reached, or nothing can happen any more
+  static constexpr int kNoRoot = -1;       // fewer than two genes: nothing to build
+  // A model error found while simulating (a deme dying while it holds lineages, a sample
+  // taken from or migrants sent to a deme of size 0): message written, the run must end
+  // with status 1.
   static constexpr int kDemeExtinct = std::numeric_limits<int>::min();
+  // A state the engine must never reach (see failBrokenState): message written, the run
+  // must end with status 1.
+  static constexpr int kBrokenState = std::numeric_limits<int>::min() + 1;
   static constexpr int kMaxSteps = 1000000;
   static constexpr double kNoCandidate = 3.4028234663852886e38;  // largest float
   static constexpr double kMinGrowthRate = 1e-11;
@@ -97,14 +102,13 @@ class TDemeCollection : public TDemeCollectionState {
   int create_demes(const MY_TArrayAsVector<TMigrationMatrix>* matrices);
   // Sizes and spectrum pools (pools[i], -1 when none or when pools is short).
   bool initialize_deme_size(const MY_TArrayAsVector<int64_t>& sizes, const std::vector<int>& pools);
-  bool initialize_admixed_demes(const MY_TArrayAsVector<bool>& flags);
   bool initialize_growth_rates(const MY_TArrayAsVector<double>& rates);
   bool initialize_events(const MY_TSArrayAsVector<THistoricalEvent>& modelEvents);
   bool initialize_samp_size(const MY_TArrayAsVector<int>& sizes);
   bool initialize_sample_ages(const MY_TArrayAsVector<double>& ages);
   bool initialize_inbreeding_coefficients(const MY_TArrayAsVector<double>& coefs);
-  bool initialize_deathTimes(const MY_TArrayAsVector<int64_t>& times);
-  static void calcInvNChoose2(int n);
+  // invNChoose2 covers samples of up to n genes (the table only grows).
+  void calcInvNChoose2(int n);
   int count_all_lineages() const;
   // initSizeCT = demeSize / CTTimeUnit; a deme of size 0 is dead at time 0.
   void initialize_scaled_sizes();
@@ -115,25 +119,24 @@ class TDemeCollection : public TDemeCollectionState {
   // --- per simulation ------------------------------------------------------------
   void reset(const MY_TArrayAsVector<int64_t>& sizes, const MY_TArrayAsVector<double>& rates);
   void resetInitSinkDemes();
-  void resetIniNumLineagesAndNumGrowingDemes();
   int findGrowingDemes();
   // Sizes of growing demes brought up to time t; false when a deme holding lineages died.
   bool adjustDemeSizesCT(double t);
 
   // --- migration rates -----------------------------------------------------------
   void buildEmigrProbaListForAllDemes(bool initial);
-  void computeEmigrProbaForAllMigrMatrices(int numMatrices);
   bool resetMigrProbaInAllDemes();
   bool computeMigrProbaPerActiveDeme();
   // Every deme's rate from its list (alive sinks only); returns totMigrProbaCT > 0.
   bool recomputeAllMigrProba();
   bool updateMigrProbaPerActiveDemeToDeadDeme(int deadDeme);
   void changeMigrMatrix(int index);
+  // isMigration after a recomputation that found some positive rate or none: stays
+  // false after a nomig event until a change of matrix.
+  void setMigrationFromRates(bool anyRate) { isMigration = anyRate && !migrationStopped; }
 
   // --- genealogy ---------------------------------------------------------------
-  // kMRCAFound, kNotConverged, minus the steps made when it ended without a root (a
-  // sample of fewer than two genes), or kDemeExtinct (message written; the run must
-  // end with status 1).
+  // kMRCAFound, kNotConverged, kNoRoot, kDemeExtinct or kBrokenState (above).
   int buildTreeNoRecContinousTime();
   // Applies event `index` at time t (time units); 0 when it activated a sample with
   // inbreeding that made no coalescence, else 1.
@@ -143,6 +146,18 @@ class TDemeCollection : public TDemeCollectionState {
   // Size 0: the deme dies (an error stops the genealogy when it holds lineages).
   bool killDeme(int d);
   void reviveDeme(int d, double newSizeCT);
+
+  // --- errors while a genealogy is built ---------------------------------------
+  // Each writes its message once (process-wide critical section) and stops the
+  // genealogy: the loop returns kDemeExtinct or kBrokenState at its next check.
+  // A model error: the message is the given text.
+  void failModel(const std::string& message);
+  // A state that must never happen (a corrupted index, a lineage in no list, a
+  // position out of range): "Internal error of the coalescent engine: <what>".  These
+  // cheap checks are always on; the full consistency check below, which costs a walk
+  // over every deme and node, is for tests and debugging only.
+  void failBrokenState(const std::string& what);
+  bool stopped() const { return extinctionError || brokenState; }
 
   // Lists, positions, counts, alive flags, rates and the tree agree; on failure the
   // first broken rule is written into *why.

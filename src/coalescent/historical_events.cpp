@@ -1,15 +1,21 @@
 // What a historical event does to the demes and lineages when the genealogy reaches
 // its time: migrants, resizes, bottlenecks, growth and matrix changes, dated samples.
-#include <iostream>
+#include <string>
 
 #include "coalescent/deme_collection.h"
+#include "coalescent/engine_message.h"
 
 int TDemeCollection::implementEventCT(int index, double t) {
   const THistoricalEvent& e = events[static_cast<std::size_t>(index)];
+  if (e.source < 0 || e.source >= numDemes || e.sink < 0 || e.sink >= numDemes) {
+    failBrokenState(
+        messageText("historical event ", index, " names demes ", e.source, " and ", e.sink));
+    return 1;
+  }
   if (e.activatesSample) {
     TDeme& d = demes[static_cast<std::size_t>(e.source)];
     activateSample(e, t);
-    if (extinctionError || d.inbreedingCoefficient <= 0) return 1;
+    if (stopped() || d.inbreedingCoefficient <= 0) return 1;
     return d.implementInbreeding(*this, t) > 0 ? 1 : 0;
   }
   TDeme& source = demes[static_cast<std::size_t>(e.source)];
@@ -25,19 +31,28 @@ int TDemeCollection::implementEventCT(int index, double t) {
   } else if (!revivesSink) {
     applyResize(e, sink);
   }
-  if (extinctionError) return 1;
+  if (stopped()) return 1;
   if (!e.keepGrowthRate) {
     sink.set_growth_rate(*this, e.newGrowthRate);
     if (numGrowingDemes > 0) adjustDemeSizesCT(t);
   }
   if (!e.keepMigrMatrix && e.newMigrMatrix != curMigrMatrixIndex) changeMigrMatrix(e.newMigrMatrix);
-  if (e.noMigration) isMigration = false;
+  if (e.noMigration) {
+    // Off until a later event puts another matrix in force: deaths, revivals and
+    // activations recompute the rates but leave it off.
+    migrationStopped = true;
+    isMigration = false;
+  }
   return 1;
 }
 
 void TDemeCollection::applyMigrants(const THistoricalEvent& e, TDeme& source, TDeme& sink) {
   if (!sink.isAlive) {
-    std::cerr << "Migration to an inactive deme (" << sink.demeId << ")" << std::endl;
+    // The set-up refuses events that send migrants to a deme resized to 0 before them;
+    // a deme can also shrink to nothing under growth.
+    failModel(messageText("\nError: the historical event at generation ", e.time,
+                          " sends migrants to deme ", sink.demeId,
+                          ", whose size has shrunk to 0 under growth"));
     return;
   }
   if (e.migrants >= 1) {
@@ -81,13 +96,14 @@ void TDemeCollection::activateSample(const THistoricalEvent& e, double t) {
   (void)t;
   TDeme& d = demes[static_cast<std::size_t>(e.source)];
   if (!d.isAlive && d.sampleSize > 0) {
-    std::cerr << "\nError: deme " << d.demeId << " has size 0 when its sample of age "
-              << d.sampleAge << " generations is taken" << std::endl;
-    extinctionError = true;
+    // As for migrants: the set-up refuses samples taken from a deme resized to 0.
+    failModel(messageText("\nError: deme ", d.demeId, " has size 0 when its sample of age ",
+                          d.sampleAge, " generations is taken"));
     return;
   }
   const int activated = d.reactivateLineages(*this);
+  numDormantTips -= activated;
   if (d.numLineages > 0 && d.activeListPos < 0) d.addDemeToActiveList(*this);
   totMigrProbaCT += activated * d.migrProbaCT;
-  isMigration = totMigrProbaCT > 0;
+  setMigrationFromRates(totMigrProbaCT > 0);
 }

@@ -107,6 +107,7 @@ void checkMigration(const TDemeCollection& c, TChecker& k) {
     tot += d.numLineages * d.migrProbaCT;
   }
   if (c.isMigration) k.require(closeTo(c.totMigrProbaCT, tot), "totMigrProbaCT disagrees");
+  k.require(!(c.migrationStopped && c.isMigration), "migration on after a nomig event");
 }
 
 void checkTree(const TDemeCollection& c, TChecker& k, int listed) {
@@ -132,6 +133,7 @@ void checkTree(const TDemeCollection& c, TChecker& k, int listed) {
   }
   k.require(listed + waiting == c.numRemainingLineages,
             "lineages in demes plus dated tips waiting differ from numRemainingLineages");
+  k.require(waiting == c.numDormantTips, "numDormantTips differs from the dated tips waiting");
   if (t.root) k.require(t.root->ancestor == nullptr && c.numRemainingLineages == 1, "root");
 }
 

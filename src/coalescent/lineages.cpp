@@ -1,8 +1,7 @@
 // Tips of a genealogy without recombination: the sampled gene copies, handed out
 // deme after deme, in sample order.
-#include <iostream>
-
 #include "coalescent/deme_collection.h"
+#include "coalescent/engine_message.h"
 
 bool TDemeCollection::create_lineagesNoRec(const MY_TArrayAsVector<int>& sampleSizes,
                                            int64_t sites) {
@@ -11,14 +10,14 @@ bool TDemeCollection::create_lineagesNoRec(const MY_TArrayAsVector<int>& sampleS
   int total = 0;
   for (int i = 0; i < numDemes; ++i) {
     if (sampleSizes[i] < 0) {
-      std::cerr << "TDemeCollection::create_lineagesNoRec() : negative sample size ("
-                << sampleSizes[i] << ") in deme " << i << std::endl;
+      writeEngineLine("TDemeCollection::create_lineagesNoRec() : negative sample size (",
+                      sampleSizes[i], ") in deme ", i);
       return false;
     }
     total += sampleSizes[i];
   }
   if (total == 0) {
-    std::cerr << "TDemeCollection::create_lineagesNoRec() : Tree is empty " << std::endl;
+    writeEngineLine("TDemeCollection::create_lineagesNoRec() : Tree is empty ");
     return false;
   }
   tree.allocate_tree(total);
@@ -38,7 +37,7 @@ bool TDemeCollection::create_lineagesNoRec(const MY_TArrayAsVector<int>& sampleS
       tip->nodeIndex = nextTip - 1;
       tip->samplingDeme = tip->deme = d.demeId;
       tip->sfsPool = d.sfsPool;
-      tip->time = tip->sampleTime = tipTime;
+      tip->time = tipTime;
       d.sampledNodes.Add(tip);
     }
     d.reset();
@@ -46,5 +45,8 @@ bool TDemeCollection::create_lineagesNoRec(const MY_TArrayAsVector<int>& sampleS
   tree.numCoalescences = 0;
   tree.root = nullptr;
   numRemainingLineages = total;
+  numDormantTips = 0;
+  for (const TDeme& d : demes)
+    if (d.hasSampleAge) numDormantTips += d.sampleSize;
   return true;
 }

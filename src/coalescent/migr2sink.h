@@ -1,5 +1,6 @@
 // TMigr2Sink: one entry of a deme's emigration list (destination and rate); a list is
-// kept in ascending rate order, equal rates in insertion (ascending deme) order.
+// kept in ascending rate order, equal rates in insertion (ascending deme) order
+// (insertSink).
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,6 @@
 
 class TMigr2Sink {
  public:
-  bool operator<(const TMigr2Sink& o) const { return rate < o.rate; }
-
   double rate = 0;   // migration rate per time unit from the owning deme to the sink
   int16_t sink = 0;  // destination deme
 };

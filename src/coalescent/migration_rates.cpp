@@ -29,30 +29,8 @@ void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
   }
 }
 
-void TDemeCollection::computeEmigrProbaForAllMigrMatrices(int numMatrices) {
-  initTotMigrProbaCT = 0;
-  initIsMigration = false;
-  if (numMatrices <= 0 || !migrMatrices) return;
-  emigrProbCT.assign(static_cast<std::size_t>(numMatrices),
-                     std::vector<double>(static_cast<std::size_t>(numDemes), 0.0));
-  for (int m = 0; m < numMatrices && m < migrMatrices->GetItemsInContainer(); ++m) {
-    const TMigrationMatrix& matrix = (*migrMatrices)[m];
-    if (!matrix.hasRows() || matrix.size < numDemes) continue;
-    for (int i = 0; i < numDemes; ++i) {
-      double sum = 0;
-      for (int j = 0; j < numDemes; ++j)
-        if (j != i && demes[static_cast<std::size_t>(j)].isAlive) sum += matrix[i][j];
-      emigrProbCT[static_cast<std::size_t>(m)][static_cast<std::size_t>(i)] = sum;
-      if (m == 0 && !demes[static_cast<std::size_t>(i)].hasSampleAge)
-        initTotMigrProbaCT += sum * demes[static_cast<std::size_t>(i)].sampleSize;
-    }
-  }
-  initIsMigration = initTotMigrProbaCT > 0;
-}
-
 bool TDemeCollection::resetMigrProbaInAllDemes() {
-  // Each deme's own sum under the first matrix (alive sinks only), rather than the
-  // shared per-model table: collections of different models can then coexist.
+  // Each deme's own sum under the first matrix (alive sinks only, from its list).
   totMigrProbaCT = 0;
   for (TDeme& d : demes) {
     d.migrProbaCT = d.isAlive ? d.initMigrProbaCT : 0.0;
@@ -101,9 +79,14 @@ bool TDemeCollection::updateMigrProbaPerActiveDemeToDeadDeme(int deadDeme) {
 }
 
 void TDemeCollection::changeMigrMatrix(int index) {
-  if (!migrMatrices || index < 0 || index >= migrMatrices->GetItemsInContainer()) return;
+  if (!migrMatrices || index < 0 || index >= migrMatrices->GetItemsInContainer()) {
+    failBrokenState("change to migration matrix " + std::to_string(index) + ", which is not there");
+    return;
+  }
   curMigrMatrixIndex = index;
   curMigrMatrix = &(*migrMatrices)[index];
   buildEmigrProbaListForAllDemes(false);
-  isMigration = recomputeAllMigrProba();
+  // A new matrix in force ends a nomig: its rates apply from here.
+  migrationStopped = false;
+  setMigrationFromRates(recomputeAllMigrProba());
 }

@@ -1,14 +1,15 @@
 #include "coalescent/node.h"
 
-#include <iostream>
+#include <ostream>
 
 #include "coalescent/deme_collection.h"
+#include "coalescent/engine_message.h"
 
 double TNode::calcTreeSizeC() const {
   double total = 0;
   forEachNodeBelow(this, [&](const TNode* n) {
     if (n->desc1 == n || n->desc2 == n) {
-      std::cerr << "TNode::calcTreeSizeC(): descendent node is equal to parental node" << std::endl;
+      writeEngineLine("TNode::calcTreeSizeC(): descendent node is equal to parental node");
       total -= 1;
     }
     if (n->ancestor) total += n->ancestor->time - n->time;

@@ -34,7 +34,6 @@ class TNode {
   int deme = -1;              // current deme of a lineage; coalescence deme of an ancestor
   int nodeIndex = -1;         // index in the tree's node array
   int posInVNL = -1;          // position of the lineage in its deme's VNL
-  double sampleTime = 0;      // sampling time (time units) of an aged tip
 };
 
 // A node whose descendant links are sound: a walk goes down into them.  Broken links

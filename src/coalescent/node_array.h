@@ -36,8 +36,6 @@ class TNodeArray {
   void reserve(int n) {
     if (n > capacity()) items.resize(static_cast<std::size_t>(n), nullptr);
   }
-  // Same elements as `other`; the storage grows only when too small.
-  void assignFrom(const TNodeArray& other);
 
   std::vector<TNode*> items;  // capacity() slots
   int top = -1;               // index of the last element, -1 when empty

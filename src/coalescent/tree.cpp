@@ -13,7 +13,6 @@ TTree& TTree::operator=(const TTree& other) {
   numTips = other.numTips;
   numSites = other.numSites;
   numNodes = other.numNodes;
-  nodeCapacity = other.nodeCapacity;
   numCoalescences = other.numCoalescences;
   nodes = other.nodes;
   const TNode* fromBase = other.nodes.data();
@@ -34,14 +33,6 @@ void TTree::allocate_tree(int n) {
   for (int i = 0; i < count; ++i) nodes[static_cast<std::size_t>(i)].nodeIndex = i;
   numTips = n;
   numNodes = count;
-  nodeCapacity = count;
   numCoalescences = 0;
-  root = nullptr;
-}
-
-void TTree::deleteNodes() {
-  nodes.clear();
-  nodes.shrink_to_fit();
-  numTips = numNodes = nodeCapacity = numCoalescences = 0;
   root = nullptr;
 }

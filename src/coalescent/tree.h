@@ -16,7 +16,6 @@ class TTree {
 
   // Allocates 2n - 1 default nodes unless the tree already holds nodes for n tips.
   void allocate_tree(int n);
-  void deleteNodes();
 
   // The next free node, made the common ancestor of a and b at time t in deme d.
   TNode* createAncestor(TNode* a, TNode* b, double t, int d) {
@@ -40,6 +39,5 @@ class TTree {
   TNode* root = nullptr;     // most recent common ancestor, null until reached
   std::vector<TNode> nodes;  // 2n - 1 nodes
   int numNodes = 0;          // 2n - 1
-  int nodeCapacity = 0;      // nodes allocated
   int numCoalescences = 0;   // common ancestors used in the current genealogy
 };

@@ -74,7 +74,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     resetNodePolymSites();
 
     int result = c.buildTreeNoRecContinousTime();
-    if (result == TDemeCollection::kNotConverged || result == TDemeCollection::kDemeExtinct) {
+    if (result != TDemeCollection::kMRCAFound) {
       reportTreeFailure(chrom);
       return false;
     }

@@ -37,7 +37,7 @@ TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
   // The records behind the echo.
   EXPECT_EQ(s.sfsPools, (std::vector<int>{1, 0, 1}));
   EXPECT_EQ(s.numSFSPools, 2);
-  EXPECT_GT(s.inbreedingCoefs[1], 0);
+  EXPECT_DOUBLE_EQ(s.inbreedingCoefs[1], 0.25);
   EXPECT_TRUE(s.admixedDemes.items[1]);
   EXPECT_FALSE(s.admixedDemes.items[2]);
   EXPECT_EQ(s.deathTimes[1], 2000);

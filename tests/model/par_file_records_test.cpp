@@ -90,6 +90,7 @@ TEST_F(ParFileRecords, DatedSamplesInbreedingAndEventOrder) {
   t.events = {"500 0 1 0 1 0 0", "300 0 1 0.1 1 0 0", "100 1 0 0.2 1 0 0", "100 2 0 1 1 keep 0",
               "50 0 0 0 1 0.002 keep"};
   ASSERT_TRUE(readText(s, t.text(), &err)) << err;
+  EXPECT_DOUBLE_EQ(s.inbreedingCoefs[0], 0);
   EXPECT_DOUBLE_EQ(s.inbreedingCoefs[1], 0.2);
   EXPECT_EQ(s.totSampleSize, 10);
   // Deme 2 has no sample: its age creates no activation.

@@ -262,7 +262,13 @@ TEST(ExpectedSFS, InbreedingCoalescesEachIndividualAndUpdatesTheSpectra) {
   // All four branches end at time 0: no length, but every class stays finite.
   EXPECT_EQ(static_cast<double>(acc.expDAF.totTreeLength), 0.0);
 
-  coaltest::TEngine odd(coaltest::TModel({1000}, {3}).withInbreeding({1.0}).withPools({0}), 5);
+  // The set-up refuses an odd sample with inbreeding; a later lineage creation can
+  // still bring one.
+  coaltest::TEngine odd(coaltest::TModel({1000}, {4}).withInbreeding({1.0}).withPools({0}), 5);
+  ASSERT_TRUE(odd.built);
+  MY_TArrayAsVector<int> three;
+  three.Add(3);
+  ASSERT_TRUE(odd.demes.create_lineagesNoRec(three, 0));
   TExpectedSFS acc3 = accumulators(odd.demes, false);
   testing::internal::CaptureStderr();
   EXPECT_EQ(implementInbreedingAndUpdateSFS(odd.demes.demes[0], odd.demes, 0.0, acc3), 0);

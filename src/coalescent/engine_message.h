@@ -1,0 +1,25 @@
+// The engine's messages on the error stream.  Genealogies run in worker threads, so
+// every message goes through the one process-wide critical section of the threading
+// runtime: lines of different threads never interleave.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+// Writes text, as it is, to the error stream inside the critical section.  Must not be
+// called from inside that section (it is not re-entrant).
+void writeEngineMessage(const std::string& text);
+
+// The parts as one text, each written as a stream writes it.
+template <class... Parts>
+std::string messageText(const Parts&... parts) {
+  std::ostringstream text;
+  (text << ... << parts);
+  return text.str();
+}
+
+// The parts, then a line end, as one message.
+template <class... Parts>
+void writeEngineLine(const Parts&... parts) {
+  writeEngineMessage(messageText(parts..., '\n'));
+}
