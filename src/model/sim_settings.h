@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "coalescent/deme_collection.h"
 #include "foundation/array_as_vector.h"
 #include "foundation/my_string.h"
-#include "coalescent/deme_collection.h"
 #include "foundation/sorted_array.h"
 #include "model/block.h"
 #include "model/historical_event.h"
@@ -127,9 +127,8 @@ class TSimSettings : public TSimSettingsSwitches {
                                              std::ofstream& genotypeFile, bool genotypic,
                                              bool phased);
   // Site ascertainment, project file and genotype table of one merged simulation.
-  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
-                              std::ofstream& genotypeFile, bool genotypic, int numBoot,
-                              int numSims);
+  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile, std::ofstream& genotypeFile,
+                              bool genotypic, int numBoot, int numSims);
   // Data type of the first block of structure 0, which decides the mode of a run.
   DataType firstDataType() const;
 

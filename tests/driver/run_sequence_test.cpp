@@ -62,8 +62,9 @@ TEST(RunSequence, UnreadableModelStopsWithStatusOne) {
   std::ofstream(dir / "broken.par") << "title\n2\n//sizes\n1000\n";
   TProgramResult r = run(dir, {"-i", "broken.par", "-n", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Unable to read file broken.par\nUnable to read input files. Exit program.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.err.find("Unable to read file broken.par\nUnable to read input files. Exit program.\n"),
+      std::string::npos);
 }
 
 TEST(RunSequence, AscertainmentMustFitTheModel) {
