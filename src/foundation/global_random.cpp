@@ -91,7 +91,6 @@ void GlobalRandom::InitializeGenerator(uint64_t seed) {
   const std::size_t length = static_cast<std::size_t>(std::max(1, numRanNumToKeep));
   initializeLookUpTables();
   ranNums.assign(length, 0.0);
-  intRanNums.assign(length, 0);
   logRanNums.assign(length, 0.0f);
   seedState(seed);
   updateRanNums();

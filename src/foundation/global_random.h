@@ -63,12 +63,11 @@ class GlobalRandom {
     return out;
   }
 
-  std::vector<double> ranNums;      // batch of uniform deviates
-  std::vector<int32_t> intRanNums;  // allocated with the batches, never filled
-  std::vector<float> logRanNums;    // batch of logarithms of uniform deviates
-  int ranNumPos = 0;                // next entry of ranNums to hand out
-  int logRanNumPos = 0;             // next entry of logRanNums to hand out
-  uint64_t s0 = 0, s1 = 0;          // generator state
+  std::vector<double> ranNums;    // batch of uniform deviates
+  std::vector<float> logRanNums;  // batch of logarithms of uniform deviates
+  int ranNumPos = 0;              // next entry of ranNums to hand out
+  int logRanNumPos = 0;           // next entry of logRanNums to hand out
+  uint64_t s0 = 0, s1 = 0;        // generator state
   // Poisson cache, valid for the mean poissonLastMean (-1: nothing cached).
   double poissonSq = 0;       // sqrt(2m)
   double poissonLogMean = 0;  // ln m

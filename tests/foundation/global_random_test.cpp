@@ -5,11 +5,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <set>
+#include <vector>
 
 #include "foundation/global_random.h"
+
+// Bytes requested from operator new by each thread of this test program, so that a
+// test can see what an operation allocates.
+thread_local std::size_t allocatedBytes = 0;
+
+void* operator new(std::size_t size) {
+  allocatedBytes += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -118,6 +137,16 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
   for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
+}
+
+// A generator holds its two batches and nothing else: a third array of the batch
+// length would cost about 8 MB over the 101 generators of a run.
+TEST_F(GlobalRandomTest, InitialisationAllocatesOnlyTheBatches) {
+  GlobalRandom::numRanNumToKeep = 1000;
+  GlobalRandom g;
+  const std::size_t before = allocatedBytes;
+  g.InitializeGenerator(3);
+  EXPECT_EQ(allocatedBytes - before, 1000 * (sizeof(double) + sizeof(float)));
 }
 
 TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
