@@ -122,9 +122,10 @@ void writeObservedLhoods(const TSimSettings& s) {
 enum class TIterationOutcome { done, stop, simulationFailed };
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators, uint64_t seed,
-                               int k, int numIterations) {
+TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators,
+                               TMRCAReport& mrcaReport, uint64_t seed, int k, int numIterations) {
   TSimSettings settings;
+  if (TSimSettings::recordMRCAs) settings.mrcaReport = &mrcaReport;
   settings.numIterations = numIterations;
   settings.iteration = k;
   if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
@@ -192,13 +193,15 @@ int runSequence(TRunOptions& run) {
   TRunGenerators generators(seed);
   if (!writeSeedFile(seed)) return 1;
 
+  // One report for the whole run, whatever its number of parameter sets.
+  TMRCAReport mrcaReport;
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
-    TIterationOutcome outcome = runIteration(run, generators, seed, k, numIterations);
+    TIterationOutcome outcome = runIteration(run, generators, mrcaReport, seed, k, numIterations);
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::simulationFailed) status = 1;
   }
-  if (TSimSettings::recordMRCAs) closeMRCAReport();
+  mrcaReport.close();
   TSimSettings::closePAUPFiles();
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"

@@ -192,7 +192,7 @@ bool TSimSettings::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofst
     TDemeCollection& batch = batchCollections[i];
     main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
     if (outputTree) writeBatchTrees(batch);
-    if (recordMRCAs) writeBatchMRCALines(batch);
+    if (mrcaReport) mrcaReport->writeBatchLines(batch);
   }
   return true;
 }
@@ -234,7 +234,7 @@ bool TSimSettings::generateDataPerSimulation(int numSims, int& simCounter, bool 
   resetSiteLists(numIndependentChroms);
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
-  if (recordMRCAs) openMRCAReport(*this);
+  if (mrcaReport) mrcaReport->open(*this);
   failedSimulation = -1;
   TDemeCollection& main = demeCollection;
   for (int n = 0; n < numSims; ++n) {

@@ -17,6 +17,7 @@
 #include "model/migration_matrix.h"
 #include "model/run_switches.h"
 
+class TMRCAReport;
 class TObsSimSFS;
 class TParLineReader;
 struct TParEcho;
@@ -132,6 +133,8 @@ class TSimSettings : public TSimSettingsSwitches {
   // Data type of the first block of structure 0, which decides the mode of a run.
   DataType firstDataType() const;
 
+  // The run's MRCA report (--recordMRCA), owned by the driver; null when not asked for.
+  TMRCAReport* mrcaReport = nullptr;
   std::vector<TDemeCollection> batchCollections;  // one worker copy per batch
   int failedSimulation = -1;                      // 0-based index of a failed simulation
   int simulationCounter = 0;  // simulations started in this parameter set (names the trees)
