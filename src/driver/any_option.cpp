@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -88,8 +89,29 @@ void AnyOption::processCommandArgs(int argc, char** argv) {
     else if (arg[0] == kLetterPrefix)
       i = parseLetterGroup(i, argc, argv);
     else
-      plainArguments.emplace_back(arg);
+      ignore(TIgnoredArgument::TReason::strayWord, arg);
   }
+}
+
+void AnyOption::ignore(TIgnoredArgument::TReason reason, const char* argument, std::string detail) {
+  ignoredArguments.push_back(TIgnoredArgument{reason, argument, std::move(detail)});
+}
+
+std::string AnyOption::ignoredWarning(const TIgnoredArgument& ignored) {
+  const std::string quotedArgument = "\"" + ignored.argument + "\"";
+  switch (ignored.reason) {
+    case TIgnoredArgument::TReason::unknownOption:
+      return "Warning: unknown option " + quotedArgument + " ignored";
+    case TIgnoredArgument::TReason::unknownLetters:
+      return std::string("Warning: unknown option ") +
+             (ignored.detail.size() > 1 ? "letters \"" : "letter \"") + ignored.detail + "\" in " +
+             quotedArgument + " ignored";
+    case TIgnoredArgument::TReason::strayWord:
+      return "Warning: argument " + quotedArgument + " ignored: it is the value of no option";
+    case TIgnoredArgument::TReason::missingValue:
+      return "Warning: option \"" + ignored.detail + "\" ignored: no value follows it";
+  }
+  return {};
 }
 
 // Returns the index of the last argument consumed.
@@ -98,11 +120,17 @@ int AnyOption::parseLongOption(int index, int argc, char** argv) {
   std::size_t separator = name.find(kValueSeparator);
   if (separator != std::string::npos && separator > 0) {
     const TEntry* entry = findLong(name.substr(0, separator));
-    if (entry) store(*entry, name.c_str() + separator + 1);
+    if (entry)
+      store(*entry, name.c_str() + separator + 1);
+    else
+      ignore(TIgnoredArgument::TReason::unknownOption, argv[index]);
     return index;
   }
   const TEntry* entry = findLong(name);
-  if (!entry) return index;
+  if (!entry) {
+    ignore(TIgnoredArgument::TReason::unknownOption, argv[index]);
+    return index;
+  }
   if (entry->isFlag) {
     store(*entry, nullptr);
     return index;
@@ -111,32 +139,44 @@ int AnyOption::parseLongOption(int index, int argc, char** argv) {
     store(*entry, argv[index + 1]);
     return index + 1;
   }
-  return index;  // value option as last argument: no value
+  ignore(TIgnoredArgument::TReason::missingValue, argv[index], argv[index]);
+  return index;
 }
 
 int AnyOption::parseLetterGroup(int index, int argc, char** argv) {
   const char* group = argv[index] + 1;
+  std::string unknown;
+  int last = index;
+  bool used = false;
   for (std::size_t k = 0; group[k] != '\0'; ++k) {
     const TEntry* entry = findLetter(group[k]);
-    if (!entry) continue;
+    if (!entry) {
+      unknown.push_back(group[k]);
+      continue;
+    }
+    used = true;
     if (entry->isFlag) {
       store(*entry, nullptr);
       continue;
     }
     // A value letter ends the scan: the value is glued to it or is the next argument.
-    if (group[k + 1] == '\0') {
-      if (index + 1 < argc) {
-        store(*entry, argv[index + 1]);
-        return index + 1;
-      }
-      return index;
+    if (group[k + 1] != '\0') {
+      const char* rest = group + k + 1;
+      while (*rest == ' ' || *rest == kValueSeparator) ++rest;
+      store(*entry, rest);
+    } else if (index + 1 < argc) {
+      store(*entry, argv[index + 1]);
+      last = index + 1;
+    } else {
+      ignore(TIgnoredArgument::TReason::missingValue, argv[index], std::string("-") + group[k]);
     }
-    const char* rest = group + k + 1;
-    while (*rest == ' ' || *rest == kValueSeparator) ++rest;
-    store(*entry, rest);
-    return index;
+    break;
   }
-  return index;
+  if (!used)
+    ignore(TIgnoredArgument::TReason::unknownOption, argv[index]);
+  else if (!unknown.empty())
+    ignore(TIgnoredArgument::TReason::unknownLetters, argv[index], unknown);
+  return last;
 }
 
 const char* AnyOption::getValue(const char* name) const {

@@ -41,13 +41,28 @@ class AnyOption {
   std::vector<std::string> values;
   std::vector<bool> valueSet;
   std::vector<std::string> usageLines;
-  std::vector<std::string> plainArguments;  // collected, never read by the driver
   int argCount = 0;
   char** argVector = nullptr;
   bool hasOptionsMark = false;
-  bool verbose = false;      // never turned on: unknown options stay silent
-  bool autoUsage = false;    // never turned on
   bool usagePending = true;  // cleared by the first printing
+
+  // An argument (or the unknown letters of a letter group) that the parser could not
+  // use. The run goes on without it; the driver warns about each one.
+  struct TIgnoredArgument {
+    enum class TReason {
+      unknownOption,   // "--name" or "-x" that no option has
+      unknownLetters,  // letters of a group that no option has; the others were used
+      strayWord,       // a word that is not the value of any option
+      missingValue,    // a value option given as the last argument
+    };
+    TReason reason = TReason::unknownOption;
+    std::string argument;  // as given
+    std::string detail;    // the unknown letters, or the option lacking its value
+  };
+  std::vector<TIgnoredArgument> ignoredArguments;  // in command-line order
+
+  // The warning line (without line end) about one ignored argument.
+  static std::string ignoredWarning(const TIgnoredArgument& ignored);
 
   // --- internals ------------------------------------------------------------
  private:
@@ -55,6 +70,7 @@ class AnyOption {
   const TEntry* findLong(const std::string& name) const;
   const TEntry* findLetter(char letter) const;
   void store(const TEntry& entry, const char* text);
+  void ignore(TIgnoredArgument::TReason reason, const char* argument, std::string detail = {});
   int parseLongOption(int index, int argc, char** argv);
   int parseLetterGroup(int index, int argc, char** argv);
 };

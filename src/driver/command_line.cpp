@@ -16,6 +16,13 @@ void echoArguments(int argc, char** argv) {
   std::cout << "\n";
 }
 
+// Unknown options and stray words change nothing in the run; a misspelt option would
+// otherwise go unnoticed.
+void warnAboutIgnoredArguments(const AnyOption& options) {
+  for (const AnyOption::TIgnoredArgument& ignored : options.ignoredArguments)
+    std::cerr << AnyOption::ignoredWarning(ignored) << "\n";
+}
+
 void evaluateOutputFlags(AnyOption& options, TRunOptions& run) {
   if (options.getValue("initValues")) {
     run.initValuesFileName = options.getValue("initValues");
@@ -57,6 +64,7 @@ bool evaluateAll(AnyOption& options, TRunOptions& run) {
 TCommandLineOutcome evaluateCommandLine(AnyOption& options, int argc, char** argv,
                                         TRunOptions& run) {
   echoArguments(argc, argv);
+  warnAboutIgnoredArguments(options);
   if (options.getFlag("help")) options.printUsage();
   if (options.getFlag("version")) {
     std::cout << bannerLine() << "\n";

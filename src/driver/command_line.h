@@ -8,6 +8,7 @@
 enum class TCommandLineOutcome { run, endSuccess, endFailure };
 
 // Messages go to the error stream (a few to standard output); a failure has printed
-// its message, and the usage where the check asks for it.
+// its message, and the usage where the check asks for it. Each argument the parser
+// ignored gets a warning line on the error stream first.
 TCommandLineOutcome evaluateCommandLine(AnyOption& options, int argc, char** argv,
                                         TRunOptions& run);

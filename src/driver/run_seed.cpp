@@ -45,5 +45,4 @@ TRunGenerators::TRunGenerators(uint64_t seed) {
 
 TRunGenerators::~TRunGenerators() {
   for (auto& slot : ranGenArray) slot.reset();
-  GlobalRandom::releaseLookUpTables();
 }

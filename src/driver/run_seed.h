@@ -15,7 +15,8 @@ uint64_t runSeed(const TRunOptions& run);
 bool writeSeedFile(uint64_t seed);
 
 // Builds the logarithm tables, seeds the master generator (stream 0) and one
-// generator per batch (stream k + 1), and frees them all at the end of the run.
+// generator per batch (stream k + 1), and frees the generators at the end of the run.
+// The tables stay: they belong to GlobalRandom::logTables(), which outlives every run.
 class TRunGenerators {
  public:
   explicit TRunGenerators(uint64_t seed);

@@ -121,13 +121,19 @@ void writeObservedLhoods(const TDataSimulator& sim) {
                     sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods);
 }
 
+// The files every parameter set of a run appends to.
+struct TRunReports {
+  TNexusTreeFiles trees;
+  TMRCAReport mrcaReport;
+};
+
 // How a parameter set ended: a failure to read or check its model stops the run at
 // once; a failed simulation ends it after the end-of-run messages.
 enum class TIterationOutcome { done, stop, simulationFailed };
 
 // Reads, checks and simulates parameter set k.
 TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators,
-                               TNexusTreeFiles& trees, uint64_t seed, int k, int numIterations) {
+                               TRunReports& reports, uint64_t seed, int k, int numIterations) {
   TSimSettings settings;
   settings.numIterations = numIterations;
   settings.iteration = k;
@@ -135,7 +141,8 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   std::cout << (TSimSettings::isPopGrowthInParFile
                     ? "\nPopulation growth detected in input file\n"
                     : "\nNo population growth detected in input file\n");
-  TDataSimulator sim(settings, &trees);
+  TDataSimulator sim(settings, &reports.trees,
+                     TSimSettings::recordMRCAs ? &reports.mrcaReport : nullptr);
   if (!buildDemeCollection(settings, sim.demeCollection)) {
     std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
               << std::endl;
@@ -148,7 +155,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
 
   std::ofstream batchList;
   if (OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
-  if (TSimSettings::outputTree) trees.writePAUPHeader(settings);
+  if (TSimSettings::outputTree) reports.trees.writePAUPHeader(settings);
 
   const long long numGenealogies =
       static_cast<long long>(run.numSims) * settings.numIndependentChroms;
@@ -168,7 +175,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
     return TIterationOutcome::simulationFailed;
   }
   writeObservedLhoods(sim);
-  if (TSimSettings::outputTree) trees.writePAUPTreeFooter(settings);
+  if (TSimSettings::outputTree) reports.trees.writePAUPTreeFooter(settings);
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
             << std::setprecision(3) << secs << " secs\n"
@@ -194,17 +201,19 @@ int runSequence(TRunOptions& run) {
 
   uint64_t seed = runSeed(run);
   TRunGenerators generators(seed);
-  TNexusTreeFiles trees;
   if (!writeSeedFile(seed)) return 1;
 
+  // One set of tree files and one MRCA report for the whole run, whatever its number
+  // of parameter sets.
+  TRunReports reports;
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
-    TIterationOutcome outcome = runIteration(run, generators, trees, seed, k, numIterations);
+    TIterationOutcome outcome = runIteration(run, generators, reports, seed, k, numIterations);
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::simulationFailed) status = 1;
   }
-  if (TSimSettings::recordMRCAs) closeMRCAReport();
-  trees.close();
+  reports.mrcaReport.close();
+  reports.trees.close();
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;

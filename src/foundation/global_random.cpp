@@ -62,22 +62,24 @@ void fill_icsi_log_table2(int n, std::vector<float>& table) {
   }
 }
 
-void GlobalRandom::initializeLookUpTables() {
-  assert(logPrecision >= 10 && logPrecision <= kFullPrecision);
+void TLogTables::build(int precision) {
+  assert(precision >= 10 && precision <= kFullPrecision);
   const std::size_t fullSize = std::size_t{1} << kFullPrecision;
   if (LOOKUP_TABLE23.size() != fullSize) fill_icsi_log_table2(kFullPrecision, LOOKUP_TABLE23);
-  if (LOOKUP_TABLE2.size() == (std::size_t{1} << logPrecision)) return;
-  if (logPrecision == kFullPrecision) {
+  if (LOOKUP_TABLE2.size() == (std::size_t{1} << precision)) return;
+  if (precision == kFullPrecision) {
     LOOKUP_TABLE2 = LOOKUP_TABLE23;  // same values, no need to recompute 2^23 logarithms
   } else {
-    fill_icsi_log_table2(logPrecision, LOOKUP_TABLE2);
+    fill_icsi_log_table2(precision, LOOKUP_TABLE2);
     LOOKUP_TABLE2.shrink_to_fit();
   }
 }
 
-void GlobalRandom::releaseLookUpTables() {
-  std::vector<float>().swap(LOOKUP_TABLE2);
-  std::vector<float>().swap(LOOKUP_TABLE23);
+TLogTables& GlobalRandom::logTables() {
+  // Never destroyed: generators held in globals (ranGenArray) and threads still
+  // running at exit can never see the tables freed.
+  static TLogTables* const tables = new TLogTables();
+  return *tables;
 }
 
 void GlobalRandom::seedState(uint64_t seed) {
@@ -91,7 +93,6 @@ void GlobalRandom::InitializeGenerator(uint64_t seed) {
   const std::size_t length = static_cast<std::size_t>(std::max(1, numRanNumToKeep));
   initializeLookUpTables();
   ranNums.assign(length, 0.0);
-  intRanNums.assign(length, 0);
   logRanNums.assign(length, 0.0f);
   seedState(seed);
   updateRanNums();
@@ -117,8 +118,9 @@ void GlobalRandom::updateRanNums() {
 void GlobalRandom::updateLogRanNums() {
   if (logRanNums.empty())
     logRanNums.assign(static_cast<std::size_t>(std::max(1, numRanNumToKeep)), 0.0f);
-  assert(LOOKUP_TABLE2.size() == (std::size_t{1} << logPrecision));
-  const float* table = LOOKUP_TABLE2.data();
+  const std::vector<float>& lookUp = logTables().LOOKUP_TABLE2;
+  assert(lookUp.size() == (std::size_t{1} << logPrecision));
+  const float* table = lookUp.data();
   const int shift = kFullPrecision - logPrecision;
   uint64_t a = s0, b = s1;
   for (float& logU : logRanNums) {

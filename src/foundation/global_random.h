@@ -8,15 +8,28 @@
 #include <memory>
 #include <vector>
 
+// The logarithm tables every generator reads. Their one owner is the process-wide
+// instance GlobalRandom::logTables(), made at first use and never freed, so no set-up
+// or end of a run (nor an estimation inside one) can free them under a generator that
+// still reads them. Written only by build() before worker threads start, read-only
+// afterwards.
+struct TLogTables {
+  // Builds both tables for `precision` bits (10 .. 23); does nothing when they are
+  // already built for it.
+  void build(int precision);
+
+  std::vector<float> LOOKUP_TABLE2;   // 2^precision entries, for the batches
+  std::vector<float> LOOKUP_TABLE23;  // 2^23 entries, full precision
+};
+
 class GlobalRandom {
  public:
   // Run switches, set by the driver before any generator is seeded.
   static inline int numRanNumToKeep = 20000;  // batch length (-K), at least 1
   static inline int logPrecision = 23;        // mantissa bits indexing LOOKUP_TABLE2, 10 .. 23
-  // Logarithm tables shared by every generator: written only by
-  // initializeLookUpTables() before worker threads start, read-only afterwards.
-  static inline std::vector<float> LOOKUP_TABLE2;   // 2^logPrecision entries, for the batches
-  static inline std::vector<float> LOOKUP_TABLE23;  // 2^23 entries, full precision
+
+  // The tables of every generator (see TLogTables).
+  static TLogTables& logTables();
 
   GlobalRandom() = default;
   // A copy would replay the same stream in two places.
@@ -27,9 +40,7 @@ class GlobalRandom {
 
   // Builds both tables for the current logPrecision; does nothing when they are
   // already built for it. Call on the main thread before any worker starts.
-  static void initializeLookUpTables();
-  // Frees both tables; the driver calls it once all generators are done.
-  static void releaseLookUpTables();
+  static void initializeLookUpTables() { logTables().build(logPrecision); }
 
   // Allocates the batches (numRanNumToKeep entries), seeds the state and fills
   // both batches, uniform deviates first. Builds the tables if they are missing.
@@ -63,12 +74,11 @@ class GlobalRandom {
     return out;
   }
 
-  std::vector<double> ranNums;      // batch of uniform deviates
-  std::vector<int32_t> intRanNums;  // allocated with the batches, never filled
-  std::vector<float> logRanNums;    // batch of logarithms of uniform deviates
-  int ranNumPos = 0;                // next entry of ranNums to hand out
-  int logRanNumPos = 0;             // next entry of logRanNums to hand out
-  uint64_t s0 = 0, s1 = 0;          // generator state
+  std::vector<double> ranNums;    // batch of uniform deviates
+  std::vector<float> logRanNums;  // batch of logarithms of uniform deviates
+  int ranNumPos = 0;              // next entry of ranNums to hand out
+  int logRanNumPos = 0;           // next entry of logRanNums to hand out
+  uint64_t s0 = 0, s1 = 0;        // generator state
   // Poisson cache, valid for the mean poissonLastMean (-1: nothing cached).
   double poissonSq = 0;       // sqrt(2m)
   double poissonLogMean = 0;  // ln m

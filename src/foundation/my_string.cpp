@@ -8,10 +8,16 @@ namespace {
 
 constexpr int kEof = std::char_traits<char>::eof();
 
-bool isBlank(int c) { return c == ' ' || c == '\t'; }
-bool isCleanSeparator(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(int c) {
+  return c == ' ' || c == '\t';
+}
+bool isCleanSeparator(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
 // Ends a line: newline, NUL, byte 255 (end-of-file marker of old text files) or EOF.
-bool endsLine(int c) { return c == '\n' || c == '\0' || c == 255 || c == kEof; }
+bool endsLine(int c) {
+  return c == '\n' || c == '\0' || c == 255 || c == kEof;
+}
 
 // Appends c unless the cap is reached: readers keep consuming input regardless.
 void store(std::string& s, int c) {
@@ -135,7 +141,9 @@ bool my_string::contains(const char* text) const {
   return text_.find(text) != std::string::npos;
 }
 
-bool my_string::contains(char c) const { return text_.find(c) != std::string::npos; }
+bool my_string::contains(char c) const {
+  return text_.find(c) != std::string::npos;
+}
 
 int my_string::rfind(const my_string& text) const {
   if (text.empty()) return -1;

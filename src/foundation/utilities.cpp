@@ -31,6 +31,7 @@ bool checkDirExist(const char* path) {
 
 double convert_string_to_double(const my_string& text, const my_string& context) {
   double value = std::strtod(text.c_str(), nullptr);
-  if (std::fabs(value) > std::numeric_limits<double>::max()) throw TException(context, ERROR_EXCEPTION);
+  if (std::fabs(value) > std::numeric_limits<double>::max())
+    throw TException(context, ERROR_EXCEPTION);
   return value;
 }

@@ -6,7 +6,9 @@
 
 // True when text starts with +, - or a digit and is entirely a base-10 integer.
 bool isInteger(const char* text);
-inline bool isInteger(const my_string& text) { return isInteger(text.c_str()); }
+inline bool isInteger(const my_string& text) {
+  return isInteger(text.c_str());
+}
 
 // Creates a directory (mode 0755) at path when nothing exists there; errors are ignored.
 void makeDir(const char* path);

@@ -4,25 +4,25 @@
 
 #include <sstream>
 
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
+#include "foundation/globals.h"
 #include "model/sim_settings.h"
 
-void openMRCAReport(const TSimSettings& s) {
+void TMRCAReport::open(const TSimSettings& s) {
 #pragma omp critical
   {
-    if (!mrcaStreamInitialized) {
-      mrcaStreamInitialized = true;
+    if (!opened) {
+      opened = true;
       std::string name = s.workingDirectory.c_str();
       name += s.genericName.c_str();
       name += "_mrca.txt";
-      mrcas.open(name, std::ios::trunc);
+      stream.open(name, std::ios::trunc);
       const bool recombining = !s.totRecRate.empty() && s.totRecRate[0] != 0;
-      mrcas << "==================================================================\n"
-            << "orvenna started on " << strTime << "\n\n"
-            << "TMRCAs per non-recombining segment\n"
-            << (recombining ? "Beg_segment\tEnd_segment" : "Locus\tSegment_length")
-            << "\tData_Type\tTime_(gen)\tdeme\tNum_Mutations\n";
+      stream << "==================================================================\n"
+             << "orvenna started on " << strTime << "\n\n"
+             << "TMRCAs per non-recombining segment\n"
+             << (recombining ? "Beg_segment\tEnd_segment" : "Locus\tSegment_length")
+             << "\tData_Type\tTime_(gen)\tdeme\tNum_Mutations\n";
     }
   }
 }
@@ -38,19 +38,19 @@ void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom) {
   text += line.str();
 }
 
-void writeBatchMRCALines(TBatchData& batch) {
+void TMRCAReport::writeBatchLines(TBatchData& batch) {
   if (batch.mrcaText.empty()) return;
 #pragma omp critical
-  mrcas << batch.mrcaText;
+  stream << batch.mrcaText;
   batch.mrcaText.clear();
 }
 
-void closeMRCAReport() {
+void TMRCAReport::close() {
 #pragma omp critical
   {
-    if (mrcaStreamInitialized && mrcas.is_open()) {
-      mrcas << std::endl;
-      mrcas.close();
+    if (stream.is_open()) {
+      stream << std::endl;
+      stream.close();
     }
   }
 }

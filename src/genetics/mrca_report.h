@@ -8,16 +8,27 @@
 class TBatchData;
 class TSimSettings;
 
-// The report stream, opened once per run by openMRCAReport.
-inline std::ofstream mrcas;
-inline bool mrcaStreamInitialized = false;
+// The report file of one run: the driver owns one per run and hands it to the data
+// simulator of every parameter set, which share it.
+class TMRCAReport {
+ public:
+  TMRCAReport() = default;
+  TMRCAReport(const TMRCAReport&) = delete;
+  TMRCAReport& operator=(const TMRCAReport&) = delete;
+  ~TMRCAReport() { close(); }
 
-// Opens workingDirectory + genericName + "_mrca.txt" and writes its header, unless
-// the run's report is open already.
-void openMRCAReport(const TSimSettings& s);
+  // Opens workingDirectory + genericName + "_mrca.txt" and writes its header, the
+  // first time only: the later parameter sets of the run append to the same report.
+  void open(const TSimSettings& s);
+  // Writes the kept lines of a batch to the report and empties them.
+  void writeBatchLines(TBatchData& batch);
+  // Ends the report with a line end and closes it (end of the run); nothing when it
+  // was never opened or is closed already.
+  void close();
+
+  std::ofstream stream;
+  bool opened = false;  // open() has run: the header is written
+};
+
 // Appends the line of chromosome c, simulated without recombination on c's genealogy.
 void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom);
-// Writes the kept lines of a batch to the report and empties them.
-void writeBatchMRCALines(TBatchData& batch);
-// Ends the report with a line end and closes it (end of the run).
-void closeMRCAReport();

@@ -8,8 +8,10 @@ enum DataType { MICROSAT = 0, RFLP = 1, DNA = 2, SNP = 3, STANDARD = 4, FREQ = 5
 
 class TBlock {
  public:
-  double recRate = 0;             // between adjacent sites of the block, per generation
-  double leftRecRate = 0;         // between the previous block's last site and this block's first
+  double recRate = 0;  // between adjacent sites of the block, per generation
+  // Between the last site of the nearest earlier block holding sites and this block's
+  // first site: that block's recRate (0 when no earlier block holds sites).
+  double leftRecRate = 0;
   double mutRate = 0;             // per site per generation
   double geomParam = 0;           // MICROSAT: generalised stepwise parameter
   double transitionRate = 0.333;  // DNA: proportion of transitions

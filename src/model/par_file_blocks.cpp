@@ -187,7 +187,14 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
 bool TSimSettings::appendBlock(TParLineReader& r, int s, const TBlock& read) {
   TBlock b = read;
   const int n = blocks[s].GetItemsInContainer();
-  b.leftRecRate = n > 0 ? blocks[s][n - 1].recRate : 0;
+  // A block without sites has no last site: the rate to this block's first site is
+  // that of the last block holding sites.
+  b.leftRecRate = 0;
+  for (int k = n - 1; k >= 0; --k) {
+    if (blocks[s][k].numSites == 0) continue;
+    b.leftRecRate = blocks[s][k].recRate;
+    break;
+  }
   b.firstPos = n > 0 ? blocks[s][n - 1].lastPos + 1 : 0;
   if (b.numSites > INT64_MAX - b.firstPos) {
     r.error("structure " + to_string(s + 1) + " holds more sites than can be numbered");
@@ -202,15 +209,20 @@ bool TSimSettings::appendBlock(TParLineReader& r, int s, const TBlock& read) {
   return true;
 }
 
+// The total rate sums the rates between every two adjacent sites of the chromosome: the
+// block's own rate inside a block, its leftRecRate before its first site. A block
+// without sites adds nothing.
 void TSimSettings::finishStructure(int s) {
   const MY_TArrayAsVector<TBlock>& list = blocks[s];
   double rec = 0;
   bool mixed = false;
+  bool sitesBefore = false;
   for (int k = 0; k < list.GetItemsInContainer(); ++k) {
+    if (k > 0 && list[k].dataType != list[k - 1].dataType) mixed = true;
+    if (list[k].numSites == 0) continue;
     rec += static_cast<double>(list[k].numSites - 1) * list[k].recRate;
-    if (k == 0) continue;
-    rec += list[k - 1].recRate;
-    if (list[k].dataType != list[k - 1].dataType) mixed = true;
+    if (sitesBefore) rec += list[k].leftRecRate;
+    sitesBefore = true;
   }
   totRecRate[s] = rec;
   hasMixedDataTypes[s] = mixed;

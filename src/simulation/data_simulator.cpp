@@ -144,8 +144,8 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
 
 }  // namespace
 
-TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles)
-    : settings(s), trees(treeFiles) {}
+TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRCAReport* report)
+    : settings(s), trees(treeFiles), mrcaReport(report) {}
 
 TDataSimulator::~TDataSimulator() = default;
 
@@ -203,7 +203,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     TBatchData& batch = batchCollections[i]->data;
     main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
     if (TSimSettings::outputTree && trees) trees->writeBatchTrees(batch);
-    if (TSimSettings::recordMRCAs) writeBatchMRCALines(batch);
+    if (mrcaReport) mrcaReport->writeBatchLines(batch);
   }
   return true;
 }
@@ -247,7 +247,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
   data.startSimulation(polSitesInfo, 0, settings.workingDirectory.c_str());
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
-  if (TSimSettings::recordMRCAs) openMRCAReport(settings);
+  if (mrcaReport) mrcaReport->open(settings);
   failedSimulation = -1;
   TBatchData& main = data;
   for (int n = 0; n < numSims; ++n) {

@@ -13,6 +13,7 @@
 #include "coalescent/deme_collection.h"
 #include "genetics/batch_data.h"
 
+class TMRCAReport;
 class TNexusTreeFiles;
 class TObsSimSFS;
 class TSimSettings;
@@ -25,9 +26,9 @@ struct TBatchWorker {
 
 class TDataSimulator {
  public:
-  // `settings` must outlive the simulator; `trees` (may be null) receives the
-  // genealogies when tree files are asked for.
-  TDataSimulator(TSimSettings& settings, TNexusTreeFiles* trees);
+  // `settings` must outlive the simulator; `trees` and `mrcaReport` (either may be
+  // null) receive the genealogies and the MRCA lines when they are asked for.
+  TDataSimulator(TSimSettings& settings, TNexusTreeFiles* trees, TMRCAReport* mrcaReport);
   TDataSimulator(const TDataSimulator&) = delete;
   TDataSimulator& operator=(const TDataSimulator&) = delete;
   ~TDataSimulator();
@@ -48,6 +49,7 @@ class TDataSimulator {
 
   TSimSettings& settings;
   TNexusTreeFiles* trees;
+  TMRCAReport* mrcaReport;
   // The main deme collection of the parameter set, built from the settings' records;
   // every batch worker starts each simulation from a copy of it.
   TDemeCollection demeCollection;

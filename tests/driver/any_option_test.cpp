@@ -87,13 +87,47 @@ TEST(AnyOption, LettersAndNamesShareASlot) {
   EXPECT_TRUE(p.parser.hasOptions());
 }
 
-TEST(AnyOption, PlainArgumentsAreCollected) {
-  TParsed p;
-  parse(p, {"--numsim", "10", "stray"});
-  EXPECT_EQ(p.parser.plainArguments, (std::vector<std::string>{"10", "stray"}));
+// Every argument the parser cannot use is listed once, in command-line order, with
+// the warning the driver prints for it; what it could use is still taken.
+TEST(AnyOption, IgnoredArgumentsAreListed) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {{"-n", "2", "-q"}, {}},
+      {{"--numsim", "10", "stray"},
+       {"Warning: unknown option \"--numsim\" ignored",
+        "Warning: argument \"10\" ignored: it is the value of no option",
+        "Warning: argument \"stray\" ignored: it is the value of no option"}},
+      {{"--numsim=10", "--=3", "--", "-"},
+       {"Warning: unknown option \"--numsim=10\" ignored",
+        "Warning: unknown option \"--=3\" ignored", "Warning: unknown option \"--\" ignored",
+        "Warning: unknown option \"-\" ignored"}},
+      {{"-Z", "-ZdY", "-dWn5"},
+       {"Warning: unknown option \"-Z\" ignored",
+        "Warning: unknown option letters \"ZY\" in \"-ZdY\" ignored",
+        "Warning: unknown option letter \"W\" in \"-dWn5\" ignored"}},
+      {{"-nZ"}, {}},  // Z is the glued value of -n
+      {{"-q", "--numsims"}, {"Warning: option \"--numsims\" ignored: no value follows it"}},
+      {{"-dn"}, {"Warning: option \"-n\" ignored: no value follows it"}},
+      {{"-i", "-n", "5"}, {"Warning: argument \"5\" ignored: it is the value of no option"}},
+  };
+  for (const auto& c : cases) {
+    TParsed p;
+    parse(p, c.args);
+    std::vector<std::string> warnings;
+    for (const AnyOption::TIgnoredArgument& ignored : p.parser.ignoredArguments)
+      warnings.push_back(AnyOption::ignoredWarning(ignored));
+    EXPECT_EQ(warnings, c.warnings) << ::testing::PrintToString(c.args);
+  }
+  TParsed used;
+  parse(used, {"-Zd", "-dWn5"});
+  EXPECT_TRUE(used.parser.getFlag("dsfs"));
+  EXPECT_STREQ(used.parser.getValue("numsims"), "5");
   TParsed none;
   parse(none, {});
   EXPECT_FALSE(none.parser.hasOptions());
+  EXPECT_TRUE(none.parser.ignoredArguments.empty());
 }
 
 TEST(AnyOption, UsageIsPrintedOnce) {

@@ -62,8 +62,40 @@ TEST(RunSequence, UnreadableModelStopsWithStatusOne) {
   std::ofstream(dir / "broken.par") << "title\n2\n//sizes\n1000\n";
   TProgramResult r = run(dir, {"-i", "broken.par", "-n", "1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Unable to read file broken.par\nUnable to read input files. Exit program.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      r.err.find("Unable to read file broken.par\nUnable to read input files. Exit program.\n"),
+      std::string::npos);
+}
+
+// Recombination is refused before anything is simulated, by the total rate of the
+// chromosome's adjacent sites: blocks without sites neither add to it nor cancel it.
+TEST(RunSequence, RecombiningChromosomesAreRefused) {
+  const std::string refusal =
+      "Recombining chromosomes are not available in this build of orvenna: nothing was "
+      "simulated\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> blocks;
+    bool refused;
+  } cases[] = {
+      {"within", {"DNA 1000 1e-8 2.5e-8"}, true},
+      {"between", {"DNA 10 0 2.5e-8", "DNA 10 0 2.5e-8"}, false},
+      {"emptyAfter", {"DNA 2 0.5 2.5e-8", "DNA 0 1.0 2.5e-8"}, true},
+      {"emptyOnly", {"DNA 1000 0 2.5e-8", "DNA 0 1.0 2.5e-8"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = prepareRun(std::string("rec_") + c.name);
+    std::string model =
+        "//model\n1\n//size\n1000\n//sample\n6\n//growth\n0\n//matrices\n0\n//events\n0\n"
+        "//chromosomes\n2 0\n//blocks\n" +
+        std::to_string(c.blocks.size()) + "\n//per block\n";
+    for (const std::string& block : c.blocks) model += block + "\n";
+    std::ofstream(dir / "model.par") << model;
+    TProgramResult r = run(dir, {"-i", "model.par", "-n", "1", "-r", "1"});
+    EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.err;
+    EXPECT_EQ(r.err.find(refusal) != std::string::npos, c.refused) << r.err;
+  }
 }
 
 TEST(RunSequence, AscertainmentMustFitTheModel) {

@@ -5,11 +5,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <set>
+#include <vector>
 
 #include "foundation/global_random.h"
+
+// Bytes requested from operator new by each thread of this test program, so that a
+// test can see what an operation allocates.
+thread_local std::size_t allocatedBytes = 0;
+
+void* operator new(std::size_t size) {
+  allocatedBytes += size;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -20,7 +39,6 @@ constexpr double kTwoToMinus64 = 0x1p-64;
 class GlobalRandomTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { GlobalRandom::initializeLookUpTables(); }
-  static void TearDownTestSuite() { GlobalRandom::releaseLookUpTables(); }
   void TearDown() override {
     GlobalRandom::numRanNumToKeep = savedBatch_;
     GlobalRandom::logPrecision = savedPrecision_;
@@ -73,9 +91,9 @@ float naiveLog(uint64_t out) {
   const float v = static_cast<float>(out);
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  const float log2v =
-      static_cast<float>(static_cast<int>(bits >> 23) - 127) +
-      GlobalRandom::LOOKUP_TABLE2[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logPrecision)];
+  const std::vector<float>& table = GlobalRandom::logTables().LOOKUP_TABLE2;
+  const float log2v = static_cast<float>(static_cast<int>(bits >> 23) - 127) +
+                      table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logPrecision)];
   return std::min(log2v * 0.6931472f - 44.36142f, 0.0f);
 }
 
@@ -118,6 +136,16 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
   for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
+}
+
+// A generator holds its two batches and nothing else: a third array of the batch
+// length would cost about 8 MB over the 101 generators of a run.
+TEST_F(GlobalRandomTest, InitialisationAllocatesOnlyTheBatches) {
+  GlobalRandom::numRanNumToKeep = 1000;
+  GlobalRandom g;
+  const std::size_t before = allocatedBytes;
+  g.InitializeGenerator(3);
+  EXPECT_EQ(allocatedBytes - before, 1000 * (sizeof(double) + sizeof(float)));
 }
 
 TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
@@ -168,7 +196,7 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
   };
   for (const Case& c : {Case{23, 1e-5, 0.0}, Case{18, 2e-5, 1e-6}, Case{10, 6e-4, 1e-4}}) {
     usePrecision(c.precision);
-    ASSERT_EQ(GlobalRandom::LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
+    ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
     const int n = 200000;  // one batch each, no refill
     GlobalRandom::numRanNumToKeep = n;
     GlobalRandom g, raw;
@@ -189,26 +217,24 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
 
 TEST_F(GlobalRandomTest, Tables) {
   usePrecision(10);
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2.size(), 1024u);
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23.size(), std::size_t{1} << 23);
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23[0], 0.0f);  // first point is exactly 1
-  for (int i : {0, 1, 511, 1023})                    // midpoints of the sub-intervals
-    EXPECT_NEAR(GlobalRandom::LOOKUP_TABLE2[i], std::log2(1.0 + (i + 0.5) / 1024.0), 1e-6) << i;
+  const TLogTables& tables = GlobalRandom::logTables();
+  EXPECT_EQ(tables.LOOKUP_TABLE2.size(), 1024u);
+  EXPECT_EQ(tables.LOOKUP_TABLE23.size(), std::size_t{1} << 23);
+  EXPECT_EQ(tables.LOOKUP_TABLE23[0], 0.0f);  // first point is exactly 1
+  for (int i : {0, 1, 511, 1023})             // midpoints of the sub-intervals
+    EXPECT_NEAR(tables.LOOKUP_TABLE2[i], std::log2(1.0 + (i + 0.5) / 1024.0), 1e-6) << i;
   for (int i : {1, 4194304, 8388607})
-    EXPECT_NEAR(GlobalRandom::LOOKUP_TABLE23[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+    EXPECT_NEAR(tables.LOOKUP_TABLE23[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
 
   // Rebuilding for the same precision keeps the tables in place.
-  const float* small = GlobalRandom::LOOKUP_TABLE2.data();
-  const float* full = GlobalRandom::LOOKUP_TABLE23.data();
+  const float* small = tables.LOOKUP_TABLE2.data();
+  const float* full = tables.LOOKUP_TABLE23.data();
   GlobalRandom::initializeLookUpTables();
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2.data(), small);
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE23.data(), full);
+  EXPECT_EQ(tables.LOOKUP_TABLE2.data(), small);
+  EXPECT_EQ(tables.LOOKUP_TABLE23.data(), full);
 
   usePrecision(23);
-  EXPECT_EQ(GlobalRandom::LOOKUP_TABLE2, GlobalRandom::LOOKUP_TABLE23);
-  GlobalRandom::releaseLookUpTables();
-  EXPECT_TRUE(GlobalRandom::LOOKUP_TABLE2.empty());
-  EXPECT_TRUE(GlobalRandom::LOOKUP_TABLE23.empty());
+  EXPECT_EQ(tables.LOOKUP_TABLE2, tables.LOOKUP_TABLE23);
 }
 
 // An output rounding to 2^64 in single precision must not give a positive logarithm.

@@ -25,7 +25,10 @@ TEST(MyStringRead, ReadLine) {
       {"leading blanks dropped", "   10 20\nnext", "10 20", "next"},
       {"tabs dropped", "\t 5\n", "5", ""},
       {"stops at NUL", std::string("ab\0cd", 5), "ab", "cd"},
-      {"stops at 255", "ab\xff" "cd", "ab", "cd"},
+      {"stops at 255",
+       "ab\xff"
+       "cd",
+       "ab", "cd"},
       {"end of input", "xyz", "xyz", ""},
       {"keeps carriage return", "a\r\n", "a\r", ""},
   };

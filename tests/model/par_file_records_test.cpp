@@ -182,6 +182,33 @@ TEST_F(ParFileRecords, BlockTotalsAndMissingNumbers) {
   EXPECT_EQ(s.getDataType(105, 0), STANDARD);  // beyond the last block
 }
 
+// Blocks without sites have no site pair to recombine between: they add nothing to the
+// total rate, whatever their own rate, and the block after one takes the rate of the
+// last block holding sites. A rate of 0.5 must not be cancelled to 0 by an empty block.
+TEST_F(ParFileRecords, BlocksWithoutSitesAddNoRecombination) {
+  const struct {
+    std::vector<std::string> blocks;
+    double totRecRate;
+    std::vector<double> leftRecRates;
+  } cases[] = {
+      {{"DNA 2 0.5 1e-7", "DNA 0 1.0 1e-7"}, 0.5, {0, 0.5}},
+      {{"DNA 0 0.3 1e-7"}, 0, {0}},
+      {{"DNA 0 0.3 1e-7", "DNA 3 0.1 1e-7"}, 0.2, {0, 0}},
+      {{"DNA 4 0.1 1e-7", "DNA 0 0.7 1e-7", "DNA 2 0.2 1e-7"}, 0.3 + 0.1 + 0.2, {0, 0.1, 0.1}},
+      {{"DNA 4 0 1e-7", "DNA 0 0.7 1e-7", "DNA 0 0.4 1e-7", "DNA 2 0 1e-7"}, 0, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.blocks));
+    TParText t;
+    t.structures = {{std::to_string(c.blocks.size()), c.blocks}};
+    ASSERT_TRUE(readText(s, t.text(), &err)) << err;
+    EXPECT_NEAR(s.totRecRate[0], c.totRecRate, 1e-12);
+    ASSERT_EQ(s.blocks[0].GetItemsInContainer(), static_cast<int>(c.leftRecRates.size()));
+    for (std::size_t k = 0; k < c.leftRecRates.size(); ++k)
+      EXPECT_DOUBLE_EQ(s.blocks[0][static_cast<int>(k)].leftRecRate, c.leftRecRates[k]) << k;
+  }
+}
+
 TEST_F(ParFileRecords, StructuresPerChromosomeAndEmptyStructures) {
   TSimSettings::compMAF = true;
   TParText t;
