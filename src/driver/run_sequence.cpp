@@ -83,14 +83,9 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
   return true;
 }
 
-// Spectrum pools and the observed-site table of the run (the latter made once), and the
-// likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
-bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run, int k) {
-  const TSimSettings& s = sim.settings;
-  const bool pooled = TSimSettings::computePooledSFS;
-  AFS::numSFSPools = pooled ? 1 : s.numSFSPools;
-  AFS::numDemes = pooled ? 1 : s.numDemes;
-  if (k == 0) AFS::createTotObsNumPolymSitesArray();
+// The spectrum accumulators of the model (they take their pools from its demes), and
+// the likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
+bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
   sim.oneSpectrumPerFile = run.jobs;
   if (!TSimSettings::compMAF && !TSimSettings::compDAF) return true;
   // Spectra that cannot be held are refused before anything is simulated.
@@ -150,7 +145,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   }
   sim.demeCollection.random = &generators.master;
   if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run) ||
-      !prepareSpectra(sim, run, k))
+      !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
 
   std::ofstream batchList;

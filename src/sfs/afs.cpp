@@ -6,8 +6,7 @@
 
 void AFS::createTotObsNumPolymSitesArray() {
   if (!totObsNumPolymSites.empty()) return;
-  const int rows = numDemes > numSFSPools ? numDemes : numSFSPools;
-  totObsNumPolymSites.resize(static_cast<std::size_t>(rows > 0 ? rows : 0));
+  totObsNumPolymSites.resize(sampSize.size());
   for (std::size_t i = 0; i < totObsNumPolymSites.size(); ++i)
     totObsNumPolymSites[i].assign(i + 1, 0.0);
 }
@@ -28,6 +27,7 @@ void AFS::setTags() {
 
 void AFS::allocateTables(const std::vector<int>& sizes) {
   const std::size_t k = sizes.size();
+  sampSize = sizes;
   jointSFS.assign(k, {});
   minEntry.assign(k, {});
   singletonLength.assign(k, {});
@@ -42,6 +42,9 @@ void AFS::allocateTables(const std::vector<int>& sizes) {
     totSampleSize += sizes[i];
   }
   totTreeLength = totSingletonLength = 0;
+  totObsNumSites = 0;
+  totObsNumPolymSites.clear();
+  createTotObsNumPolymSitesArray();
   hasAbsoluteValues = true;
   isConditioned = false;
   arraysCreated = true;
@@ -51,7 +54,6 @@ bool AFS::createArrays(const TDemeCollection& c) {
   if (arraysCreated) return true;
   std::vector<int> sizes;
   if (!getSFSPoolSizes(c, sizes)) return false;
-  sampSize = sizes;
   isPooled = false;
   allocateTables(sizes);
   return true;
@@ -61,10 +63,8 @@ bool AFS::createPooledArray(const TDemeCollection& c) {
   if (arraysCreated) return true;
   int total = 0;
   for (const TDeme& d : c.demes) total += d.sampleSize > 0 ? d.sampleSize : 0;
-  sampSize.assign(1, total);
-  numSFSPools = 1;
   isPooled = true;
-  allocateTables(sampSize);
+  allocateTables({total});
   return true;
 }
 
@@ -75,6 +75,8 @@ void AFS::resetArrays() {
   for (auto& row : singletonLength) row.assign(row.size(), 0.0);
   totTreeLength = totSingletonLength = 0;
   pooledInvalidMass = 0;
+  totObsNumSites = 0;
+  for (auto& row : totObsNumPolymSites) row.assign(row.size(), 0.0);
   hasAbsoluteValues = true;
   isConditioned = false;
 }
@@ -83,6 +85,7 @@ void AFS::deleteJointAFS() {
   jointSFS.clear();
   minEntry.clear();
   singletonLength.clear();
+  freeTotObsNumPolymSitesArray();
   arraysCreated = false;
 }
 

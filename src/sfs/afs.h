@@ -13,20 +13,10 @@ class TSFSTextReader;
 
 class AFS {
  public:
-  // --- run-wide values, written by the main thread before any worker starts -------
-  static inline std::vector<int> sampSize;      // genes of each pool
-  static inline int numDemes = 0;               // demes of the model (1 for pooled spectra)
-  static inline int numSFSPools = 0;            // pools (1 for pooled spectra)
-  static inline double mutRate = 0;             // per site and generation, for the likelihood
+  // --- run switches, written by the main thread before any worker starts -------------
   static inline bool foldedSFS = false;         // --foldedSFS
   static inline double minValidSFSEntry = 1.0;  // -C
   static inline bool includeMonoSites = true;   // -0 clears it
-  // Totals of the observed spectrum read last, for reports.  A likelihood always takes
-  // the totals of the observation it scores from that observation.
-  static inline double totObsNumSites = 0;
-  static inline std::vector<std::vector<double>> totObsNumPolymSites;  // [i][j], j <= i
-  static void createTotObsNumPolymSitesArray();
-  static void freeTotObsNumPolymSitesArray();
 
   // Floor of expected entries and log10 of it: the score of a site in an entry the
   // model cannot produce.
@@ -42,6 +32,10 @@ class AFS {
   bool createArrays(const TDemeCollection& c);
   // One pool holding every sampled gene of the collection.
   bool createPooledArray(const TDemeCollection& c);
+  // Observed totals of every pool and pair, zeroed, for the pools of the container
+  // (no-op once made); freeing them leaves the spectra in place.
+  void createTotObsNumPolymSitesArray();
+  void freeTotObsNumPolymSitesArray();
   // Zero entries and totals; the container holds absolute values again.
   void resetArrays();
   void resetPooledArray() { resetArrays(); }
@@ -120,6 +114,7 @@ class AFS {
   std::vector<std::vector<TSFSTable>> jointSFS;  // [i][j], j <= i; [i][i]: pool i
   long double totTreeLength = 0;                 // expected: all branch lengths added (time units)
   long double totSingletonLength = 0;            // expected: lengths of branches above one tip
+  std::vector<int> sampSize;                     // genes of each pool, set at creation
   int numValidPools = 0;                         // pools with a sample
   int totSampleSize = 0;
   bool isMAF = false;
@@ -127,6 +122,14 @@ class AFS {
   std::string jointFileTag;  // "_jointDAFpop" or "_jointMAFpop"
   std::string multiFileTag;  // "_DSFS" or "_MSFS"
   int numSims = 0;           // genealogies accumulated into an expected spectrum
+  // Expected: mutation rate per site and generation of the genealogies, which gives the
+  // probability that a site is monomorphic in likelihoods (0 when not known).
+  double mutRate = 0;
+  // Observed, for reports: the sites of the table last read or made relative (only the
+  // polymorphic ones when made relative without monomorphic sites), and the polymorphic
+  // sites of every pool and pair ([i][j], j <= i).
+  double totObsNumSites = 0;
+  std::vector<std::vector<double>> totObsNumPolymSites;
   bool hasAbsoluteValues = true;
   std::vector<std::vector<double>> minEntry;         // [i][j]: smallest positive relative entry
   std::vector<std::vector<double>> singletonLength;  // [i][j]: mass of singleton branches

@@ -36,7 +36,8 @@ double AFS::monoPart(double p0, const TSFSTable& o, double singletonLength, doub
   const double P0 = noMutationProba(*this);
   double m = P0 >= 0 ? (1 - P0) * p0 + P0 : p0;
   const double total = o.sum();
-  if (TSimSettings::noSingleton) m += singletonMonoProba(singletonLength, numSims, s, total);
+  if (TSimSettings::noSingleton)
+    m += singletonMonoProba(singletonLength, numSims, mutRate, s, total);
   return monoLogLHood(m, o[0] + s, total - o[0] - s);
 }
 
@@ -119,7 +120,7 @@ double AFS::computeTotLogLHood(const AFS& observed) {
 }
 
 void AFS::setExpJointAFStoObs() {
-  auto makeRelative = [](TSFSTable& t, int row, int col) {
+  auto makeRelative = [this](TSFSTable& t, int row, int col) {
     const double b = t.sum();
     const double polym = b - t[0];
     createTotObsNumPolymSitesArray();

@@ -12,13 +12,14 @@ bool skipHeaderLines(TSFSTextReader& in) {
   return in.lineNo > 0 || (in.nextLine("the header line") && in.nextLine("the label line"));
 }
 
-void setObservedTotals(const TSFSTable& t, int row, int col) {
-  AFS::totObsNumSites = t.sum();
-  AFS::createTotObsNumPolymSitesArray();
+// The totals of table (row, col) just read become those of its container.
+void setObservedTotals(AFS& a, int row, int col) {
+  const TSFSTable& t = a(row, col);
+  a.totObsNumSites = t.sum();
+  a.createTotObsNumPolymSitesArray();
   const std::size_t hi = static_cast<std::size_t>(row > col ? row : col);
   const std::size_t lo = static_cast<std::size_t>(row > col ? col : row);
-  if (hi < AFS::totObsNumPolymSites.size())
-    AFS::totObsNumPolymSites[hi][lo] = AFS::totObsNumSites - t[0];
+  if (hi < a.totObsNumPolymSites.size()) a.totObsNumPolymSites[hi][lo] = a.totObsNumSites - t[0];
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ bool AFS::readObsPopAFS(TSFSTextReader& in, int pool) {
   std::vector<double> values;
   if (!in.readCountsOnLine(poolSize(pool) + 1, values, what)) return false;
   pop(pool).v = values;
-  setObservedTotals(pop(pool), pool, pool);
+  setObservedTotals(*this, pool, pool);
   return true;
 }
 
@@ -52,6 +53,6 @@ bool AFS::readObsPopPairAFS(TSFSTextReader& in, int row, int col) {
     if (!in.readCountsOnLine(t.cols, values, what)) return false;
     for (int c = 0; c < t.cols; ++c) t(r, c) = values[static_cast<std::size_t>(c)];
   }
-  setObservedTotals(t, hi, lo);
+  setObservedTotals(*this, hi, lo);
   return true;
 }

@@ -12,15 +12,21 @@ bool TExpectedSFS::create(const TDemeCollection& c) {
       multiSFS& m = isMAF ? expMultiMAF : expMultiDAF;
       if (!m.createSFSdadiLike(c)) return false;
       for (TSFSCoord* coord : {&nodeCoord, &desc1Coord, &desc2Coord})
-        coord->initDadiLikePooledSFS(AFS::sampSize);
+        coord->initDadiLikePooledSFS(m.sampSize);
+      numPools = static_cast<int>(m.sampSize.size());
     } else {
       AFS& a = isMAF ? expMAF : expDAF;
       if (!(TSimSettings::computePooledSFS ? a.createPooledArray(c) : a.createArrays(c)))
         return false;
+      numPools = static_cast<int>(a.sampSize.size());
     }
   }
-  numPools = static_cast<int>(AFS::sampSize.size());
   return true;
+}
+
+void TExpectedSFS::setMutRate(double mutRate) {
+  for (AFS* a : {&expMAF, &expDAF}) a->mutRate = mutRate;
+  for (multiSFS* m : {&expMultiMAF, &expMultiDAF}) m->mutRate = mutRate;
 }
 
 void TExpectedSFS::reset() {
@@ -144,9 +150,9 @@ void TExpectedSFS::updateJointMSFS(int node, double l) {
 }
 
 void TExpectedSFS::addMulti(multiSFS& m, TSFSCoord& coord, const int* c, double l) {
-  if (static_cast<int>(coord.coord.size()) != numPools) coord.initDadiLikePooledSFS(AFS::sampSize);
+  if (static_cast<int>(coord.coord.size()) != numPools) coord.initDadiLikePooledSFS(m.sampSize);
   for (int k = 0; k < numPools; ++k) {
-    if (c[k] > AFS::sampSize[static_cast<std::size_t>(k)]) return;  // not this model's tips
+    if (c[k] > m.sampSize[static_cast<std::size_t>(k)]) return;  // not this model's tips
     coord.coord[static_cast<std::size_t>(k)] = c[k];
   }
   m.sfs[static_cast<std::size_t>(coord.index())] += l;
@@ -156,7 +162,7 @@ void TExpectedSFS::addMinorMulti(multiSFS& m, int node, double l) {
   const int d = numDescSFS[static_cast<std::size_t>(node)];
   const int* c = counts(node);
   for (int k = 0; k < numPools; ++k)
-    complement[static_cast<std::size_t>(k)] = AFS::sampSize[static_cast<std::size_t>(k)] - c[k];
+    complement[static_cast<std::size_t>(k)] = m.sampSize[static_cast<std::size_t>(k)] - c[k];
   if (2 * d < numTips) {
     addMulti(m, nodeCoord, c, l);
   } else if (2 * d > numTips) {

@@ -48,6 +48,9 @@ class TExpectedSFS {
   // absent) is the reference of the multidimensional floors.
   void setRelativeValues(const TObsAFS* observed);
   void setNumSims(int numSims);
+  // Mutation rate per site and generation of the genealogies, for the monomorphic term
+  // of the likelihoods and the rescale factors of every accumulator.
+  void setMutRate(double mutRate);
   // Likelihood columns: header names, or one log10 likelihood per observation.
   double computeLHoodsFromAFS(std::ostream& out, const TObsAFS& obs, bool headerOnly);
   double computeLHoodsFromMultiSFS(std::ostream& out, const TObsAFS& obs, bool headerOnly);

@@ -34,7 +34,6 @@ bool multiSFS::createSFSdadiLike(const TDemeCollection& c) {
   totTreeLength = totSingletonLength = 0;
   std::vector<int> sizes;
   if (!getSFSPoolSizes(c, sizes)) return false;
-  sampSize = sizes;
   const uint64_t entries = numEntries(sizes);
   if (entries < 1 || entries > static_cast<uint64_t>(kMaxSFSEntries)) {
     std::cerr << "multiSFS::createSFSdadiLike(): Unable to create multiJointSFS as totSFSEntries ("
@@ -42,6 +41,7 @@ bool multiSFS::createSFSdadiLike(const TDemeCollection& c) {
     creationFailed = true;
     return false;
   }
+  sampSize = sizes;
   numValidPools = 0;
   for (int n : sizes) {
     totSampleSize += n;
@@ -59,10 +59,6 @@ bool multiSFS::createSFSdadiLike(const TDemeCollection& c) {
 
 void multiSFS::createAndComputePosMultipliers() {
   const std::size_t k = sampSize.size();
-  bool same = multiSFSPosMult.size() == k;
-  for (std::size_t i = 0; same && i < k; ++i)
-    same = multiSFSPosMult[i].size() == static_cast<std::size_t>(sampSize[i]) + 1;
-  if (same && k > 0) return;
   multiSFSPosMult.assign(k, {});
   int mult = 1;
   for (std::size_t i = k; i-- > 0;) {
@@ -73,7 +69,7 @@ void multiSFS::createAndComputePosMultipliers() {
   }
 }
 
-int multiSFS::flatIndex(const std::vector<int>& coord) {
+int multiSFS::flatIndex(const std::vector<int>& coord) const {
   int x = 0;
   for (std::size_t k = 0; k < coord.size() && k < multiSFSPosMult.size(); ++k)
     x += multiSFSPosMult[k][static_cast<std::size_t>(coord[k])];
@@ -98,6 +94,8 @@ void multiSFS::resetSFS() {
 multiSFS& multiSFS::operator+=(const multiSFS& other) {
   if (sfs.empty()) {
     isMAF = other.isMAF;
+    sampSize = other.sampSize;
+    multiSFSPosMult = other.multiSFSPosMult;
     totSFSEntries = other.totSFSEntries;
     sfs = other.sfs;
     created = other.created;
@@ -109,8 +107,7 @@ multiSFS& multiSFS::operator+=(const multiSFS& other) {
   return *this;
 }
 
-std::vector<int> multiSFS::findSingletonEntries(bool isMAF, int totSFSEntries) {
-  createAndComputePosMultipliers();
+std::vector<int> multiSFS::findSingletonEntries() const {
   std::vector<int> list;
   for (const std::vector<int>& row : multiSFSPosMult) {
     if (row.size() < 2) continue;  // a pool without genes has no singleton

@@ -14,10 +14,6 @@ class multiSFS : public AFS {
  public:
   // Largest number of entries a spectrum may have.
   static constexpr int64_t kMaxSFSEntries = 5000000;
-  // multiSFSPosMult[k][c] = c x M_k, for the pool sizes of AFS::sampSize.
-  static inline std::vector<std::vector<int>> multiSFSPosMult;
-  // Builds the multipliers for the current pool sizes (again only when they changed).
-  static void createAndComputePosMultipliers();
   // An observed count that takes part in the likelihood on its own.
   static bool isValidObsEntry(double x) { return x >= minValidSFSEntry && x > 0; }
 
@@ -32,16 +28,14 @@ class multiSFS : public AFS {
 
   // --- entries ---------------------------------------------------------------------
   double* SFS(const TSFSCoord& c) { return &sfs[static_cast<std::size_t>(flatIndex(c.coord))]; }
-  static int flatIndex(const std::vector<int>& coord);
+  int flatIndex(const std::vector<int>& coord) const;
   // Adds 1 (or 0.5) at the coordinate and zeroes the coordinate.
   void incSFSandReset_c(TSFSCoord& c) { incAndReset(c, 1.0); }
   void incSFSHalfandReset_c(TSFSCoord& c) { incAndReset(c, 0.5); }
   // The entries of singleton sites (with MAF, also those where all genes but one carry
-  // the minor allele), ascending, each once, for the current pool sizes.
-  static std::vector<int> findSingletonEntries(bool isMAF, int totSFSEntries);
-  void identifySingletonEntries() {
-    singletonSFSEntriesCoord = findSingletonEntries(isMAF, totSFSEntries);
-  }
+  // the minor allele), ascending, each once, for the pool sizes of the spectrum.
+  std::vector<int> findSingletonEntries() const;
+  void identifySingletonEntries() { singletonSFSEntriesCoord = findSingletonEntries(); }
   // Observed sites in entries too rare to count alone (the all-zero entry apart).
   double invalidObsSites() const;
 
@@ -67,8 +61,12 @@ class multiSFS : public AFS {
   bool creationFailed = false;
   bool created = false;
   std::vector<int> singletonSFSEntriesCoord;  // from identifySingletonEntries
+  // multiSFSPosMult[k][c] = c x M_k for the pool sizes of the spectrum (sampSize).
+  std::vector<std::vector<int>> multiSFSPosMult;
 
  private:
+  // The multipliers for the pool sizes of the spectrum.
+  void createAndComputePosMultipliers();
   void incAndReset(TSFSCoord& c, double w);
   void writeValues(std::ostream& out, bool isObs) const;
 };

@@ -62,7 +62,7 @@ double multiSFS::computeLhood(const multiSFS& observed) const {
   const std::vector<double>& o = observed.sfs;
   const bool noSingleton = TSimSettings::noSingleton;
   std::vector<int> singletons;
-  if (noSingleton) singletons = findSingletonEntries(isMAF, totSFSEntries);
+  if (noSingleton) singletons = findSingletonEntries();
   // The all-zero entry belongs to the monomorphic term; rare entries are scored together.
   double L = 0, s = 0, rareCount = 0, rareMass = 0;
   for (std::size_t x = 1; x < sfs.size(); ++x) {
@@ -82,7 +82,7 @@ double multiSFS::computeLhood(const multiSFS& observed) const {
     const double P0 = noMutationProba(*this);
     double m = P0 >= 0 ? P0 : sfs[0];
     if (noSingleton)
-      m += singletonMonoProba(static_cast<double>(totSingletonLength), numSims, s, total);
+      m += singletonMonoProba(static_cast<double>(totSingletonLength), numSims, mutRate, s, total);
     L += monoLogLHood(m, o[0] + s, total - o[0] - s);
   }
   return L;
@@ -130,8 +130,7 @@ double multiSFS::computeRescaleFactorFromMultiSFS(const multiSFS& observed) cons
     return E != 0 && T != 0 ? (N - o0) / E : 1;
   }
   double s = 0;
-  for (int x : findSingletonEntries(isMAF, totSFSEntries))
-    s += observed.sfs[static_cast<std::size_t>(x)];
+  for (int x : findSingletonEntries()) s += observed.sfs[static_cast<std::size_t>(x)];
   const double E = perSim * (T - static_cast<double>(totSingletonLength)) * (N - s) * mutRate;
   return E != 0 ? (N - o0 - s) / E : 1;
 }

@@ -5,19 +5,19 @@
 namespace {
 
 // The dimensions line (number of pools, then each pool's size) must describe the
-// spectra of the model, or the values could not be laid out in them.
-bool checkDimensions(TSFSTextReader& in) {
+// spectrum of the model (pool sizes `sizes`), or the values could not be laid out in it.
+bool checkDimensions(TSFSTextReader& in, const std::vector<int>& sizes) {
   long long k = 0;
   if (!in.readDimension(k, "number of pools")) return false;
-  if (k != static_cast<long long>(AFS::sampSize.size()))
+  if (k != static_cast<long long>(sizes.size()))
     return in.fail("the file has " + std::to_string(k) + " pools where the model has " +
-                   std::to_string(AFS::sampSize.size()));
-  for (std::size_t p = 0; p < AFS::sampSize.size(); ++p) {
+                   std::to_string(sizes.size()));
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
     long long n = 0;
     if (!in.readDimension(n, "sample size of pool " + std::to_string(p))) return false;
-    if (n != AFS::sampSize[p])
+    if (n != sizes[p])
       return in.fail("pool " + std::to_string(p) + " has " + std::to_string(n) +
-                     " genes where the model has " + std::to_string(AFS::sampSize[p]));
+                     " genes where the model has " + std::to_string(sizes[p]));
   }
   in.skipRestOfLine();
   return true;
@@ -27,7 +27,7 @@ bool checkDimensions(TSFSTextReader& in) {
 
 bool multiSFS::readObsSFS(TSFSTextReader& in, bool first) {
   if (first && (!in.nextLine("the header line") || !in.nextLine("the dimensions line") ||
-                !checkDimensions(in)))
+                !checkDimensions(in, sampSize)))
     return false;
   double total = 0;
   for (int x = 0; x < totSFSEntries; ++x) {

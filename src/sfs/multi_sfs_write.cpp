@@ -10,7 +10,7 @@
 
 void multiSFS::writeValues(std::ostream& out, bool isObs) const {
   std::vector<int> singletons;
-  if (!isObs && TSimSettings::noSingleton) singletons = findSingletonEntries(isMAF, totSFSEntries);
+  if (!isObs && TSimSettings::noSingleton) singletons = findSingletonEntries();
   for (std::size_t x = 0; x < sfs.size(); ++x) {
     if (x > 0) out << "\t";
     if (!isObs && std::binary_search(singletons.begin(), singletons.end(), static_cast<int>(x)))

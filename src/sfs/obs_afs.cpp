@@ -69,13 +69,11 @@ bool TObsAFS::readObsAFS(const std::string& prefix, const TDemeCollection& c, bo
 
 bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF,
                               long long count) {
-  if (AFS::numSFSPools == 0) {
-    std::cerr << "TObsAFS::readObsJointAFS: AFS::numSFSPools ==0. Exiting..." << std::endl;
-    return false;
-  }
-  AFS::createTotObsNumPolymSitesArray();
+  // The pools of the model; a model without any is refused there (message written).
+  std::vector<int> sizes;
+  if (!getSFSPoolSizes(c, sizes)) return false;
+  const int pools = static_cast<int>(sizes.size());
   const std::vector<int> fileIndex = sfsFileIndices(c);
-  const int pools = AFS::numSFSPools;
   if (static_cast<int>(fileIndex.size()) != pools) {
     std::cerr << "TObsAFS::readObsJointAFS: the demes do not form " << pools << " pools"
               << std::endl;

@@ -23,9 +23,7 @@ bool readyAFS(std::unique_ptr<AFS>& acc, bool isMAF, bool pooled, const TDemeCol
 bool readyMulti(std::unique_ptr<multiSFS>& acc, bool isMAF, const TDemeCollection& c) {
   if (!acc) {
     acc = std::make_unique<multiSFS>(isMAF);
-    if (!acc->createSFSdadiLike(c)) return false;
-    multiSFS::createAndComputePosMultipliers();
-    return true;
+    return acc->createSFSdadiLike(c);
   }
   if (!acc->created) return acc->createSFSdadiLike(c);
   acc->resetSFS();
@@ -43,7 +41,8 @@ bool TObsSimSFS::prepareAccumulators(const TDemeCollection& c) {
   if (TSimSettings::isMultiSFS) {
     if ((maf || obsSimMultiMAF) && !readyMulti(obsSimMultiMAF, true, c)) return false;
     if ((daf || obsSimMultiDAF) && !readyMulti(obsSimMultiDAF, false, c)) return false;
-    multiCoord.initDadiLikePooledSFS(AFS::sampSize);
+    if (const multiSFS* m = obsSimMultiDAF ? obsSimMultiDAF.get() : obsSimMultiMAF.get())
+      multiCoord.initDadiLikePooledSFS(m->sampSize);
     return true;
   }
   const bool pooled = TSimSettings::computePooledSFS;
@@ -73,7 +72,7 @@ bool TObsSimSFS::computeObsMAFSandDAFS(const TBatchData& data, int /*index*/) {
       static_cast<double>(std::max<int64_t>(0, simulatedSites(data) - numUsableSNPs(data))));
   const bool multi = TSimSettings::isMultiSFS;
   const bool pooled = !multi && TSimSettings::computePooledSFS;
-  const int numPools = multi ? static_cast<int>(AFS::sampSize.size())
+  const int numPools = multi ? multiCoord.numDims
                              : (obsSimDAF   ? obsSimDAF->numPools()
                                 : obsSimMAF ? obsSimMAF->numPools()
                                             : 0);
@@ -160,8 +159,8 @@ void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
   const int numPools = static_cast<int>(counts.size());
   std::vector<int>& coord = multiCoord.coord;
   if (coord.size() != counts.size()) return;
-  auto size = [](int k) { return AFS::sampSize[static_cast<std::size_t>(k)]; };
   if (multiSFS* maf = TSimSettings::compMAF ? obsSimMultiMAF.get() : nullptr) {
+    auto size = [maf](int k) { return maf->sampSize[static_cast<std::size_t>(k)]; };
     const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
     if (monomorphicSite[i]) {
       maf->incSFSandReset_c(multiCoord);
@@ -179,7 +178,8 @@ void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
   }
   if (multiSFS* daf = TSimSettings::compDAF ? obsSimMultiDAF.get() : nullptr) {
     if (allAncestral[i] || allDerived[i]) return;
-    for (int k = 0; k < numPools; ++k) coord[std::size_t(k)] = size(k) - counts[std::size_t(k)][0];
+    for (int k = 0; k < numPools; ++k)
+      coord[std::size_t(k)] = daf->sampSize[std::size_t(k)] - counts[std::size_t(k)][0];
     daf->incSFSandReset_c(multiCoord);
   }
 }

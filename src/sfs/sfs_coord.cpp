@@ -1,11 +1,7 @@
 #include "sfs/sfs_coord.h"
 
-#include "sfs/afs.h"
-
 void TSFSCoord::initDadiLikePooledSFS(const std::vector<int>& sizes) {
-  numDims = AFS::numSFSPools;
-  if (numDims > static_cast<int>(sizes.size())) numDims = static_cast<int>(sizes.size());
-  if (numDims < 0) numDims = 0;
+  numDims = static_cast<int>(sizes.size());
   coord.assign(static_cast<std::size_t>(numDims), 0);
   posMult.assign(static_cast<std::size_t>(numDims), 1);
   for (int k = numDims - 2; k >= 0; --k)

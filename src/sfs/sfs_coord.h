@@ -6,7 +6,8 @@
 
 class TSFSCoord {
  public:
-  // numDims = AFS::numSFSPools, counts zeroed, M_{K-1} = 1, M_k = M_{k+1} x (sizes[k+1] + 1).
+  // One dimension per pool of `sizes` (the pool sizes of the spectrum indexed), counts
+  // zeroed, M_{K-1} = 1, M_k = M_{k+1} x (sizes[k+1] + 1).
   void initDadiLikePooledSFS(const std::vector<int>& sizes);
   int index() const {
     int x = 0;

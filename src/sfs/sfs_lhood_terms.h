@@ -15,21 +15,23 @@ inline double siteLogLHood(double obs, double p) {
   return p > 0 ? obs * std::log10(p) : obs * AFS::kLogMinProba;
 }
 
-// exp(-U), U = mean tree length x mutation rate: the probability that a site carries no
-// mutation on the expected genealogies; -1 when the spectrum holds no genealogy.
+// exp(-U), U = mean tree length x the spectrum's mutation rate: the probability that a
+// site carries no mutation on the expected genealogies; -1 when the spectrum holds no
+// genealogy.
 inline double noMutationProba(const AFS& e) {
   if (e.totTreeLength == 0 || e.numSims <= 0) return -1;
   const double u =
-      static_cast<double>(e.totTreeLength / e.numSims) * AFS::mutRate * TDemeCollection::CTTimeUnit;
+      static_cast<double>(e.totTreeLength / e.numSims) * e.mutRate * TDemeCollection::CTTimeUnit;
   return std::exp(-u);
 }
 
 // Probability that a site is a singleton left out of the likelihood (and so counted
-// with the monomorphic sites): from the singleton branch length when known, otherwise
-// the observed proportion s / totObs.
-inline double singletonMonoProba(double length, int numSims, double s, double totObs) {
+// with the monomorphic sites): from the singleton branch length of numSims genealogies
+// and the mutation rate when known, otherwise the observed proportion s / totObs.
+inline double singletonMonoProba(double length, int numSims, double mutRate, double s,
+                                 double totObs) {
   if (length > 0 && numSims > 0)
-    return 1 - std::exp(-(length / numSims) * TDemeCollection::CTTimeUnit * AFS::mutRate);
+    return 1 - std::exp(-(length / numSims) * TDemeCollection::CTTimeUnit * mutRate);
   return totObs != 0 ? s / totObs : 0;
 }
 

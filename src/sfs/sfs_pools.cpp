@@ -5,7 +5,6 @@
 
 #include "coalescent/deme_collection.h"
 #include "model/sim_settings.h"
-#include "sfs/afs.h"
 
 bool getSFSPoolSizes(const TDemeCollection& c, std::vector<int>& sizes) {
   std::vector<bool> used;
@@ -17,12 +16,12 @@ bool getSFSPoolSizes(const TDemeCollection& c, std::vector<int>& sizes) {
     used[static_cast<std::size_t>(d.sfsPool)] = true;
     maxPool = std::max(maxPool, d.sfsPool);
   }
-  AFS::numSFSPools = static_cast<int>(std::count(used.begin(), used.end(), true));
-  if (AFS::numSFSPools != maxPool + 1) {
+  const int numPools = static_cast<int>(std::count(used.begin(), used.end(), true));
+  if (numPools != maxPool + 1) {
     std::cerr << "Error! in getSFSPoolSizes(): Missing sfs pools. Check input files\n";
     return false;
   }
-  sizes.assign(static_cast<std::size_t>(AFS::numSFSPools), 0);
+  sizes.assign(static_cast<std::size_t>(numPools), 0);
   for (const TDeme& d : c.demes)
     if (d.sampleSize > 0 && d.sfsPool >= 0)
       sizes[static_cast<std::size_t>(d.sfsPool)] += d.sampleSize;

@@ -6,9 +6,9 @@
 
 class TDemeCollection;
 
-// Sample size of every pool (sizes[p] for p < AFS::numSFSPools), from the demes with a
-// sample and a pool; sets AFS::numSFSPools.  False, with a message, when a pool number
-// is skipped (pools 0 and 2 without 1).  Demes without a pool (-1) count nowhere.
+// Sample size of every pool (sizes[p], one entry per pool), from the demes with a
+// sample and a pool.  False, with a message, when a pool number is skipped (pools 0
+// and 2 without 1).  Demes without a pool (-1) count nowhere.
 bool getSFSPoolSizes(const TDemeCollection& c, std::vector<int>& sizes);
 
 // The number of pool p in file names: p itself when the parameter file gave pools

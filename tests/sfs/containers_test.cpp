@@ -16,7 +16,6 @@ TEST(SpectrumPools, PoolSizesSumTheirDemesAndSkippedPoolsAreRefused) {
   std::vector<int> sizes;
   ASSERT_TRUE(getSFSPoolSizes(demesWithPools({4, 2, 3}, {0, 0, 1}), sizes));
   EXPECT_EQ(sizes, (std::vector<int>{6, 3}));
-  EXPECT_EQ(AFS::numSFSPools, 2);
 
   // A sampled deme outside every pool (sfspool on some demes only) counts nowhere.
   ASSERT_TRUE(getSFSPoolSizes(demesWithPools({2, 3}, {0, -1}), sizes));
@@ -44,7 +43,6 @@ TEST(SpectrumPools, FileIndicesAreDemesWithoutSfspoolAndPoolsWithIt) {
 TEST(MultiSFS, FlatLayoutHasTheLastPoolFastestAndComplementsAtTheOtherEnd) {
   TSwitchGuard guard;
   multiSFS m(demesWithPools({2, 3}), false);
-  multiSFS::createAndComputePosMultipliers();
   ASSERT_TRUE(m.created);
   EXPECT_EQ(m.totSFSEntries, 12);
   struct Case {
@@ -52,18 +50,50 @@ TEST(MultiSFS, FlatLayoutHasTheLastPoolFastestAndComplementsAtTheOtherEnd) {
     int index;
   } cases[] = {{{0, 0}, 0}, {{1, 2}, 6}, {{1, 1}, 5}, {{2, 3}, 11}, {{0, 3}, 3}, {{2, 0}, 8}};
   for (const Case& k : cases) {
-    EXPECT_EQ(multiSFS::flatIndex(k.coord), k.index);
+    EXPECT_EQ(m.flatIndex(k.coord), k.index);
     std::vector<int> other{2 - k.coord[0], 3 - k.coord[1]};
-    EXPECT_EQ(multiSFS::flatIndex(other), m.totSFSEntries - 1 - k.index);
+    EXPECT_EQ(m.flatIndex(other), m.totSFSEntries - 1 - k.index);
   }
   TSFSCoord coord;
-  coord.initDadiLikePooledSFS(AFS::sampSize);
+  coord.initDadiLikePooledSFS(m.sampSize);
   coord.coord = {1, 2};
   m.incSFSHalfandReset_c(coord);
   EXPECT_EQ(coord.coord, (std::vector<int>{0, 0}));
   coord.coord = {1, 2};
   m.incSFSandReset_c(coord);
   EXPECT_EQ(m.sfs[6], 1.5);
+}
+
+TEST(SpectrumContainers, SpectraOfSeveralModelsKeepTheirOwnPools) {
+  TSwitchGuard guard;
+  // Containers of one model made, then containers of another: each keeps the pools,
+  // layout and singleton entries of the model it was made for.
+  multiSFS first(demesWithPools({2, 3}), false);
+  AFS pairs(false);
+  ASSERT_TRUE(pairs.createArrays(demesWithPools({4, 2})));
+  multiSFS second(demesWithPools({1, 1, 4}), true);
+  AFS pooled(true);
+  ASSERT_TRUE(pooled.createPooledArray(demesWithPools({3, 2, 1})));
+  ASSERT_TRUE(first.created && second.created);
+
+  EXPECT_EQ(first.sampSize, (std::vector<int>{2, 3}));
+  EXPECT_EQ(second.sampSize, (std::vector<int>{1, 1, 4}));
+  EXPECT_EQ(pairs.sampSize, (std::vector<int>{4, 2}));
+  EXPECT_EQ(pooled.sampSize, (std::vector<int>{6}));
+  EXPECT_EQ(pairs.totObsNumPolymSites.size(), 2u);
+  EXPECT_EQ(pooled.totObsNumPolymSites.size(), 1u);
+  // Multipliers M = (4, 1) and (10, 5, 1).
+  EXPECT_EQ(first.flatIndex({2, 1}), 9);
+  EXPECT_EQ(second.flatIndex({1, 0, 3}), 13);
+  EXPECT_EQ(first.findSingletonEntries(), (std::vector<int>{1, 4}));
+  EXPECT_EQ(second.findSingletonEntries(), (std::vector<int>{1, 5, 9, 10, 14, 18}));
+  // A copy, and a sum into an empty container, keep the layout of the spectrum.
+  multiSFS sum(false);
+  sum += first;
+  EXPECT_EQ(sum.sampSize, first.sampSize);
+  EXPECT_EQ(sum.flatIndex({2, 3}), 11);
+  const multiSFS copy = second;
+  EXPECT_EQ(copy.flatIndex({1, 1, 4}), 19);
 }
 
 TEST(MultiSFS, SpectraAboveFiveMillionEntriesAreRefusedWithoutWrapping) {

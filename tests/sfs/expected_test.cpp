@@ -112,6 +112,29 @@ TEST(ExpectedSFS, EveryLayoutMatchesTheNaiveEnumerationOfBranches) {
   }
 }
 
+TEST(ExpectedSFS, AccumulatorsOfTwoModelsFillTheirOwnSpectra) {
+  TSwitchGuard guard;
+  // Pools of 2 and 1 genes, then of 2, 2 and 2: both sets of accumulators made before
+  // either genealogy is added, in both orders.
+  for (bool smallFirst : {true, false}) {
+    TGenealogy small(kGenealogies[1].newick, kGenealogies[1].pools);
+    TGenealogy large(kGenealogies[5].newick, kGenealogies[5].pools);
+    const TGenealogy* models[] = {smallFirst ? &small : &large, smallFirst ? &large : &small};
+    std::vector<TExpectedSFS> accs;
+    for (const TGenealogy* g : models) accs.push_back(accumulators(g->c, true));
+    for (int k = 0; k < 2; ++k) accumulate(accs[std::size_t(k)], models[k]->c.tree);
+    for (int k = 0; k < 2; ++k)
+      for (bool maf : {false, true}) {
+        const TDemeCollection& c = models[k]->c;
+        const TExpectedSFS& acc = accs[std::size_t(k)];
+        EXPECT_EQ((maf ? acc.expMultiMAF : acc.expMultiDAF).sfs,
+                  sfstest::naiveSpectra(c.tree, poolSizes(c), maf).multi)
+            << (smallFirst ? "small first, model " : "large first, model ") << k
+            << (maf ? " MAF" : " DAF");
+      }
+  }
+}
+
 TEST(ExpectedSFS, SimulatedGenealogiesMatchTheNaiveEnumeration) {
   TSwitchGuard guard;
   coaltest::TModel model({1000, 500, 800}, {3, 2, 2});

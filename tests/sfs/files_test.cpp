@@ -192,7 +192,11 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
   ASSERT_EQ(obs.obsDAF.size(), 2u);
   EXPECT_EQ(obs.obsDAF[0].pop(0).v, (std::vector<double>{7, 2, 1, 0}));
   EXPECT_EQ(obs.obsDAF[1].pop(0).v, (std::vector<double>{8, 1, 1.5, 1}));
-  EXPECT_EQ(AFS::totObsNumSites, 11.5);
+  // Each observation keeps its own totals: all sites, and the polymorphic ones.
+  EXPECT_EQ(obs.obsDAF[0].totObsNumSites, 10);
+  EXPECT_EQ(obs.obsDAF[0].totObsNumPolymSites[0][0], 3);
+  EXPECT_EQ(obs.obsDAF[1].totObsNumSites, 11.5);
+  EXPECT_EQ(obs.obsDAF[1].totObsNumPolymSites[0][0], 3.5);
 
   c = demesWithPools({1, 2});
   writeFile(dir + "/two_jointMAFpop1_0.obs",
@@ -202,6 +206,8 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
   ASSERT_EQ(obs.obsMAF.size(), 2u);
   EXPECT_EQ(obs.obsMAF[0](1, 0).v, (std::vector<double>{5, 1, 2, 0, 1, 1}));
   EXPECT_EQ(obs.obsMAF[1](1, 0).v, (std::vector<double>{6, 0, 1, 1, 0, 2}));
+  EXPECT_EQ(obs.obsMAF[1].totObsNumSites, 10);
+  EXPECT_EQ(obs.obsMAF[1].totObsNumPolymSites[1][0], 4);
 }
 
 TEST(SpectrumFiles, FilesThatDoNotFitTheModelAreRefusedWithTheirName) {

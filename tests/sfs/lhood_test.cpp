@@ -103,11 +103,11 @@ double pairFormula(const std::vector<double>& p, const std::vector<double>& o, d
 TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning) {
   TSwitchGuard guard;
   TDemeCollection c = demesWithPools({2, 1});  // joint spectrum 3 x 2
-  AFS::mutRate = 2e-8;
   const std::vector<double> p{0.4, 0.2, 0.1, 0.1, 0.15, 0.05};
   AFS expected = spectrum(c, p, true);
   expected.totTreeLength = 3;  // time units over numSims genealogies
   expected.numSims = 2;
+  expected.mutRate = 2e-8;
   const double P0 = std::exp(-(3.0 / 2) * 2e-8 * 1e6);
   const std::vector<double> first{100, 7, 3, 1, 2, 4}, second{500, 1, 0, 2, 9, 5};
   AFS obs1 = spectrum(c, first, false), obs2 = spectrum(c, second, false);
@@ -143,12 +143,12 @@ TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning)
 TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
   TSwitchGuard guard;
   TSimSettings::noSingleton = true;
-  AFS::mutRate = 1e-8;
   TDemeCollection c = demesWithPools({4});
   const std::vector<double> p{0.5, 0.2, 0.15, 0.1, 0.05}, o{80, 9, 6, 3, 2};
   AFS expected = spectrum(c, p, true);
   expected.totTreeLength = 4;
   expected.numSims = 4;
+  expected.mutRate = 1e-8;
   expected.singletonLen(0, 0) = 0.5;
   // Conditioned on polymorphism, then without class 1.
   std::vector<double> q(5);
@@ -163,7 +163,6 @@ TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
 
 TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
   TSwitchGuard guard;
-  AFS::mutRate = 1e-8;
   TDemeCollection c = demesWithPools({1, 2});  // 6 entries
   multiSFS expected(c, false), observed(c, false);
   expected.sfs = {0, 0.3, 0.1, 0.25, 0.2, 0.15};
@@ -171,6 +170,7 @@ TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
   expected.isConditioned = true;
   expected.totTreeLength = 2;
   expected.numSims = 1;
+  expected.mutRate = 1e-8;
   observed.sfs = {200, 5, 0.5, 4, 0, 2};
   // Entry 2 (half a site) is too rare to count alone: it is scored with the mass of the
   // rare entries; entry 4 was never observed.
@@ -227,15 +227,21 @@ TEST(Likelihood, ColumnsAndRescaleFactors) {
   EXPECT_EQ(lhood.str(), "\tMAFLHood\tDAFLHood\t-12.34568");
 
   // Polymorphic sites expected from the tree length: 100 sites x 1e-8 x 1e6 x 5 = 5.
-  AFS::mutRate = 1e-8;
-  multiSFS m(demesWithPools({1, 1}), false), o(demesWithPools({1, 1}), false);
-  m.totTreeLength = 5;
-  m.numSims = 1;
+  TSimSettings::isMultiSFS = true;
+  TExpectedSFS multi;
+  ASSERT_TRUE(multi.create(demesWithPools({1, 1})));
+  multi.setNumSims(1);
+  multi.setMutRate(1e-8);
+  multiSFS o(demesWithPools({1, 1}), false);
   o.sfs = {90, 6, 4, 0};
-  EXPECT_DOUBLE_EQ(m.computeRescaleFactorFromMultiSFS(o), 2.0);
+  for (multiSFS* m : {&multi.expMultiDAF, &multi.expMultiMAF}) {
+    m->totTreeLength = 5;
+    EXPECT_DOUBLE_EQ(m->computeRescaleFactorFromMultiSFS(o), 2.0);
+  }
   AFS pair = spectrum(demesWithPools({1, 1}), {0.5, 0.25, 0.25, 0}, true);
   pair.totTreeLength = 5;
   pair.numSims = 1;
+  pair.mutRate = 1e-8;
   // w = 0.5: 100 sites x 1e-8 x 1e6 x 5 x 0.5 = 2.5 expected, 10 observed.
   EXPECT_DOUBLE_EQ(pair.computeRescaleFactorFromAFS(spectrum(demesWithPools({1, 1}), o.sfs, false)),
                    4.0);

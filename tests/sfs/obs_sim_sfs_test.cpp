@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/global_random.h"
+#include "sfs/sfs_pools.h"
 #include "sim_data_fixture.h"
 
 namespace {
@@ -120,8 +121,11 @@ TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
       for (const auto& sites : chroms)
         for (const std::string& s : sites)
           if (s[0] != '#') dnaSites.push_back(s);
-      const sfstest::TNaiveObserved naive = naiveObserved(
-          dnaSites, poolOf, AFS::sampSize, double(numSites) - double(dnaSites.size()));
+      std::vector<int> sizes;
+      ASSERT_TRUE(getSFSPoolSizes(c.collection, sizes));
+      if (mode == 1) sizes = {N};
+      const sfstest::TNaiveObserved naive =
+          naiveObserved(dnaSites, poolOf, sizes, double(numSites) - double(dnaSites.size()));
       const std::string what = std::string(k.name) + ", mode " + std::to_string(mode);
       if (mode == 2) {
         EXPECT_EQ(obs.obsSimMultiDAF->sfs, naive.multiDAF) << what;

@@ -32,15 +32,13 @@ struct TSwitchGuard {
                              TSimSettings::computePooledSFS, TSimSettings::noSingleton,
                              TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
                              TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
-                             AFS::includeMonoSites, AFS::mutRate, AFS::numDemes, AFS::numSFSPools,
-                             AFS::sampSize);
+                             AFS::includeMonoSites);
     return [s] {
       std::tie(TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
                TSimSettings::computePooledSFS, TSimSettings::noSingleton,
                TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
                TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
-               AFS::includeMonoSites, AFS::mutRate, AFS::numDemes, AFS::numSFSPools,
-               AFS::sampSize) = s;
+               AFS::includeMonoSites) = s;
     };
   }
   std::function<void()> restore;
@@ -59,7 +57,6 @@ inline TDemeCollection demesWithPools(const std::vector<int>& samples,
     c.demes[d].sampleSize = samples[d];
     c.demes[d].sfsPool = pools.empty() ? (samples[d] > 0 ? next++ : -1) : pools[d];
   }
-  AFS::numDemes = c.numDemes;
   return c;
 }
 
