@@ -111,7 +111,7 @@ bool TBatchData::sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts
   const TTree& tree = collection.tree;
   if (tree.root == nullptr) {
 #pragma omp critical
-    std::cerr << "TDemeCollection::sprinkleDNAMutationsNoRec(): no genealogy for chromosome "
+    std::cerr << "TBatchData::sprinkleDNAMutationsNoRec(): no genealogy for chromosome "
               << curChrom + 1 << std::endl;
     return false;
   }

@@ -11,7 +11,7 @@ bool TBatchData::openPolymSite(int64_t position, DataType type) {
   TNode* root = collection.tree.root;
   if (root == nullptr || curPolSitesInfo == nullptr) {
 #pragma omp critical
-    std::cerr << "TDemeCollection::openPolymSite(): no genealogy or no site list for chromosome "
+    std::cerr << "TBatchData::openPolymSite(): no genealogy or no site list for chromosome "
               << curChrom + 1 << std::endl;
     return false;
   }

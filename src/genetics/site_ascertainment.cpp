@@ -35,7 +35,7 @@ bool TBatchData::flagSitesMeetingAscertainmentCondition(int d) {
       if (sites[k].dataType != DNA || !differsInPanel(m, panel, k)) continue;
       const int64_t index = offset + k;
       if (index > std::numeric_limits<int>::max()) {
-        std::cerr << "TDeme::flagSitesMeetingAscertainmentCondition(): too many polymorphic "
+        std::cerr << "TBatchData::flagSitesMeetingAscertainmentCondition(): too many polymorphic "
                      "sites to number ("
                   << index + 1 << ")" << std::endl;
         return false;

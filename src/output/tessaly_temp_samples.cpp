@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* const kWhere = "TDemeCollection::writeLociToTessalyFileFromTempFiles(): ";
+const char* const kWhere = "writeLociToTessalyFileFromTempFiles(): ";
 
 // Parses the file at `path` into one state per polymorphic site of the simulation.
 bool readGeneStates(const TSiteLists& lists, const std::string& path, int64_t numSites,
