@@ -27,9 +27,9 @@ class TNullBuffer : public std::streambuf {
 inline std::string describeModel(const TSimSettings& s) {
   std::ostringstream o;
   o << s.numDemes << ' ' << s.totSampleSize << ' ' << s.numEvents << ' ' << s.numIndependentChroms
-    << ' ' << s.numChromStructures << ' ' << TSimSettings::numMigMat << ' '
-    << TSimSettings::numSFSPools << ' ' << TSimSettings::connectablePops.GetItemsInContainer()
-    << ' ' << TSimSettings::popToConnect << ' ' << s.migrMatrices.GetItemsInContainer() << '|';
+    << ' ' << s.numChromStructures << ' ' << s.numMigMat << ' ' << TSimSettings::numSFSPools << ' '
+    << TSimSettings::connectablePops.GetItemsInContainer() << ' ' << TSimSettings::popToConnect
+    << ' ' << s.migrMatrices.GetItemsInContainer() << '|';
   for (int i = 0; i < s.numDemes; ++i)
     o << s.demeSizes[i] << ',' << s.sampleSizes[i] << ',' << s.sampleAges[i] << ','
       << s.deathTimes[i] << ',' << s.admixedDemes.items[static_cast<std::size_t>(i)] << ','

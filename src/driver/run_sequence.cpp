@@ -129,9 +129,8 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   settings.numIterations = numIterations;
   settings.iteration = k;
   if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
-  std::cout << (TSimSettings::isPopGrowthInParFile
-                    ? "\nPopulation growth detected in input file\n"
-                    : "\nNo population growth detected in input file\n");
+  std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
+                                              : "\nNo population growth detected in input file\n");
   if (!buildDemeCollection(settings, settings.demeCollection)) {
     std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
               << std::endl;

@@ -153,10 +153,7 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
   }
   v.numSites = static_cast<int64_t>(sites);
   is >> v.recRate >> v.mutRate;
-  if (type == DNA) {
-    is >> v.transitionRate;
-    isDNA = true;
-  }
+  if (type == DNA) is >> v.transitionRate;
   if (type == MICROSAT) {
     double range = v.rangeConstraint;
     is >> v.geomParam >> range;

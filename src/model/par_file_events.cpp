@@ -41,7 +41,6 @@ bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo
     migrMatrices.Add(zero);
     return true;
   }
-  isMigrationInParFile = true;
   for (int m = 0; m < numMatrices; ++m) {
     r.skipLine();
     TMigrationMatrix matrix;

@@ -66,6 +66,7 @@ void TSimSettings::clearModelRecords() {
   events = MY_TSArrayAsVector<THistoricalEvent>(10, 10);
   numEvents = 0;
   numMigMat = 0;
+  isPopGrowthInParFile = false;
   writeExpectedSFS = false;
   hasInstantBottleneck = false;
   isRecombiningModel = false;

@@ -33,6 +33,7 @@ class TSimSettings : public TSimSettingsSwitches {
   MY_TArrayAsVector<double> sampleAges;  // generations
   MY_TArrayAsVector<double> inbreedingCoefs;
   MY_TArrayAsVector<double> growthRates;  // per generation
+  bool isPopGrowthInParFile = false;      // a growth rate, or an event's new one, is not 0
   MY_TArrayAsVector<int64_t> deathTimes;  // last event moving all lineages away, 0 if none
 
   // The main deme collection of this parameter set, built from the records above;
@@ -40,6 +41,7 @@ class TSimSettings : public TSimSettingsSwitches {
   TDemeCollection demeCollection;
 
   // --- migration and events ----------------------------------------------
+  int numMigMat = 0;                                 // matrices in the file (0: one zero matrix)
   MY_TArrayAsVector<TMigrationMatrix> migrMatrices;  // rates x CTTimeUnit
   MY_TSArrayAsVector<THistoricalEvent> events{10, 10};
   int numEvents = 0;
@@ -77,11 +79,7 @@ class TSimSettings : public TSimSettingsSwitches {
 
   // --- statics of one parameter set or of the whole run --------------------
   static inline my_string workingDirectory;  // genericName + "/"
-  static inline int numMigMat = 0;
-  static inline bool isMigrationInParFile = false;
-  static inline bool isPopGrowthInParFile = false;
-  static inline bool isDNA = false;
-  static inline std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none
+  static inline std::vector<int> sfsPools;   // spectrum pool of each deme, -1 for none
   static inline int numSFSPools = 0;
   static inline bool foundSFSPool = false;
   static inline MY_TArrayAsVector<int> connectablePops;

@@ -41,9 +41,6 @@ inline void resetReaderSwitches() {
   TSimSettings::parFileName = " ";
   TDemeCollection::isInbreeding = false;
   TDemeCollection::printChromAdmOrigins = false;
-  TSimSettings::isPopGrowthInParFile = false;
-  TSimSettings::isMigrationInParFile = false;
-  TSimSettings::isDNA = false;
   std::cout.flags(std::ios::dec | std::ios::skipws);
   std::cout.precision(6);
 }
