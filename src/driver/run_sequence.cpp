@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
 #include "foundation/globals.h"
+#include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 #include "sfs/afs.h"
@@ -97,7 +97,7 @@ bool prepareSpectra(TSimSettings& s, const TRunOptions& run, int k) {
     return false;
   }
   const long long numObs = (static_cast<long long>(run.numBoot) + 1) * run.numSims;
-  if (numObs > std::numeric_limits<int>::max()) {
+  if (numObs > kIntMax) {
     std::cerr << "Too many observed spectra to score (" << numObs << " = (" << run.numBoot
               << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
     return false;
