@@ -1,33 +1,57 @@
 # Build, demo and test entry points; the README and CI call these targets.
 BUILD ?= build
 ASAN  ?= build-asan
+CLANG ?= build-clang
 JOBS  ?= 2
+# Folders the formatting check leaves out (none).
+FORMAT_SKIP ?=
+# Tests whose names contain this word are long statistical checks, left out of the
+# sanitizer and clang passes.
+LONG_TESTS ?= Slow
 
-.PHONY: all build demo test test-release test-sanitizers clean
+.PHONY: all packages configure build demo test check-format test-release test-sanitizers \
+        test-clang clean
 
 all: build
 
-build:
+# The Debian packages of the build and the tests: installed when missing (as root).
+packages:
+	tools/require_packages.sh
+
+configure: packages
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Runs orvenna on the bundled two-deme model inside build/demo.
-demo: build
+# Builds the orvenna executable alone and runs it on the bundled two-deme model
+# inside build/demo.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target orvenna
 	mkdir -p $(BUILD)/demo
 	cp examples/two_demes.par $(BUILD)/demo/
 	cd $(BUILD)/demo && ../orvenna -i two_demes.par -n 10 -r 1234
 
-# The whole suite: a Release pass, then a pass under AddressSanitizer and
-# UndefinedBehaviorSanitizer without the long statistical tests.
-test: test-release test-sanitizers
+# The whole suite: the formatting check, a Release pass (the default compiler, gcc on
+# Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer, and a Release
+# pass built with clang.
+test: packages check-format test-release test-sanitizers test-clang
+
+check-format: packages
+	tools/check_format.sh $(FORMAT_SKIP)
 
 test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-test-sanitizers:
+test-sanitizers: packages
 	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
-	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -E Slow
+	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
+
+test-clang: packages
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=OFF
+	cmake --build $(CLANG) -j $(JOBS)
+	cd $(CLANG) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(CLANG)

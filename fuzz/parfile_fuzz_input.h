@@ -27,7 +27,7 @@ class TNullBuffer : public std::streambuf {
 inline std::string describeModel(const TSimSettings& s) {
   std::ostringstream o;
   o << s.numDemes << ' ' << s.totSampleSize << ' ' << s.numEvents << ' ' << s.numIndependentChroms
-    << ' ' << s.numChromStructures << ' ' << TSimSettings::numMigMat << ' ' << s.numSFSPools << ' '
+    << ' ' << s.numChromStructures << ' ' << s.numMigMat << ' ' << s.numSFSPools << ' '
     << s.connectablePops.GetItemsInContainer() << ' ' << s.popToConnect << ' '
     << s.migrMatrices.GetItemsInContainer() << '|';
   for (int i = 0; i < s.numDemes; ++i)

@@ -4,12 +4,12 @@
 
 #include <limits>
 
+#include "foundation/utilities.h"
+
 // Standard decimal conversion: leading blanks skipped, longest numeric prefix, 0 if none.
 double decimalValue(const char* text);
 
 inline constexpr double kNoLowerBound = -std::numeric_limits<double>::infinity();
-inline constexpr double kIntMin = std::numeric_limits<int>::min();
-inline constexpr double kIntMax = std::numeric_limits<int>::max();
 
 // Base-10 integer conversion of the text (0 when it holds no number). Values outside
 // [low, high] (and anything beyond the 32-bit range) are refused: the message is

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,6 +16,7 @@
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
 #include "foundation/globals.h"
+#include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 #include "output/nexus_trees.h"
@@ -95,7 +95,7 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
     return false;
   }
   const long long numObs = (static_cast<long long>(run.numBoot) + 1) * run.numSims;
-  if (numObs > std::numeric_limits<int>::max()) {
+  if (numObs > kIntMax) {
     std::cerr << "Too many observed spectra to score (" << numObs << " = (" << run.numBoot
               << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
     return false;
@@ -133,9 +133,8 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
   settings.numIterations = numIterations;
   settings.iteration = k;
   if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
-  std::cout << (TSimSettings::isPopGrowthInParFile
-                    ? "\nPopulation growth detected in input file\n"
-                    : "\nNo population growth detected in input file\n");
+  std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
+                                              : "\nNo population growth detected in input file\n");
   TDataSimulator sim(settings, &reports.trees,
                      TSimSettings::recordMRCAs ? &reports.mrcaReport : nullptr);
   if (!buildDemeCollection(settings, sim.demeCollection)) {

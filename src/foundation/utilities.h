@@ -2,7 +2,25 @@
 // conversion and directory handling.
 #pragma once
 
+#include <limits>
+
 #include "foundation/my_string.h"
+
+// The integer ranges every reader and option check tests a number against before it
+// becomes an integer field (the values converted to double, where they are exact).
+inline constexpr double kIntMin = std::numeric_limits<int>::min();  // -2^31
+inline constexpr double kIntMax = std::numeric_limits<int>::max();  // 2^31 - 1
+inline constexpr double kInt64Limit = 9223372036854775808.0;        // 2^63
+
+// True when v, truncated towards zero, is an int: the cast to int is then defined.
+// NaN is false.
+inline bool fitsInt(double v) {
+  return v > kIntMin - 1 && v < kIntMax + 1;
+}
+// The same for int64_t.
+inline bool fitsInt64(double v) {
+  return v >= -kInt64Limit && v < kInt64Limit;
+}
 
 // True when text starts with +, - or a digit and is entirely a base-10 integer.
 bool isInteger(const char* text);

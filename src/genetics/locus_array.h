@@ -12,7 +12,9 @@ class TLocusAsShortIntArray {
       : rows(static_cast<std::size_t>(numGenes)), numGenes(numGenes), numLociInRow(numLociInRow) {}
 
   // State of gene g at polymorphic site k of the chromosome.
-  int16_t state(int g, int k) const { return rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)]; }
+  int16_t state(int g, int k) const {
+    return rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)];
+  }
 
   // rows[g] is empty when the gene had no states (or the chromosome no polymorphic site).
   std::vector<std::vector<int16_t>> rows;
@@ -35,7 +37,9 @@ class TLocusList {
   TLocusList& operator=(TLocusList&&) = default;
 
   int GetItemsInContainer() const { return static_cast<int>(items.size()); }
-  TLocusAsShortIntArray* operator[](int c) const { return items[static_cast<std::size_t>(c)].get(); }
+  TLocusAsShortIntArray* operator[](int c) const {
+    return items[static_cast<std::size_t>(c)].get();
+  }
   void Add(std::unique_ptr<TLocusAsShortIntArray> m) { items.push_back(std::move(m)); }
   void FlushFast() { items.clear(); }
 

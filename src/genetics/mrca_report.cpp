@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "genetics/batch_data.h"
 #include "foundation/globals.h"
+#include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 void TMRCAReport::open(const TSimSettings& s) {

@@ -14,7 +14,7 @@ inline char nucleotideLetter(int nucleotideSet, int state) {
 
 class TPolymSiteInfo {
  public:
-  int64_t position = -1;      // 0-based site number on the chromosome
-  int dataType = -1;          // DataType of the site
-  int8_t nucleotideSet = 0;   // DNA: row of NUCLEOTIDE_TABLE; 0 otherwise
+  int64_t position = -1;     // 0-based site number on the chromosome
+  int dataType = -1;         // DataType of the site
+  int8_t nucleotideSet = 0;  // DNA: row of NUCLEOTIDE_TABLE; 0 otherwise
 };

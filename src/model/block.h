@@ -17,7 +17,6 @@ class TBlock {
   double transitionRate = 0.333;  // DNA: proportion of transitions
   int rangeConstraint = 0;        // MICROSAT: number of allowed allele sizes, 0 = none
   DataType dataType = STANDARD;
-  double reserved = 0;
   int64_t numSites = 0;
   int64_t firstPos = 0;  // position of the first site on the chromosome
   int64_t lastPos = 0;   // firstPos + numSites - 1

@@ -7,13 +7,10 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/utilities.h"
 #include "model/time_unit.h"
 
 namespace {
-
-// 2^63 and 2^31: the first values a 64-bit or 32-bit signed integer cannot hold.
-constexpr double kInt64Limit = 9223372036854775808.0;
-constexpr double kIntLimit = 2147483648.0;
 
 double tokenValue(const my_string& token) {
   return std::strtod(token.c_str(), nullptr);
@@ -35,7 +32,7 @@ bool finiteValue(const my_string& token, const char* field, double& value, my_st
 int intValue(const my_string& token, const char* field, my_string& problem) {
   double v = 0;
   if (!finiteValue(token, field, v, problem)) return 0;
-  if (v <= -kIntLimit - 1 || v >= kIntLimit) {
+  if (!fitsInt(v)) {
     addProblem(problem, field, token);
     return 0;
   }
@@ -59,7 +56,7 @@ bool THistoricalEvent::readFromCleanLine(const my_string& line, my_string& probl
 
   double t = 0;
   if (finiteValue(tokens[0], "time", t, problem)) {
-    if (t >= kInt64Limit)
+    if (t > 0 && !fitsInt64(t))
       addProblem(problem, "time", tokens[0]);
     else if (t > 0)
       time = static_cast<int64_t>(t);

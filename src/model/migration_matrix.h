@@ -5,8 +5,6 @@
 #include <iosfwd>
 #include <vector>
 
-#include "foundation/my_string.h"
-
 class TMigrationMatrix {
  public:
   // Frees any rows, then size x size zeros; false (with a message) when memory runs out.
@@ -23,8 +21,6 @@ class TMigrationMatrix {
 
   std::vector<std::vector<double>> rows;  // rows[i][j], rate from deme i to deme j
   int size = 0;                           // number of demes
-  double totalMigration = 0;              // not used
-  my_string fileName;                     // not used
 };
 
 std::ostream& operator<<(std::ostream& out, const TMigrationMatrix& m);

@@ -39,16 +39,12 @@ bool blockType(const my_string& line, DataType& type) {
 bool TSimSettings::readChromosomes(TParLineReader& r, const TParEcho& echo, bool createStructures) {
   r.skipLine();
   my_string line;
-  if (!r.cleanLine(line, "the number of independent chromosomes")) return false;
+  if (!r.countLine(line, "the number of independent chromosomes", 1, numIndependentChroms))
+    return false;
+  // The second number of the line says whether every chromosome has its own structure.
   std::istringstream is(line.str());
   double chroms = 0, different = 0;
   is >> chroms >> different;
-  if (!fitsInt(chroms) || static_cast<int>(chroms) < 1) {
-    r.error("the number of independent chromosomes must be at least 1, read " +
-            quoted(firstToken(line)));
-    return false;
-  }
-  numIndependentChroms = static_cast<int>(chroms);
   differentChromStructures =
       different == 0 ? 0 : (fitsInt(different) ? static_cast<int>(different) : 1);
   writeExpectedSFS = false;
@@ -153,10 +149,7 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
   }
   v.numSites = static_cast<int64_t>(sites);
   is >> v.recRate >> v.mutRate;
-  if (type == DNA) {
-    is >> v.transitionRate;
-    isDNA = true;
-  }
+  if (type == DNA) is >> v.transitionRate;
   if (type == MICROSAT) {
     double range = v.rangeConstraint;
     is >> v.geomParam >> range;

@@ -15,15 +15,8 @@ using std::to_string;
 bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo) {
   r.skipLine();
   my_string line;
-  if (!r.cleanLine(line, "the number of migration matrices")) return false;
-  std::istringstream is(line.str());
-  double count = 0;
-  is >> count;
-  if (!fitsInt(count) || count <= -1) {
-    r.error("the number of migration matrices must be 0 or more, read " + quoted(firstToken(line)));
-    return false;
-  }
-  const int numMatrices = static_cast<int>(count);
+  int numMatrices = 0;
+  if (!r.countLine(line, "the number of migration matrices", 0, numMatrices)) return false;
   // A matrix takes a comment line and N rows of N numbers, at least 2N bytes a row.
   const int64_t n = numDemes;
   if (numMatrices * (1 + 2 * n * n) - 1 > r.remainingBytes()) {
@@ -41,7 +34,6 @@ bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo
     migrMatrices.Add(zero);
     return true;
   }
-  isMigrationInParFile = true;
   for (int m = 0; m < numMatrices; ++m) {
     r.skipLine();
     TMigrationMatrix matrix;
@@ -77,15 +69,8 @@ bool TSimSettings::readMatrixRow(TParLineReader& r, TMigrationMatrix& m, int mat
 bool TSimSettings::readEvents(TParLineReader& r, const TParEcho& echo) {
   r.skipLine();
   my_string line;
-  if (!r.cleanLine(line, "the number of historical events")) return false;
-  std::istringstream is(line.str());
-  double count = 0;
-  is >> count;
-  if (!fitsInt(count) || count <= -1) {
-    r.error("the number of historical events must be 0 or more, read " + quoted(firstToken(line)));
-    return false;
-  }
-  const int numFileEvents = static_cast<int>(count);
+  int numFileEvents = 0;
+  if (!r.countLine(line, "the number of historical events", 0, numFileEvents)) return false;
   for (int k = 1; k <= numFileEvents; ++k) {
     if (!r.cleanLine(line, "historical event " + to_string(k) + " of " + to_string(numFileEvents)))
       return false;

@@ -66,6 +66,7 @@ void TSimSettings::clearModelRecords() {
   events = MY_TSArrayAsVector<THistoricalEvent>(10, 10);
   numEvents = 0;
   numMigMat = 0;
+  isPopGrowthInParFile = false;
   writeExpectedSFS = false;
   hasInstantBottleneck = false;
   isRecombiningModel = false;
@@ -128,7 +129,7 @@ bool readPoolNumber(const std::string& lower, std::size_t keyword, double& pool,
   std::istringstream is(rest);
   pool = 0;
   is >> pool;
-  return fitsInt(pool) && pool > -1;
+  return isCountAtLeast(pool, 0);
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ bool TSimSettings::readSamples(TParLineReader& r, const TParEcho& echo) {
       events.Add(THistoricalEvent::sampleActivation(i, sampleAges[i]));
   if (popToConnectFound) {
     double age = sampleAges[popToConnect];
-    popToConnectAge = age < kParIntLimit ? static_cast<int>(age) : 2147483647;
+    popToConnectAge = fitsInt(age) ? static_cast<int>(age) : static_cast<int>(kIntMax);
   }
   echo.write([this](std::ostream& out, bool toFile) { echoSamples(out, toFile); });
   return true;
@@ -223,7 +224,7 @@ bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
   std::istringstream is(line.str());
   double size = 0, age = 0, coef = 0;
   is >> size >> age >> coef;
-  if (!fitsInt(size) || static_cast<int>(size) < 0) {
+  if (!isCountAtLeast(size, 0)) {
     r.error("the sample size of " + deme + " must be 0 or more, read " + quoted(firstToken(line)));
     return false;
   }
@@ -236,7 +237,7 @@ bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
     r.error("the sample age of " + deme + " is negative, read " + quoted(line));
     return false;
   }
-  if (age >= kParInt64Limit) {
+  if (!fitsInt64(age)) {
     r.error("the sample age of " + deme + " is out of range, read " + quoted(line));
     return false;
   }

@@ -4,6 +4,9 @@
 #include <exception>
 #include <iostream>
 #include <iterator>
+#include <sstream>
+
+#include "model/par_numbers.h"
 
 namespace {
 
@@ -45,6 +48,20 @@ bool TParLineReader::cleanLine(my_string& line, const std::string& what) {
   }
   line.read_line_and_remove_comments(text);
   ++lineNo;
+  return true;
+}
+
+bool TParLineReader::countLine(my_string& line, const std::string& what, int minimum, int& count) {
+  if (!cleanLine(line, what)) return false;
+  std::istringstream is(line.str());
+  double value = 0;
+  is >> value;
+  if (!isCountAtLeast(value, minimum)) {
+    const std::string bound = minimum == 0 ? "0 or more" : "at least " + std::to_string(minimum);
+    error(what + " must be " + bound + ", read " + quoted(firstToken(line)));
+    return false;
+  }
+  count = static_cast<int>(value);
   return true;
 }
 

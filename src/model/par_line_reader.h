@@ -20,6 +20,10 @@ class TParLineReader {
   // Reads the next line cleaned of repeated blanks, comments and trailing blanks.
   // At the end of the input it reports that `what` is missing and returns false.
   bool cleanLine(my_string& line, const std::string& what);
+  // Reads the next cleaned line and takes its first number as `count`, which must be
+  // at least `minimum` (isCountAtLeast); otherwise reports "<what> must be 0 or more"
+  // (or "at least <minimum>") with the line's first token, and returns false.
+  bool countLine(my_string& line, const std::string& what, int minimum, int& count);
   // Reads raw lines until one holds something other than blanks.
   bool firstNonBlankLine(my_string& line, const std::string& what);
 

@@ -1,20 +1,17 @@
-// Helpers of the parameter-file reader for numbers read from cleaned lines: range
-// checks before a value is truncated to an integer field, and tokens for messages.
+// Helpers of the parameter-file reader for numbers read from cleaned lines: the range
+// checks before a value is truncated to an integer field (fitsInt, fitsInt64 of the
+// utilities), and tokens for messages.
 #pragma once
 
 #include <string>
 
 #include "foundation/my_string.h"
+#include "foundation/utilities.h"
 
-// 2^63 and 2^31: the first magnitudes 64-bit and 32-bit signed integers cannot hold.
-constexpr double kParInt64Limit = 9223372036854775808.0;
-constexpr double kParIntLimit = 2147483648.0;
-
-inline bool fitsInt64(double v) {
-  return v >= -kParInt64Limit && v < kParInt64Limit;
-}
-inline bool fitsInt(double v) {
-  return v > -kParIntLimit - 1 && v < kParIntLimit;
+// True when v truncates to an int of at least `minimum`: the test of the file's counts
+// and indices.
+inline bool isCountAtLeast(double v, int minimum) {
+  return fitsInt(v) && static_cast<int>(v) >= minimum;
 }
 
 // The first blank-separated token of a cleaned line (the value a message quotes).

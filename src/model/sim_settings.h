@@ -29,9 +29,11 @@ class TSimSettings : public TSimSettingsSwitches {
   MY_TArrayAsVector<double> sampleAges;  // generations
   MY_TArrayAsVector<double> inbreedingCoefs;
   MY_TArrayAsVector<double> growthRates;  // per generation
+  bool isPopGrowthInParFile = false;      // a growth rate, or an event's new one, is not 0
   MY_TArrayAsVector<int64_t> deathTimes;  // last event moving all lineages away, 0 if none
 
   // --- migration and events ----------------------------------------------
+  int numMigMat = 0;                                 // matrices in the file (0: one zero matrix)
   MY_TArrayAsVector<TMigrationMatrix> migrMatrices;  // rates x CTTimeUnit
   MY_TSArrayAsVector<THistoricalEvent> events{10, 10};
   int numEvents = 0;
@@ -77,12 +79,6 @@ class TSimSettings : public TSimSettingsSwitches {
   std::ofstream TsySimulConditions;  // the simulation-conditions file
   int numIterations = 1;
   int iteration = 0;
-
-  // --- statics of one parameter set or of the whole run --------------------
-  static inline int numMigMat = 0;
-  static inline bool isMigrationInParFile = false;
-  static inline bool isPopGrowthInParFile = false;
-  static inline bool isDNA = false;
 
   // --- limits on the counts of a parameter file ----------------------------
   // Counts are also refused when the rest of the file is too short to hold the lines

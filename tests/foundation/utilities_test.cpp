@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "foundation/exception.h"
@@ -13,6 +14,30 @@ TEST(Utilities, IsInteger) {
   for (const char* yes : {"12", "-3", "+0", "007"}) EXPECT_TRUE(isInteger(yes)) << yes;
   for (const char* no : {"", " 12", "12x", "1e4", "+", "-", "1.0", "abc"})
     EXPECT_FALSE(isInteger(no)) << no;
+}
+
+// The casts these checks guard are defined exactly when the truncated value fits.
+TEST(Utilities, IntegerRanges) {
+  const struct {
+    double value;
+    bool isInt, isInt64;
+  } cases[] = {
+      {0, true, true},
+      {-2147483648.0, true, true},
+      {-2147483648.9, true, true},  // truncates to INT_MIN
+      {-2147483649.0, false, true},
+      {2147483647.9, true, true},  // truncates to INT_MAX
+      {2147483648.0, false, true},
+      {-9223372036854775808.0, false, true},
+      {9223372036854775808.0, false, false},
+      {-1e19, false, false},
+      {std::numeric_limits<double>::infinity(), false, false},
+      {std::numeric_limits<double>::quiet_NaN(), false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fitsInt(c.value), c.isInt) << c.value;
+    EXPECT_EQ(fitsInt64(c.value), c.isInt64) << c.value;
+  }
 }
 
 TEST(Utilities, ConvertStringToDouble) {

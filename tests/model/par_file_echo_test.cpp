@@ -45,7 +45,7 @@ TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
   EXPECT_TRUE(s.hasInstantBottleneck);
   EXPECT_FALSE(s.isRecombiningModel);
   EXPECT_TRUE(s.writeExpectedSFS);
-  EXPECT_TRUE(TSimSettings::isPopGrowthInParFile);
+  EXPECT_TRUE(s.isPopGrowthInParFile);
 }
 
 TEST(ParFileEcho, NoEventsAndSameStructure) {

@@ -23,7 +23,7 @@ TEST_F(ParFileRecords, ExampleModel) {
   EXPECT_EQ(s.numDemes, 2);
   EXPECT_EQ(s.demeSizes[1], 10000);
   EXPECT_EQ(s.totSampleSize, 20);
-  EXPECT_EQ(TSimSettings::numMigMat, 2);
+  EXPECT_EQ(s.numMigMat, 2);
   ASSERT_EQ(s.migrMatrices.GetItemsInContainer(), 2);
   EXPECT_DOUBLE_EQ(s.migrMatrices[0][0][1], 500);
   EXPECT_DOUBLE_EQ(s.migrMatrices[1][1][0], 0);
@@ -38,9 +38,7 @@ TEST_F(ParFileRecords, ExampleModel) {
   EXPECT_EQ(s.blocks[0][0].dataType, DNA);
   EXPECT_EQ(s.blocks[0][0].numSites, 1000);
   EXPECT_DOUBLE_EQ(s.totMutRate[0], 1000 * 2.5e-8);
-  EXPECT_TRUE(TSimSettings::isDNA);
-  EXPECT_TRUE(TSimSettings::isMigrationInParFile);
-  EXPECT_FALSE(TSimSettings::isPopGrowthInParFile);
+  EXPECT_FALSE(s.isPopGrowthInParFile);
 }
 
 TEST_F(ParFileRecords, PoolsAndConnections) {
@@ -110,7 +108,7 @@ TEST_F(ParFileRecords, DatedSamplesInbreedingAndEventOrder) {
   EXPECT_DOUBLE_EQ(s.events[6].timeCT, 500.5 / kCTTimeUnit);
   EXPECT_EQ(s.deathTimes[2], 100);
   EXPECT_EQ(s.deathTimes[0], 0);
-  EXPECT_TRUE(TSimSettings::isPopGrowthInParFile);
+  EXPECT_TRUE(s.isPopGrowthInParFile);
 }
 
 TEST_F(ParFileRecords, MatricesAndEventMatrixIndices) {
@@ -122,7 +120,7 @@ TEST_F(ParFileRecords, MatricesAndEventMatrixIndices) {
   EXPECT_EQ(s.migrMatrices[0].size, 2);
   EXPECT_EQ(s.migrMatrices[0][1][1], 0);
   EXPECT_TRUE(s.events[0].noMigration);
-  EXPECT_FALSE(TSimSettings::isMigrationInParFile);
+  EXPECT_EQ(s.numMigMat, 0);
 
   t.numMatrices = "2";
   t.matrices = {{"0 0.001 5", "0.002 0"}, {"0 0", "0 0"}};  // extra numbers are ignored
@@ -131,7 +129,7 @@ TEST_F(ParFileRecords, MatricesAndEventMatrixIndices) {
   ASSERT_EQ(s.migrMatrices.GetItemsInContainer(), 2);
   EXPECT_DOUBLE_EQ(s.migrMatrices[0][0][1], 1000);
   EXPECT_DOUBLE_EQ(s.migrMatrices[0][1][0], 2000);
-  EXPECT_TRUE(TSimSettings::isMigrationInParFile);
+  EXPECT_EQ(s.numMigMat, 2);
 }
 
 TEST_F(ParFileRecords, BlockTotalsAndMissingNumbers) {
@@ -230,6 +228,35 @@ TEST_F(ParFileRecords, StructuresPerChromosomeAndEmptyStructures) {
   EXPECT_EQ(s.numChromStructures, 1);
   EXPECT_EQ(s.getDataType(0, 2), FREQ);
   EXPECT_FALSE(s.writeExpectedSFS);
+}
+
+// What a reading learns about its model belongs to that reading: another settings
+// object, or the same one reading again, starts from nothing.
+TEST_F(ParFileRecords, ModelFactsDoNotOutliveTheirReading) {
+  TParText growing;
+  growing.growth = {"0", "0.001"};
+  growing.numMatrices = "2";
+  growing.matrices = {{"0 0.001", "0.001 0"}, {"0 0", "0 0"}};
+  growing.numEvents = "1";
+  growing.events = {"100 0 1 0 1 0 1"};
+  ASSERT_TRUE(readText(s, growing.text(), &err)) << err;
+  EXPECT_TRUE(s.isPopGrowthInParFile);
+  EXPECT_EQ(s.numMigMat, 2);
+
+  TParText still = growing;  // no growth, no matrix: the event's matrix 1 does not exist
+  still.growth = {"0", "0"};
+  still.numMatrices = "0";
+  still.matrices.clear();
+  TSimSettings other;
+  EXPECT_FALSE(readText(other, still.text(), &err));
+  EXPECT_NE(err.find("Specified migration matrix does not exist"), std::string::npos) << err;
+  still.events = {"100 0 1 0 1 0 0"};
+  ASSERT_TRUE(readText(other, still.text(), &err)) << err;
+  EXPECT_FALSE(other.isPopGrowthInParFile);
+  EXPECT_EQ(other.numMigMat, 0);
+  ASSERT_TRUE(readText(s, still.text(), &err)) << err;
+  EXPECT_FALSE(s.isPopGrowthInParFile);
+  EXPECT_EQ(s.numMigMat, 0);
 }
 
 TEST_F(ParFileRecords, ReadingTwiceGivesTheSameRecords) {

@@ -39,9 +39,6 @@ inline void resetReaderSwitches() {
   TSimSettings::compMAF = false;
   TSimSettings::SNPascertainment = false;
   TSimSettings::parFileName = " ";
-  TSimSettings::isPopGrowthInParFile = false;
-  TSimSettings::isMigrationInParFile = false;
-  TSimSettings::isDNA = false;
   std::cout.flags(std::ios::dec | std::ios::skipws);
   std::cout.precision(6);
 }
