@@ -102,6 +102,7 @@ bool TExpectedSFS::countsFit(const AFS& a, const int* c) {
   bool fits = a.numPools() == numPools;
   for (int k = 0; fits && k < numPools; ++k) fits = c[k] <= a.poolSize(k);
   if (!fits && !reportedMismatch) {
+#pragma omp critical
     std::cerr << "TExpectedSFS: the genealogy's tips do not match the spectrum pools; "
                  "its branches are left out"
               << std::endl;

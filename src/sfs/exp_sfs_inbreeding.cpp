@@ -11,6 +11,7 @@ int implementInbreedingAndUpdateSFS(TDeme& deme, TDemeCollection& c, double t, T
   if (F <= 0) return 0;
   const int m = deme.sampledNodes.size();
   if (m % 2 != 0) {
+#pragma omp critical
     std::cerr << "Impossible to simulate inbreeding with odd number of genes in sample"
               << deme.demeId << std::endl;
     return 0;

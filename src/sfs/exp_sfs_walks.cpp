@@ -117,6 +117,7 @@ void TExpectedSFS::updateExpAFSAscForDNASNPs(const TDemeCollection& c) {
     if (ascTreeLength > 0) {
       addAscertainedBranch(n->nodeIndex, branchLength(*n));
     } else if (expMultiDAF.created || expMultiMAF.created) {
+#pragma omp critical
       std::cerr << "Error in updating exp SFS. Ascertained tree is NULL" << std::endl;
     }
   }
