@@ -1,6 +1,6 @@
 // The polymorphic-site store of very large data sets: the sampled genes' states
 // written as text to one temporary file per gene, batch by batch, then gathered in
-// the main collection's directory in chromosome order.
+// the main data's directory in chromosome order.
 #include <unistd.h>
 
 #include <algorithm>
