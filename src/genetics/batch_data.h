@@ -56,7 +56,8 @@ class TBatchData {
   int numSitesInMemory() const { return polymSites.numColumns(); }
 
   // --- locus storage ------------------------------------------------------------
-  // Every sampled deme's locus list emptied, with room for n chromosomes.
+  // One locus list per deme of the collection, every sampled deme's emptied with room
+  // for n chromosomes.
   void ReserveLoci(int n);
   // One locus matrix per sampled deme from the states the genealogy holds.
   void writeLocusDataToArrayNew();
@@ -171,7 +172,9 @@ class TBatchData {
                                         // last microsatellite or standard site, or every
                                         // DNA hit since the chromosome's placement began
   std::vector<int> ascScore;            // per node: panel genes below it while marking
-  std::vector<TLocusList> loci;         // per deme: one locus matrix per chromosome
+  // Per deme, one locus matrix per chromosome; one list per deme of the collection
+  // from startSimulation or ReserveLoci on.
+  std::vector<TLocusList> loci;
 
   int curChrom = 0;              // chromosome being simulated
   int batchIndex = 0;            // batch these data work for
@@ -197,7 +200,6 @@ class TBatchData {
 
  private:
   GlobalRandom& random() { return *collection.random; }
-  TLocusList& demeLoci(int d);
 
   // Scratch of DNA placement, reused from stretch to stretch.
   std::vector<int64_t> mutPositions;

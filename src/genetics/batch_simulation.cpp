@@ -20,7 +20,7 @@ void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string
   flushCount = 0;
   chromNumSites.clear();
   chromNumPolymSites.clear();
-  flushLoci();
+  ReserveLoci(0);  // one empty locus list per deme
   trueTreesText.clear();
   mutTreesText.clear();
   mrcaText.clear();
@@ -112,8 +112,6 @@ void TBatchData::collectSimulatedDataInBatch(TBatchData& batch, int first, int e
   if (usesTempFiles) {
     appendBatchToTempFiles(batch);
   } else {
-    loci.resize(collection.demes.size());
-    batch.loci.resize(collection.demes.size());
     for (std::size_t d = 0; d < loci.size(); ++d) {
       if (collection.demes[d].sampleSize == 0) continue;
       for (auto& matrix : batch.loci[d].items) loci[d].Add(std::move(matrix));

@@ -15,11 +15,6 @@ void TBatchData::resetStepPolymSites(int step) {
   polymSites.growthStep = std::max(step, 0);
 }
 
-TLocusList& TBatchData::demeLoci(int d) {
-  if (loci.size() < collection.demes.size()) loci.resize(collection.demes.size());
-  return loci[static_cast<std::size_t>(d)];
-}
-
 void TBatchData::printHaplotypesToDataArray(int d) {
   const TDeme& deme = collection.demes[static_cast<std::size_t>(d)];
   const TNodeArray& genes = deme.sampledNodes;
@@ -36,7 +31,7 @@ void TBatchData::printHaplotypesToDataArray(int d) {
       row.assign(gatheredRow.begin(), gatheredRow.end());
     }
   }
-  demeLoci(d).Add(std::move(matrix));
+  loci[static_cast<std::size_t>(d)].Add(std::move(matrix));
 }
 
 void TBatchData::ReserveLoci(int n) {

@@ -23,7 +23,7 @@ bool TBatchData::flagSitesMeetingAscertainmentCondition(int d) {
   ascertainedSites.Reallocate(
       static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max())));
   if (!TSimSettings::SNPascertainment) return true;
-  const TLocusList& loci = demeLoci(d);
+  const TLocusList& loci = this->loci[static_cast<std::size_t>(d)];
   const int numChroms = std::min(loci.GetItemsInContainer(), numSiteLists());
   int64_t offset = 0;
   for (int chrom = 0; chrom < numChroms; ++chrom) {

@@ -84,7 +84,6 @@ void TBatchData::writePolymLociToTempFiles() {
       static_cast<int64_t>(TSimSettings::numPolSitesToKeepInMemory) * flushCount;
   const int count = tree.root != nullptr ? polymSites.numColumns() : 0;
   std::string text;
-  loci.resize(collection.demes.size());
   for (std::size_t d = 0; d < collection.demes.size(); ++d) {
     const TDeme& deme = collection.demes[d];
     if (deme.sampleSize <= 0) continue;
@@ -136,7 +135,6 @@ void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
     }
     batch.removeTempFiles();
   } else if (!batch.usesTempFiles) {
-    batch.loci.resize(demes.size());
     for (std::size_t d = 0; d < demes.size(); ++d) {
       if (demes[d].sampleSize <= 0) continue;
       writeMatrices(batch, static_cast<int>(d), workingDirectory, batchIndex, fresh);

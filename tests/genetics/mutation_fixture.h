@@ -55,6 +55,7 @@ struct TChromosome {
     data.curPolSitesInfo = &sites;
     data.curChrom = 0;
     data.resetNodePolymSites();
+    data.ReserveLoci(1);
   }
   TBlock& addBlock(TBlock b) {
     auto& list = settings.blocks[0];
