@@ -165,7 +165,12 @@ class TBatchData {
   const MY_TArrayAsVector<TPolymSiteInfo>& sites(int chrom) const {
     return (*polSitesInfo)[static_cast<std::size_t>(chrom)];
   }
-  int numSiteLists() const { return polSitesInfo ? static_cast<int>(polSitesInfo->size()) : 0; }
+  // The simulation's site lists, none before startSimulation points at them.
+  const TSiteLists& siteLists() const {
+    static const TSiteLists none;
+    return polSitesInfo ? *polSitesInfo : none;
+  }
+  int numSiteLists() const { return static_cast<int>(siteLists().size()); }
 
   TNodeStateTable polymSites;           // states of every node at the sites in memory
   std::vector<int64_t> numMutOnBranch;  // per node: mutations on the branch above, at the

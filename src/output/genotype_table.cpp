@@ -111,8 +111,8 @@ bool writeGenotypeTable(std::ostream& out, const TBatchData& data, bool genotypi
               << TSimSettings::numPolSitesToKeepInMemory << ", now)\n";
     return false;
   }
-  if (data.numSiteLists() == 0) return true;
-  const TSiteLists& lists = *data.polSitesInfo;
+  const TSiteLists& lists = data.siteLists();
+  if (lists.empty()) return true;
   std::vector<int> sampled;
   for (std::size_t d = 0; d < demes.size(); ++d)
     if (demes[d].sampleSize > 0) sampled.push_back(static_cast<int>(d));

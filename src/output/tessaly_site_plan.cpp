@@ -18,8 +18,7 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s) {
 }
 
 void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool ascertained) {
-  static const TSiteLists noLists;
-  this->lists = data.polSitesInfo ? data.polSitesInfo : &noLists;
+  this->lists = &data.siteLists();
   const TSiteLists& lists = *this->lists;
   shown.assign(lists.size(), std::vector<int>());
   int64_t numSites = 0;

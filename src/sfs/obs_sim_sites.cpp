@@ -31,8 +31,7 @@ std::vector<TSimSitePos> ascertainedOnly(const std::vector<TSimSitePos>& sites,
 
 void TObsSimSFS::createPolymPosVector(const TBatchData& data) {
   origSitePositions.clear();
-  static const TSiteLists noLists;
-  const TSiteLists& lists = data.polSitesInfo ? *data.polSitesInfo : noLists;
+  const TSiteLists& lists = data.siteLists();
   int64_t offset = 0;
   for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
     const int listSize = lists[chrom].GetItemsInContainer();
