@@ -15,8 +15,11 @@ namespace {
 
 // n demes of `size` copies with `perDeme` sampled genes, island migration at rate m
 // per lineage per generation, and growth rate r in every deme.
+// The engine reads no run switch; the settings still need a value to point at.
+const TRunSwitches kDefaultSwitches;
+
 std::unique_ptr<TSimSettings> islandModel(int n, int64_t size, int perDeme, double m, double r) {
-  auto s = std::make_unique<TSimSettings>();
+  auto s = std::make_unique<TSimSettings>(kDefaultSwitches);
   s->numDemes = n;
   for (int i = 0; i < n; ++i) {
     s->demeSizes.Add(size);
@@ -37,8 +40,9 @@ std::unique_ptr<TSimSettings> islandModel(int n, int64_t size, int perDeme, doub
   return s;
 }
 
-void runGenealogies(benchmark::State& state, const TSimSettings& settings) {
-  GlobalRandom::initializeLookUpTables();
+void runGenealogies(benchmark::State& state, const TSimSettings& settings,
+                    int logPrecision = GlobalRandom::kFullPrecision) {
+  GlobalRandom::initializeLookUpTables(logPrecision);
   TDemeCollection demes;
   if (!buildDemeCollection(settings, demes)) {
     state.SkipWithError("model set-up failed");
@@ -67,10 +71,7 @@ BENCHMARK(BM_OneDeme)->Arg(10)->Arg(100)->Arg(1000);
 // The same with a 16-bit logarithm table (--logprecision 16): the default 2^23-entry
 // table (32 MiB) misses the caches on most exponential deviates.
 void BM_OneDemeLogPrecision16(benchmark::State& state) {
-  const int saved = GlobalRandom::logPrecision;
-  GlobalRandom::logPrecision = 16;
-  runGenealogies(state, *islandModel(1, 10000, static_cast<int>(state.range(0)), 0, 0));
-  GlobalRandom::logPrecision = saved;
+  runGenealogies(state, *islandModel(1, 10000, static_cast<int>(state.range(0)), 0, 0), 16);
 }
 BENCHMARK(BM_OneDemeLogPrecision16)->Arg(1000);
 

@@ -37,9 +37,7 @@ BENCHMARK(BM_StdUniform);
 
 // Argument: --logprecision.
 void BM_GlobalRandomLog(benchmark::State& state) {
-  const int saved = GlobalRandom::logPrecision;
-  GlobalRandom::logPrecision = static_cast<int>(state.range(0));
-  GlobalRandom::initializeLookUpTables();
+  GlobalRandom::initializeLookUpTables(static_cast<int>(state.range(0)));
   GlobalRandom g;
   g.InitializeGenerator(1);
   for (auto _ : state) {
@@ -48,7 +46,6 @@ void BM_GlobalRandomLog(benchmark::State& state) {
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * kDrawsPerIteration);
-  GlobalRandom::logPrecision = saved;
 }
 BENCHMARK(BM_GlobalRandomLog)->Arg(23)->Arg(18);
 

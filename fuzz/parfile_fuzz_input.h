@@ -12,7 +12,6 @@
 #include <streambuf>
 #include <string>
 
-#include "foundation/globals.h"
 #include "model/sim_settings.h"
 
 namespace parfile_fuzz {
@@ -50,12 +49,13 @@ inline int readParFileInput(const uint8_t* data, std::size_t size) {
   static TNullBuffer sink;
   std::streambuf* oldOut = std::cout.rdbuf(&sink);
   std::streambuf* oldErr = std::cerr.rdbuf(&sink);
-  consoleOutput = false;
-  TSimSettings::compDAF = true;  // lets FREQ blocks through
-  TSimSettings::compMAF = true;
+  TRunSwitches switches;
+  switches.consoleOutput = false;
+  switches.compDAF = true;  // lets FREQ blocks through
+  switches.compMAF = true;
 
   const std::string text(reinterpret_cast<const char*>(data), size);
-  TSimSettings s;
+  TSimSettings s(switches);
   std::istringstream first(text);
   if (s.readInputFile(first, true, 0, false)) {
     const std::string once = describeModel(s);

@@ -4,7 +4,6 @@
 
 #include "driver/option_steps.h"
 #include "driver/usage_text.h"
-#include "foundation/globals.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -26,7 +25,7 @@ void warnAboutIgnoredArguments(const AnyOption& options) {
 void evaluateOutputFlags(AnyOption& options, TRunOptions& run) {
   if (options.getValue("initValues")) {
     run.initValuesFileName = options.getValue("initValues");
-    TSimSettings::isInitParamValues = true;
+    run.switches.isInitParamValues = true;
   }
   run.genotypic = options.getFlag("genotypic");
   run.phased = options.getFlag("phased");
@@ -35,28 +34,29 @@ void evaluateOutputFlags(AnyOption& options, TRunOptions& run) {
 
 // The checks in the order they have always run: their messages appear in this order.
 bool evaluateAll(AnyOption& options, TRunOptions& run) {
+  TRunSwitches& switches = run.switches;
   if (!evaluateInputFiles(options, run) || !evaluateNumSims(options, run) ||
-      !evaluateAscertainment(options))
+      !evaluateAscertainment(options, run.switches))
     return false;
   evaluateOutputFlags(options, run);
-  if (!evaluateDnaAsSnp(options)) return false;
-  if (options.getFlag("allsites")) TSimSettings::printAllSites = true;
-  if (options.getFlag("pooledsfs")) TSimSettings::computePooledSFS = true;
+  if (!evaluateDnaAsSnp(options, run.switches)) return false;
+  if (options.getFlag("allsites")) switches.printAllSites = true;
+  if (options.getFlag("pooledsfs")) switches.computePooledSFS = true;
   run.jobs = options.getFlag("jobs");
-  if (!evaluateMemory(options)) return false;
-  evaluateSpectrumKinds(options);
-  if (!evaluateBatchesAndThreads(options)) return false;
-  if (options.getFlag("notsyoutput")) OUTPUT_TESSALY = false;
-  if (options.getFlag("indgenot")) TSimSettings::generateIndividualGenotypeTable = true;
+  if (!evaluateMemory(options, run.switches)) return false;
+  evaluateSpectrumKinds(options, run.switches);
+  if (!evaluateBatchesAndThreads(options, run.switches)) return false;
+  if (options.getFlag("notsyoutput")) switches.OUTPUT_TESSALY = false;
+  if (options.getFlag("indgenot")) switches.generateIndividualGenotypeTable = true;
   if (!evaluateNumBoot(options, run)) return false;
-  consoleOutput = !options.getFlag("quiet");
-  if (options.getFlag("tree")) TSimSettings::outputTree = true;
+  switches.consoleOutput = !options.getFlag("quiet");
+  if (options.getFlag("tree")) switches.outputTree = true;
   if (!evaluateSeed(options, run)) return false;
-  if (options.getFlag("recordMRCA")) TSimSettings::recordMRCAs = true;
-  return evaluateLogPrecision(options) && evaluateTimeScan(options) && evaluateFilePresence(run) &&
-         evaluateMaximisation(options, run) && evaluateSpectrumLikelihood(options) &&
-         evaluateRepetitions(options, run) && evaluateFinalRange(options) &&
-         evaluateResetParam(options);
+  if (options.getFlag("recordMRCA")) switches.recordMRCAs = true;
+  return evaluateLogPrecision(options, run.switches) && evaluateTimeScan(options, run.switches) &&
+         evaluateFilePresence(run) && evaluateMaximisation(options, run) &&
+         evaluateSpectrumLikelihood(options, run.switches) && evaluateRepetitions(options, run) &&
+         evaluateFinalRange(options, run.switches) && evaluateResetParam(options, run.switches);
 }
 
 }  // namespace

@@ -25,16 +25,16 @@ bool readDecimal(const char* option, const char* text, double& value) {
   return true;
 }
 
-bool evaluateBrentTolerance(AnyOption& options) {
+bool evaluateBrentTolerance(AnyOption& options, TRunSwitches& switches) {
   const char* tol = options.getValue("brentol");
   if (!tol) return true;
-  if (!readDecimal("-w", tol, TSimSettings::brentTOL)) return false;
-  if (TSimSettings::brentTOL < kMinBrentTol) {
-    TSimSettings::brentTOL = kMinBrentTol;
+  if (!readDecimal("-w", tol, switches.brentTOL)) return false;
+  if (switches.brentTOL < kMinBrentTol) {
+    switches.brentTOL = kMinBrentTol;
     std::cerr << "Warning: parameter -w set to too small value. Resetting it to min value of 1e-5"
               << "\n";
-  } else if (TSimSettings::brentTOL > kMaxBrentTol) {
-    TSimSettings::brentTOL = kMaxBrentTol;
+  } else if (switches.brentTOL > kMaxBrentTol) {
+    switches.brentTOL = kMaxBrentTol;
     std::cerr << "Warning: parameter -w set to too large value. Resetting it to max value of 0.1"
               << "\n";
   }
@@ -82,14 +82,14 @@ bool evaluateMaximisation(AnyOption& options, TRunOptions& run) {
               << "\n";
     return false;
   }
-  return evaluateBrentTolerance(options) && evaluateCycles(options, run);
+  return evaluateBrentTolerance(options, run.switches) && evaluateCycles(options, run);
 }
 
-bool evaluateSpectrumLikelihood(AnyOption& options) {
+bool evaluateSpectrumLikelihood(AnyOption& options, TRunSwitches& switches) {
   if (const char* count = options.getValue("minSFSCount")) {
-    if (!readDecimal("-C", count, AFS::minValidSFSEntry)) return false;
+    if (!readDecimal("-C", count, switches.minValidSFSEntry)) return false;
   }
-  if (options.getFlag("removeZeroSFS")) AFS::includeMonoSites = false;
+  if (options.getFlag("removeZeroSFS")) switches.includeMonoSites = false;
   return true;
 }
 
@@ -105,21 +105,21 @@ bool evaluateRepetitions(AnyOption& options, TRunOptions& run) {
   return wholeNumberInRange("-R", repetitions, kIntMin, kIntMax, run.numRepetitions);
 }
 
-bool evaluateFinalRange(AnyOption& options) {
+bool evaluateFinalRange(AnyOption& options, TRunSwitches& switches) {
   const char* range = options.getValue("finalRange");
   if (!range) return true;
-  if (!readDecimal("-z", range, TSimSettings::brentFinalRange)) return false;
-  std::cout << "Final search range will be " << 100 * TSimSettings::brentFinalRange
+  if (!readDecimal("-z", range, switches.brentFinalRange)) return false;
+  std::cout << "Final search range will be " << 100 * switches.brentFinalRange
             << "% of initial search range for all parameters"
             << "\n";
-  if (TSimSettings::brentFinalRange < kMinFinalRange) {
-    TSimSettings::brentFinalRange = kMinFinalRange;
+  if (switches.brentFinalRange < kMinFinalRange) {
+    switches.brentFinalRange = kMinFinalRange;
     // The warning has always named 0.01 although the bound is 0.001.
     std::cerr << "Warning: command line parameter -z set to too small value. Resetting it to min "
                  "value of 0.01"
               << "\n";
-  } else if (TSimSettings::brentFinalRange > kMaxFinalRange) {
-    TSimSettings::brentFinalRange = kMaxFinalRange;
+  } else if (switches.brentFinalRange > kMaxFinalRange) {
+    switches.brentFinalRange = kMaxFinalRange;
     std::cerr << "Warning: command line parameter -z set to too large value. Resetting it to max "
                  "value of 1"
               << "\n";
@@ -127,15 +127,15 @@ bool evaluateFinalRange(AnyOption& options) {
   return true;
 }
 
-bool evaluateResetParam(AnyOption& options) {
+bool evaluateResetParam(AnyOption& options, TRunSwitches& switches) {
   const char* reset = options.getValue("resetParam");
   if (!reset) return true;
   double value = std::trunc(decimalValue(reset));
   if (value < 0) {
-    TSimSettings::brentResetParam = 0;
+    switches.brentResetParam = 0;
     std::cerr << "Warning: command line parameter -y set to too small value. Resetting it to 0"
               << "\n";
     return true;
   }
-  return numberInRange("-y", reset, value, 0, kIntMax, TSimSettings::brentResetParam);
+  return numberInRange("-y", reset, value, 0, kIntMax, switches.brentResetParam);
 }

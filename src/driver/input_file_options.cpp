@@ -68,7 +68,7 @@ bool evaluateTemplateFiles(AnyOption& options, TRunOptions& run) {
   }
   run.isTemplateRun = true;
   run.templateFileName = tpl;
-  TSimSettings::templateFileName = tpl;
+  run.switches.templateFileName = tpl;
   if (const char* def = options.getValue("dfile")) {
     run.definitionFileName = def;
     run.hasDefinitionFile = true;

@@ -7,19 +7,19 @@
 
 // Parameter file, or template with definition / estimation files (-i -t -f -F -e -E).
 bool evaluateInputFiles(AnyOption& options, TRunOptions& run);
-bool evaluateNumSims(AnyOption& options, TRunOptions& run);       // -n
-bool evaluateAscertainment(AnyOption& options);                   // -a -A --nosingleton
-bool evaluateDnaAsSnp(AnyOption& options);                        // -s
-bool evaluateMemory(AnyOption& options);                          // -k -K
-void evaluateSpectrumKinds(AnyOption& options);                   // -I -u --foldedSFS -d -m
-bool evaluateBatchesAndThreads(AnyOption& options);               // -B -c
-bool evaluateNumBoot(AnyOption& options, TRunOptions& run);       // -b
-bool evaluateSeed(AnyOption& options, TRunOptions& run);          // -r
-bool evaluateLogPrecision(AnyOption& options);                    // --logprecision
-bool evaluateTimeScan(AnyOption& options);                        // --timeScan
-bool evaluateFilePresence(const TRunOptions& run);                // the input files open
-bool evaluateMaximisation(AnyOption& options, TRunOptions& run);  // -M -w -L -l
-bool evaluateSpectrumLikelihood(AnyOption& options);              // -C -0
-bool evaluateRepetitions(AnyOption& options, TRunOptions& run);   // -R
-bool evaluateFinalRange(AnyOption& options);                      // -z
-bool evaluateResetParam(AnyOption& options);                      // -y
+bool evaluateNumSims(AnyOption& options, TRunOptions& run);              // -n
+bool evaluateAscertainment(AnyOption& options, TRunSwitches& switches);  // -a -A --nosingleton
+bool evaluateDnaAsSnp(AnyOption& options, TRunSwitches& switches);       // -s
+bool evaluateMemory(AnyOption& options, TRunSwitches& switches);         // -k -K
+void evaluateSpectrumKinds(AnyOption& options, TRunSwitches& switches);  // -I -u --foldedSFS -d -m
+bool evaluateBatchesAndThreads(AnyOption& options, TRunSwitches& switches);  // -B -c
+bool evaluateNumBoot(AnyOption& options, TRunOptions& run);                  // -b
+bool evaluateSeed(AnyOption& options, TRunOptions& run);                     // -r
+bool evaluateLogPrecision(AnyOption& options, TRunSwitches& switches);       // --logprecision
+bool evaluateTimeScan(AnyOption& options, TRunSwitches& switches);           // --timeScan
+bool evaluateFilePresence(const TRunOptions& run);                           // the input files open
+bool evaluateMaximisation(AnyOption& options, TRunOptions& run);             // -M -w -L -l
+bool evaluateSpectrumLikelihood(AnyOption& options, TRunSwitches& switches);  // -C -0
+bool evaluateRepetitions(AnyOption& options, TRunOptions& run);               // -R
+bool evaluateFinalRange(AnyOption& options, TRunSwitches& switches);          // -z
+bool evaluateResetParam(AnyOption& options, TRunSwitches& switches);          // -y

@@ -5,8 +5,12 @@
 #include <sys/time.h>
 
 #include "foundation/my_string.h"
+#include "model/run_switches.h"
 
 struct TRunOptions {
+  // The run switches every layer below reads (const) for the whole run.
+  TRunSwitches switches;
+
   // --- input files --------------------------------------------------------
   bool isTemplateRun = false;    // -t given (and no -i)
   my_string parameterFileName;   // -i

@@ -32,14 +32,14 @@ bool writeSeedFile(uint64_t seed) {
 
 // Batch k and the master get seeds from separate streams of the run seed, so runs
 // with consecutive seeds share no random stream.
-TRunGenerators::TRunGenerators(uint64_t seed) {
-  GlobalRandom::initializeLookUpTables();
-  master.InitializeGenerator(deriveStreamSeed(seed, 0));
+TRunGenerators::TRunGenerators(uint64_t seed, const TRunSwitches& switches) {
+  GlobalRandom::initializeLookUpTables(switches.logPrecision);
+  master.InitializeGenerator(deriveStreamSeed(seed, 0), switches.numRanNumToKeep);
   for (auto& slot : ranGenArray) slot.reset();
-  for (int k = 0; k < TSimSettings::numBatches; ++k) {
+  for (int k = 0; k < switches.numBatches; ++k) {
     ranGenArray[static_cast<std::size_t>(k)] = std::make_unique<GlobalRandom>();
     ranGenArray[static_cast<std::size_t>(k)]->InitializeGenerator(
-        deriveStreamSeed(seed, static_cast<uint64_t>(k) + 1));
+        deriveStreamSeed(seed, static_cast<uint64_t>(k) + 1), switches.numRanNumToKeep);
   }
 }
 

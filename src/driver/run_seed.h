@@ -19,7 +19,7 @@ bool writeSeedFile(uint64_t seed);
 // The tables stay: they belong to GlobalRandom::logTables(), which outlives every run.
 class TRunGenerators {
  public:
-  explicit TRunGenerators(uint64_t seed);
+  TRunGenerators(uint64_t seed, const TRunSwitches& switches);
   ~TRunGenerators();
   TRunGenerators(const TRunGenerators&) = delete;
   TRunGenerators& operator=(const TRunGenerators&) = delete;

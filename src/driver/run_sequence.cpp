@@ -15,7 +15,6 @@
 #include "driver/run_seed.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
-#include "foundation/globals.h"
 #include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
@@ -43,23 +42,24 @@ bool readIteration(TSimSettings& settings, const TRunOptions& run, int k) {
 }
 
 // SNP ascertainment needs DNA (or frequency) data, a deme of the model, and a
-// panel no larger than that deme's sample.
-bool checkAscertainment(const TSimSettings& s) {
-  if (!TSimSettings::SNPascertainment) return true;
+// panel no larger than that deme's sample.  Asked for on other data, it is switched
+// off for the rest of the run.
+bool checkAscertainment(TRunSwitches& switches, const TSimSettings& s) {
+  if (!switches.SNPascertainment) return true;
   DataType first = s.firstDataType();
   if (first != DNA && first != FREQ) {
     std::cerr << "\nImpossible to generate ascertained data for non-SNP or non-DNA data types\n";
-    TSimSettings::SNPascertainment = false;
+    switches.SNPascertainment = false;
     return true;
   }
-  int deme = TSimSettings::ascertainedDeme;
+  int deme = switches.ascertainedDeme;
   if (deme < 0 || deme >= s.numDemes) {
     std::cerr << "Invalid ascertainment deme (-a " << deme << "): the model of " << s.inputFileName
               << " has demes 0 to " << s.numDemes - 1 << std::endl;
     return false;
   }
-  if (TSimSettings::ascertainedSize > s.sampleSizes[deme]) {
-    std::cerr << "Invalid ascertainment panel (-A " << TSimSettings::ascertainedSize
+  if (switches.ascertainedSize > s.sampleSizes[deme]) {
+    std::cerr << "Invalid ascertainment panel (-A " << switches.ascertainedSize
               << "): larger than the sample size of deme " << deme << " (" << s.sampleSizes[deme]
               << ") in " << s.inputFileName << std::endl;
     return false;
@@ -86,10 +86,11 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
 // The spectrum accumulators of the model (they take their pools from its demes), and
 // the likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
 bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
+  const TRunSwitches& switches = run.switches;
   sim.oneSpectrumPerFile = run.jobs;
-  if (!TSimSettings::compMAF && !TSimSettings::compDAF) return true;
+  if (!switches.compMAF && !switches.compDAF) return true;
   // Spectra that cannot be held are refused before anything is simulated.
-  sim.obsSimSFS = std::make_shared<TObsSimSFS>();
+  sim.obsSimSFS = std::make_shared<TObsSimSFS>(switches);
   if (!sim.obsSimSFS->prepareAccumulators(sim.demeCollection)) {
     std::cerr << "Exiting program!" << std::endl;
     return false;
@@ -100,8 +101,8 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
               << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
     return false;
   }
-  if (TSimSettings::compMAF) sim.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
-  if (TSimSettings::compDAF) sim.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  if (switches.compMAF) sim.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  if (switches.compDAF) sim.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
   return true;
 }
 
@@ -127,29 +128,30 @@ struct TRunReports {
 enum class TIterationOutcome { done, stop, simulationFailed };
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generators,
-                               TRunReports& reports, uint64_t seed, int k, int numIterations) {
-  TSimSettings settings;
+TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRunReports& reports,
+                               uint64_t seed, int k, int numIterations) {
+  const TRunSwitches& switches = run.switches;
+  TSimSettings settings(switches);
   settings.numIterations = numIterations;
   settings.iteration = k;
   if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
   TDataSimulator sim(settings, &reports.trees,
-                     TSimSettings::recordMRCAs ? &reports.mrcaReport : nullptr);
+                     switches.recordMRCAs ? &reports.mrcaReport : nullptr);
   if (!buildDemeCollection(settings, sim.demeCollection)) {
     std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
               << std::endl;
     return TIterationOutcome::stop;
   }
   sim.demeCollection.random = &generators.master;
-  if (!checkAscertainment(settings) || !refuseMissingFeatures(settings, run) ||
+  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run) ||
       !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
 
   std::ofstream batchList;
-  if (OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
-  if (TSimSettings::outputTree) reports.trees.writePAUPHeader(settings);
+  if (switches.OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
+  if (switches.outputTree) reports.trees.writePAUPHeader(settings);
 
   const long long numGenealogies =
       static_cast<long long>(run.numSims) * settings.numIndependentChroms;
@@ -159,8 +161,8 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
                               << "\nRandom generator initialized with : " << seed << std::endl;
   if (k == 0)
     std::cout << "\nSimulating " << settings.numIndependentChroms
-              << " independent chromosomes using " << TSimSettings::numBatches << " batches and "
-              << TSimSettings::numThreads << " threads.\n\n";
+              << " independent chromosomes using " << switches.numBatches << " batches and "
+              << switches.numThreads << " threads.\n\n";
   int simCounter = 0;
   if (!sim.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
                                      run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
@@ -169,7 +171,7 @@ TIterationOutcome runIteration(const TRunOptions& run, TRunGenerators& generator
     return TIterationOutcome::simulationFailed;
   }
   writeObservedLhoods(sim);
-  if (TSimSettings::outputTree) reports.trees.writePAUPTreeFooter(settings);
+  if (switches.outputTree) reports.trees.writePAUPTreeFooter(settings);
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
             << std::setprecision(3) << secs << " secs\n"
@@ -190,11 +192,11 @@ int runSequence(TRunOptions& run) {
               << std::endl;
     return 1;
   }
-  TSimSettings::parFileName = run.parameterFileName;
+  run.switches.parFileName = run.parameterFileName;
   int numIterations = run.numRepetitions < 2 ? 1 : run.numRepetitions;
 
   uint64_t seed = runSeed(run);
-  TRunGenerators generators(seed);
+  TRunGenerators generators(seed, run.switches);
   if (!writeSeedFile(seed)) return 1;
 
   // One set of tree files and one MRCA report for the whole run, whatever its number

@@ -4,15 +4,13 @@
 
 #include <ctime>
 
-#include "foundation/globals.h"
-
 void recordStartTime(TRunOptions& run) {
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char text[81];
   if (std::strftime(text, sizeof text, "%d/%m/20%y at %H:%M:%S", &local) == 0) text[0] = '\0';
-  strTime = text;
+  run.switches.strTime = text;
   gettimeofday(&run.startTime, nullptr);
 }
 

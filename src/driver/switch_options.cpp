@@ -7,7 +7,6 @@
 #include "driver/option_steps.h"
 #include "driver/option_values.h"
 #include "foundation/global_random.h"
-#include "foundation/globals.h"
 #include "foundation/utilities.h"
 #include "model/sim_settings.h"
 #include "sfs/afs.h"
@@ -21,13 +20,12 @@ constexpr int kMinLogPrecision = 10;
 
 }  // namespace
 
-bool evaluateAscertainment(AnyOption& options) {
+bool evaluateAscertainment(AnyOption& options, TRunSwitches& switches) {
   const char* deme = options.getValue("ascDeme");
   const char* size = options.getValue("ascSize");
   if (deme) {
-    if (!wholeNumberInRange("-a", deme, kIntMin, kIntMax, TSimSettings::ascertainedDeme))
-      return false;
-    TSimSettings::SNPascertainment = true;
+    if (!wholeNumberInRange("-a", deme, kIntMin, kIntMax, switches.ascertainedDeme)) return false;
+    switches.SNPascertainment = true;
   }
   if (size) {
     // A panel size alone would ascertain in no deme at all.
@@ -37,26 +35,25 @@ bool evaluateAscertainment(AnyOption& options) {
                    "performed\n";
       return false;
     }
-    if (!wholeNumberInRange("-A", size, kIntMin, kIntMax, TSimSettings::ascertainedSize))
-      return false;
+    if (!wholeNumberInRange("-A", size, kIntMin, kIntMax, switches.ascertainedSize)) return false;
   } else if (deme) {
-    TSimSettings::ascertainedSize = 2;  // the panel size the usage text promises
+    switches.ascertainedSize = 2;  // the panel size the usage text promises
   }
   if (options.getFlag("nosingleton")) {
-    if (TSimSettings::SNPascertainment) {
+    if (switches.SNPascertainment) {
       std::cerr << "Cannot use \"nosingleton\" flag with ascertained data, sorry. Stopping "
                    "computations ...\n";
       return false;
     }
-    TSimSettings::noSingleton = true;
+    switches.noSingleton = true;
   }
   return true;
 }
 
-bool evaluateDnaAsSnp(AnyOption& options) {
+bool evaluateDnaAsSnp(AnyOption& options, TRunSwitches& switches) {
   const char* snps = options.getValue("dnatosnp");
   if (!snps) return true;
-  OUTPUT_DNA_AS_SNP = true;
+  switches.OUTPUT_DNA_AS_SNP = true;
   if (!isInteger(snps)) {
     std::cerr << "Unspecified number of SNPs to output after -s option. Aborting program."
               << "\n";
@@ -65,52 +62,51 @@ bool evaluateDnaAsSnp(AnyOption& options) {
   }
   double value = std::trunc(decimalValue(snps));
   if (value < 1) {
-    TSimSettings::maxNumSNPs = 0;
+    switches.maxNumSNPs = 0;
     return true;
   }
-  return numberInRange("-s", snps, value, kNoLowerBound, kIntMax, TSimSettings::maxNumSNPs, true);
+  return numberInRange("-s", snps, value, kNoLowerBound, kIntMax, switches.maxNumSNPs, true);
 }
 
-bool evaluateMemory(AnyOption& options) {
+bool evaluateMemory(AnyOption& options, TRunSwitches& switches) {
   if (const char* keep = options.getValue("keep")) {
     if (!numberInRange("-k", keep, std::floor(decimalValue(keep)), 0, kIntMax,
-                       TSimSettings::numPolSitesToKeepInMemory))
+                       switches.numPolSitesToKeepInMemory))
       return false;
   }
   if (const char* numbers = options.getValue("numRandGen")) {
     if (!numberInRange("-K", numbers, std::floor(decimalValue(numbers)), 1, kIntMax,
-                       GlobalRandom::numRanNumToKeep))
+                       switches.numRanNumToKeep))
       return false;
   }
   return true;
 }
 
-void evaluateSpectrumKinds(AnyOption& options) {
-  if (options.getFlag("inf")) TSimSettings::useInfiniteSiteModel = 1;
-  if (options.getFlag("multiSFS") && !TSimSettings::computePooledSFS)
-    TSimSettings::isMultiSFS = true;
-  if (options.getFlag("foldedSFS")) AFS::foldedSFS = true;
+void evaluateSpectrumKinds(AnyOption& options, TRunSwitches& switches) {
+  if (options.getFlag("inf")) switches.useInfiniteSiteModel = 1;
+  if (options.getFlag("multiSFS") && !switches.computePooledSFS) switches.isMultiSFS = true;
+  if (options.getFlag("foldedSFS")) switches.foldedSFS = true;
   if (options.getFlag("dsfs")) {
-    TSimSettings::compDAF = true;
-    if (TSimSettings::isMultiSFS && AFS::foldedSFS) {
-      TSimSettings::compMAF = true;
-      TSimSettings::compDAF = false;
+    switches.compDAF = true;
+    if (switches.isMultiSFS && switches.foldedSFS) {
+      switches.compMAF = true;
+      switches.compDAF = false;
     }
   }
   if (options.getFlag("msfs")) {
-    TSimSettings::compMAF = true;
-    if (AFS::foldedSFS && !TSimSettings::isMultiSFS) {
-      TSimSettings::compMAF = false;
-      TSimSettings::compDAF = true;
+    switches.compMAF = true;
+    if (switches.foldedSFS && !switches.isMultiSFS) {
+      switches.compMAF = false;
+      switches.compDAF = true;
     }
   }
 }
 
-bool evaluateBatchesAndThreads(AnyOption& options) {
+bool evaluateBatchesAndThreads(AnyOption& options, TRunSwitches& switches) {
   if (const char* batches = options.getValue("numBatches")) {
     if (!isInteger(batches)) {
       std::cerr << "Invalid number of batches (" << batches << "), setting it to default value of "
-                << TSimSettings::numBatches << ")\n";
+                << switches.numBatches << ")\n";
     } else {
       int value = 0;
       if (!wholeNumberInRange("-B", batches, 0, kIntMax, value)) return false;
@@ -123,25 +119,25 @@ bool evaluateBatchesAndThreads(AnyOption& options) {
                   << "\n";
         value = kMaxBatches;
       }
-      TSimSettings::numBatches = value;
+      switches.numBatches = value;
     }
   }
   const char* cores = options.getValue("cores");
   if (!cores) return true;
   if (!isInteger(cores)) {
-    TSimSettings::numThreads = 1;
+    switches.numThreads = 1;
   } else {
-    if (!wholeNumberInRange("-c", cores, 0, kIntMax, TSimSettings::numThreads)) return false;
-    if (TSimSettings::numThreads > kMaxThreads) {
-      TSimSettings::numThreads = kMaxThreads;
+    if (!wholeNumberInRange("-c", cores, 0, kIntMax, switches.numThreads)) return false;
+    if (switches.numThreads > kMaxThreads) {
+      switches.numThreads = kMaxThreads;
       std::cerr << "Adjusting number of threads (" << kMaxThreads << ") to number maximum allowed ("
                 << kMaxThreads << ")\n";
     }
   }
-  if (TSimSettings::numBatches < TSimSettings::numThreads) {
-    TSimSettings::numThreads = TSimSettings::numBatches;
-    std::cerr << "Adjusting number of threads (" << TSimSettings::numBatches
-              << ") to number of defined  batches (" << TSimSettings::numBatches << ")\n";
+  if (switches.numBatches < switches.numThreads) {
+    switches.numThreads = switches.numBatches;
+    std::cerr << "Adjusting number of threads (" << switches.numBatches
+              << ") to number of defined  batches (" << switches.numBatches << ")\n";
   }
   return true;
 }
@@ -160,7 +156,7 @@ bool evaluateSeed(AnyOption& options, TRunOptions& run) {
   return true;
 }
 
-bool evaluateLogPrecision(AnyOption& options) {
+bool evaluateLogPrecision(AnyOption& options, TRunSwitches& switches) {
   const char* precision = options.getValue("logprecision");
   if (!precision || !isInteger(precision)) return true;
   int value = 0;
@@ -170,19 +166,19 @@ bool evaluateLogPrecision(AnyOption& options) {
   if (bits > static_cast<uint32_t>(kMaxLogPrecision)) {
     std::cerr << "precision bit for log computation value is too high ( " << bits
               << "), resetting it to max value of " << kMaxLogPrecision << "\n";
-    GlobalRandom::logPrecision = kMaxLogPrecision;
+    switches.logPrecision = kMaxLogPrecision;
   } else if (bits < static_cast<uint32_t>(kMinLogPrecision)) {
     std::cerr << "precision bit for log computation value is too low ( " << bits
               << "), resetting it to min value of " << kMinLogPrecision << "\n";
-    GlobalRandom::logPrecision = kMinLogPrecision;
+    switches.logPrecision = kMinLogPrecision;
   } else {
     std::cout << "Setting precision bit for log computation to " << bits << "\n";
-    GlobalRandom::logPrecision = value;
+    switches.logPrecision = value;
   }
   return true;
 }
 
-bool evaluateTimeScan(AnyOption& options) {
+bool evaluateTimeScan(AnyOption& options, TRunSwitches& switches) {
   const char* step = options.getValue("timeScan");
   if (!step) return true;
   if (!isInteger(step)) {
@@ -191,5 +187,5 @@ bool evaluateTimeScan(AnyOption& options) {
     return true;
   }
   // The connection scan advances by this step: zero or less would never end.
-  return wholeNumberInRange("--timeScan", step, 1, kIntMax, TSimSettings::timeScan);
+  return wholeNumberInRange("--timeScan", step, 1, kIntMax, switches.timeScan);
 }

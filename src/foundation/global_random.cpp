@@ -8,7 +8,7 @@
 namespace {
 
 constexpr double kTwoToMinus64 = 0x1p-64;
-constexpr int kFullPrecision = 23;
+constexpr int kFullPrecision = GlobalRandom::kFullPrecision;
 constexpr float kLn2 = 0.6931472f;
 constexpr float kLnTwoTo64 = 44.36142f;  // 64 ln 2: brings ln(output) to ln(output / 2^64)
 
@@ -62,17 +62,18 @@ void fill_icsi_log_table2(int n, std::vector<float>& table) {
   }
 }
 
-void TLogTables::build(int precision) {
-  assert(precision >= 10 && precision <= kFullPrecision);
+void TLogTables::build(int bits) {
+  assert(bits >= 10 && bits <= kFullPrecision);
   const std::size_t fullSize = std::size_t{1} << kFullPrecision;
   if (LOOKUP_TABLE23.size() != fullSize) fill_icsi_log_table2(kFullPrecision, LOOKUP_TABLE23);
-  if (LOOKUP_TABLE2.size() == (std::size_t{1} << precision)) return;
-  if (precision == kFullPrecision) {
+  if (precision == bits) return;
+  if (bits == kFullPrecision) {
     LOOKUP_TABLE2 = LOOKUP_TABLE23;  // same values, no need to recompute 2^23 logarithms
   } else {
-    fill_icsi_log_table2(precision, LOOKUP_TABLE2);
+    fill_icsi_log_table2(bits, LOOKUP_TABLE2);
     LOOKUP_TABLE2.shrink_to_fit();
   }
+  precision = bits;
 }
 
 TLogTables& GlobalRandom::logTables() {
@@ -88,10 +89,10 @@ void GlobalRandom::seedState(uint64_t seed) {
   nextRaw();
 }
 
-void GlobalRandom::InitializeGenerator(uint64_t seed) {
-  assert(numRanNumToKeep >= 1);
-  const std::size_t length = static_cast<std::size_t>(std::max(1, numRanNumToKeep));
-  initializeLookUpTables();
+void GlobalRandom::InitializeGenerator(uint64_t seed, int batchLength) {
+  assert(batchLength >= 1);
+  const std::size_t length = static_cast<std::size_t>(std::max(1, batchLength));
+  if (logTables().precision == 0) initializeLookUpTables();
   ranNums.assign(length, 0.0);
   logRanNums.assign(length, 0.0f);
   seedState(seed);
@@ -101,7 +102,7 @@ void GlobalRandom::InitializeGenerator(uint64_t seed) {
 
 void GlobalRandom::updateRanNums() {
   // Only reachable empty on a generator that was never initialised; keep reads in bounds.
-  if (ranNums.empty()) ranNums.assign(static_cast<std::size_t>(std::max(1, numRanNumToKeep)), 0.0);
+  if (ranNums.empty()) ranNums.assign(std::size_t{kDefaultBatchLength}, 0.0);
   uint64_t a = s0, b = s1;
   for (double& u : ranNums) {
     const uint64_t out = a + b;
@@ -116,12 +117,12 @@ void GlobalRandom::updateRanNums() {
 }
 
 void GlobalRandom::updateLogRanNums() {
-  if (logRanNums.empty())
-    logRanNums.assign(static_cast<std::size_t>(std::max(1, numRanNumToKeep)), 0.0f);
-  const std::vector<float>& lookUp = logTables().LOOKUP_TABLE2;
-  assert(lookUp.size() == (std::size_t{1} << logPrecision));
-  const float* table = lookUp.data();
-  const int shift = kFullPrecision - logPrecision;
+  if (logRanNums.empty()) logRanNums.assign(std::size_t{kDefaultBatchLength}, 0.0f);
+  const TLogTables& tables = logTables();
+  if (tables.precision == 0) initializeLookUpTables();
+  assert(tables.LOOKUP_TABLE2.size() == (std::size_t{1} << tables.precision));
+  const float* table = tables.LOOKUP_TABLE2.data();
+  const int shift = kFullPrecision - tables.precision;
   uint64_t a = s0, b = s1;
   for (float& logU : logRanNums) {
     const uint64_t out = a + b;

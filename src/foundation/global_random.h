@@ -16,17 +16,17 @@
 struct TLogTables {
   // Builds both tables for `precision` bits (10 .. 23); does nothing when they are
   // already built for it.
-  void build(int precision);
+  void build(int bits);
 
+  int precision = 0;                  // mantissa bits indexing LOOKUP_TABLE2 (0: not built)
   std::vector<float> LOOKUP_TABLE2;   // 2^precision entries, for the batches
   std::vector<float> LOOKUP_TABLE23;  // 2^23 entries, full precision
 };
 
 class GlobalRandom {
  public:
-  // Run switches, set by the driver before any generator is seeded.
-  static inline int numRanNumToKeep = 20000;  // batch length (-K), at least 1
-  static inline int logPrecision = 23;        // mantissa bits indexing LOOKUP_TABLE2, 10 .. 23
+  static constexpr int kDefaultBatchLength = 20000;  // deviates per batch unless -K says
+  static constexpr int kFullPrecision = 23;          // bits of a float mantissa
 
   // The tables of every generator (see TLogTables).
   static TLogTables& logTables();
@@ -38,13 +38,16 @@ class GlobalRandom {
   GlobalRandom(GlobalRandom&&) = default;
   GlobalRandom& operator=(GlobalRandom&&) = default;
 
-  // Builds both tables for the current logPrecision; does nothing when they are
+  // Builds both tables for `logPrecision` bits (10 .. 23); does nothing when they are
   // already built for it. Call on the main thread before any worker starts.
-  static void initializeLookUpTables() { logTables().build(logPrecision); }
+  static void initializeLookUpTables(int logPrecision = kFullPrecision) {
+    logTables().build(logPrecision);
+  }
 
-  // Allocates the batches (numRanNumToKeep entries), seeds the state and fills
-  // both batches, uniform deviates first. Builds the tables if they are missing.
-  void InitializeGenerator(uint64_t seed);
+  // Allocates the batches (`batchLength` entries, at least 1), seeds the state and
+  // fills both batches, uniform deviates first. Builds full-precision tables if none
+  // are built.
+  void InitializeGenerator(uint64_t seed, int batchLength = kDefaultBatchLength);
   // Sets s0 = seed, s1 = seed + 1234567 and discards one output.
   void seedState(uint64_t seed);
 

@@ -16,8 +16,8 @@ TNode* TBatchData::flagSNPAscertainedBranchesIndirectAccessToNodes() {
   auto score = [this](const TNode* n) -> int& {
     return ascScore[static_cast<std::size_t>(n->nodeIndex)];
   };
-  const int d = TSimSettings::ascertainedDeme;
-  int panel = TSimSettings::ascertainedSize;
+  const int d = switches.ascertainedDeme;
+  int panel = switches.ascertainedSize;
   if (panel <= 0 || d < 0 || d >= c.numDemes || root == nullptr) return root;
   const TNodeArray& genes = c.demes[static_cast<std::size_t>(d)].sampledNodes;
   panel = std::min(panel, genes.size());

@@ -16,6 +16,7 @@
 #include "genetics/node_state_table.h"
 #include "genetics/polym_site_info.h"
 #include "model/block.h"
+#include "model/run_switches.h"
 
 class TSimSettings;
 
@@ -25,8 +26,10 @@ using TSiteLists = std::vector<MY_TArrayAsVector<TPolymSiteInfo>>;
 
 class TBatchData {
  public:
-  // The data annotate the genealogies of `genealogy`, which must outlive them.
-  explicit TBatchData(TDemeCollection& genealogy) : collection(genealogy) {}
+  // The data annotate the genealogies of `genealogy` under the run's switches; both
+  // must outlive them.
+  TBatchData(TDemeCollection& genealogy, const TRunSwitches& runSwitches)
+      : collection(genealogy), switches(runSwitches) {}
   TBatchData(const TBatchData&) = delete;
   TBatchData& operator=(const TBatchData&) = delete;
 
@@ -158,7 +161,8 @@ class TBatchData {
   void appendPAUPTrees(int64_t position, int simulationCounter);
 
   // --- data --------------------------------------------------------------------------
-  TDemeCollection& collection;  // the engine whose genealogies these data annotate
+  TDemeCollection& collection;   // the engine whose genealogies these data annotate
+  const TRunSwitches& switches;  // the run's switches, read-only
 
   TSiteLists* polSitesInfo = nullptr;  // the simulation's site lists (not owned)
   MY_TArrayAsVector<TPolymSiteInfo>* curPolSitesInfo = nullptr;  // list of curChrom

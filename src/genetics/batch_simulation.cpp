@@ -30,9 +30,8 @@ namespace {
 
 // Growth step of the node state arrays and the site list of a chromosome: a fifth of
 // its sites (a tenth when it recombines), never above the in-memory limit.
-int stateArrayStep(int64_t numSites, bool recombining) {
+int stateArrayStep(int64_t numSites, bool recombining, int64_t limit) {
   int64_t step = numSites / (recombining ? 10 : 5);
-  int64_t limit = TSimSettings::numPolSitesToKeepInMemory;
   if (limit > 0) step = std::min(step, limit);
   return static_cast<int>(std::min<int64_t>(step, 1 << 30));
 }
@@ -61,7 +60,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
   chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
   chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
   storeFirstChrom = first;
-  const bool writeTrees = TSimSettings::outputTree && !settings.differentChromStructures;
+  const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
     const int s = settings.differentChromStructures ? chrom : 0;
     curChrom = chrom;
@@ -78,12 +77,12 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
       reportTreeFailure(chrom);
       return false;
     }
-    const int step = stateArrayStep(numSites, false);
+    const int step = stateArrayStep(numSites, false, switches.numPolSitesToKeepInMemory);
     resetStepPolymSites(step);
     curPolSitesInfo->delta = step;
     numMutsInSegment = 0;
     if (!sprinkleMutationsNoRec(settings, s, chrom)) return false;
-    if (TSimSettings::recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
+    if (switches.recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
     if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
 
     chromNumSites[static_cast<std::size_t>(chrom)] = numSites;

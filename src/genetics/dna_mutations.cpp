@@ -87,7 +87,7 @@ bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mu
   std::sort(mutPositions.begin(), mutPositions.end());
   if (collection.tree.root != nullptr) buildWalkOrder(collection.tree.root);
 
-  const bool oneSitePerHit = TSimSettings::useInfiniteSiteModel != 0;
+  const bool oneSitePerHit = switches.useInfiniteSiteModel != 0;
   std::size_t i = 0;
   while (i < mutPositions.size()) {
     std::size_t j = i + 1;

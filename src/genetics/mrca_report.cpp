@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
@@ -19,7 +18,7 @@ void TMRCAReport::open(const TSimSettings& s) {
       stream.open(name, std::ios::trunc);
       const bool recombining = !s.totRecRate.empty() && s.totRecRate[0] != 0;
       stream << "==================================================================\n"
-             << "orvenna started on " << strTime << "\n\n"
+             << "orvenna started on " << s.switches.strTime << "\n\n"
              << "TMRCAs per non-recombining segment\n"
              << (recombining ? "Beg_segment\tEnd_segment" : "Locus\tSegment_length")
              << "\tData_Type\tTime_(gen)\tdeme\tNum_Mutations\n";

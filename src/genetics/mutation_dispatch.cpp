@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <iostream>
 
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 namespace {
 
-void reportMRCA(const TNode* root, int chrom) {
+void reportMRCA(const TNode* root, int chrom, bool consoleOutput) {
   if (!consoleOutput) return;
 #pragma omp critical
   {
@@ -25,7 +24,7 @@ void reportMRCA(const TNode* root, int chrom) {
 
 bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
   const TTree& tree = collection.tree;
-  reportMRCA(tree.root, c);
+  reportMRCA(tree.root, c, switches.consoleOutput);
   if (tree.root == nullptr) return false;
   std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];

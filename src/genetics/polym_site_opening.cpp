@@ -17,7 +17,7 @@ bool TBatchData::openPolymSite(int64_t position, DataType type) {
   }
   // Flushing only when a site beyond the limit is opened keeps a chromosome with
   // exactly the limit in memory.  Flushed sites keep their entries in the site list.
-  const int limit = TSimSettings::numPolSitesToKeepInMemory;
+  const int limit = switches.numPolSitesToKeepInMemory;
   if (limit != 0 && polymSites.numColumns() >= limit) {
     writePolymLociToTempFiles();
     flushPolymSites();

@@ -22,14 +22,14 @@ bool TBatchData::flagSitesMeetingAscertainmentCondition(int d) {
   const int64_t total = std::max<int64_t>(totNumPolymSites, 0);
   ascertainedSites.Reallocate(
       static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max())));
-  if (!TSimSettings::SNPascertainment) return true;
+  if (!switches.SNPascertainment) return true;
   const TLocusList& loci = this->loci[static_cast<std::size_t>(d)];
   const int numChroms = std::min(loci.GetItemsInContainer(), numSiteLists());
   int64_t offset = 0;
   for (int chrom = 0; chrom < numChroms; ++chrom) {
     const MY_TArrayAsVector<TPolymSiteInfo>& sites = this->sites(chrom);
     const TLocusAsShortIntArray& m = *loci[chrom];
-    const int panel = std::min(TSimSettings::ascertainedSize, m.numGenes);
+    const int panel = std::min(switches.ascertainedSize, m.numGenes);
     const int columns = std::min(sites.GetItemsInContainer(), m.numLociInRow);
     for (int k = 0; panel >= 2 && k < columns; ++k) {
       if (sites[k].dataType != DNA || !differsInPanel(m, panel, k)) continue;

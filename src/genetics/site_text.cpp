@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "foundation/globals.h"
 #include "genetics/text_append.h"
 #include "model/block.h"
 
@@ -16,7 +15,7 @@ void TSiteText::site(std::string& line, const TPolymSiteInfo& info, int state) {
       line += ' ';
       break;
     case DNA:
-      if (OUTPUT_DNA_AS_SNP)
+      if (dnaAsDigits)
         appendInt(line, state);
       else
         line += dnaLetterOrMissing(info.nucleotideSet, state);
@@ -83,13 +82,14 @@ bool readNucleotide(const char*& p, const char* end, int nucleotideSet, int16_t&
 
 }  // namespace
 
-bool readSiteItem(const char*& p, const char* end, const TPolymSiteInfo& info, int16_t& state) {
+bool readSiteItem(const char*& p, const char* end, const TPolymSiteInfo& info, bool dnaAsDigits,
+                  int16_t& state) {
   switch (info.dataType) {
     case MICROSAT:
       return readSpacedNumber(p, end, 500, state);
     case DNA:
-      return OUTPUT_DNA_AS_SNP ? readDigit(p, end, state)
-                               : readNucleotide(p, end, info.nucleotideSet, state);
+      return dnaAsDigits ? readDigit(p, end, state)
+                         : readNucleotide(p, end, info.nucleotideSet, state);
     case SNP:
       if (p != end && *p == ' ') ++p;
       return readDigit(p, end, state);

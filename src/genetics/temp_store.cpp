@@ -34,10 +34,10 @@ std::ios::openmode fileMode(bool truncate) {
 
 // Gene g's states of locus matrix m (chromosome c) as text.
 void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g,
-                        const MY_TArrayAsVector<TPolymSiteInfo>& list) {
+                        const MY_TArrayAsVector<TPolymSiteInfo>& list, bool dnaAsDigits) {
   const std::vector<int16_t>* row = geneRow(&m, g);
   const int n = std::min(m.numLociInRow, list.GetItemsInContainer());
-  TSiteText site;
+  TSiteText site(dnaAsDigits);
   for (int k = 0; k < n; ++k) site.site(text, list[k], geneState(row, k));
 }
 
@@ -55,7 +55,8 @@ void writeMatrices(const TBatchData& data, int d, const std::string& dir, int ba
     for (int i = 0; file && i < loci.GetItemsInContainer(); ++i) {
       text.clear();
       if (const TLocusAsShortIntArray* m = loci[i])
-        appendMatrixStates(text, *m, g, data.sites(data.storeFirstChrom + i));
+        appendMatrixStates(text, *m, g, data.sites(data.storeFirstChrom + i),
+                           data.switches.OUTPUT_DNA_AS_SNP);
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     if (!file) reportUnwritable(path);
@@ -67,7 +68,7 @@ void writeMatrices(const TBatchData& data, int d, const std::string& dir, int ba
 void TBatchData::writeAndFormatPolymLoci(const TNode& n, std::string& text, int64_t firstColumn,
                                          int count) const {
   const MY_TArrayAsVector<TPolymSiteInfo>& list = *curPolSitesInfo;
-  TSiteText site;
+  TSiteText site(switches.OUTPUT_DNA_AS_SNP);
   for (int k = 0; k < count; ++k) {
     const int state = polymSites.stateOr0(n.nodeIndex, k);
     site.site(text, list[static_cast<int>(firstColumn + k)], state);
@@ -80,8 +81,7 @@ void TBatchData::writePolymLociToTempFiles() {
   if (fresh) makeDir(tempFileDirectory(workingDirectory, batchIndex).c_str());
   // Set before writing, so that a failure half way still removes what was written.
   usesTempFiles = true;
-  const int64_t firstColumn =
-      static_cast<int64_t>(TSimSettings::numPolSitesToKeepInMemory) * flushCount;
+  const int64_t firstColumn = static_cast<int64_t>(switches.numPolSitesToKeepInMemory) * flushCount;
   const int count = tree.root != nullptr ? polymSites.numColumns() : 0;
   std::string text;
   for (std::size_t d = 0; d < collection.demes.size(); ++d) {

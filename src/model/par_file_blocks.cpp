@@ -122,7 +122,7 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
         << std::endl;
     return false;
   }
-  if (type == FREQ && !compDAF && !compMAF) {
+  if (type == FREQ && !switches.compDAF && !switches.compMAF) {
     std::cerr << "\nError: FREQ data type is meaningless if one does not define -d or -m options "
                  "in command line.\n"
               << "       Check your input file...\n"

@@ -74,7 +74,8 @@ void writeRates(std::ostream& out, const TBlock& b) {
   out << std::fixed << std::setprecision(10) << b.recRate << "   " << b.mutRate;
 }
 
-void echoFreqBlock(std::ostream& out, bool toFile, const TBlock& b, bool writeExpected) {
+void echoFreqBlock(std::ostream& out, bool toFile, const TBlock& b, bool writeExpected,
+                   const TRunSwitches& switches) {
   if (toFile)
     out << "\n   " << b.numSites << " partially linked "
         << "FREQ data:\n      recombination and mutation rates                  : ";
@@ -82,11 +83,11 @@ void echoFreqBlock(std::ostream& out, bool toFile, const TBlock& b, bool writeEx
     out << "Data type: FREQ   :  recombination and mutation rates\n";
   writeRates(out, b);
   if (!toFile) out << "   ";
-  if (writeExpected && TSimSettings::compMAF)
+  if (writeExpected && switches.compMAF)
     out << "\n   Output expected MAF spectrum";
   else
     out << "\n   Do not output expected MAF spectrum";
-  if (writeExpected && TSimSettings::compDAF)
+  if (writeExpected && switches.compDAF)
     out << (toFile ? "\n  Output expected DAF spectrum" : "\n   Output expected DAF spectrum");
   else
     out << "\n   Do not output expected DAF spectrum";
@@ -96,7 +97,7 @@ void echoFreqBlock(std::ostream& out, bool toFile, const TBlock& b, bool writeEx
 
 void TSimSettings::echoBlock(std::ostream& out, bool toFile, const TBlock& b) const {
   if (b.dataType == FREQ) {
-    echoFreqBlock(out, toFile, b, writeExpectedSFS);
+    echoFreqBlock(out, toFile, b, writeExpectedSFS, switches);
     out << "\n";
     return;
   }

@@ -24,7 +24,7 @@ void TSimSettings::setFileNames(const my_string& name, int iter) {
   paupFileName = outputPrefix + ".paup";
   trueTreesFileName = outputPrefix + "_true_trees.trees";
   mutTreesFileName = outputPrefix + "_mut_trees.trees";
-  ascTreesFileName = SNPascertainment ? outputPrefix + "_asc_trees.trees" : my_string();
+  ascTreesFileName = switches.SNPascertainment ? outputPrefix + "_asc_trees.trees" : my_string();
   logFileName = workingDirectory + genericName + ".log";
   simParamFileName = outputPrefix + ".simparam";
 }
@@ -52,7 +52,7 @@ bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
 }
 
 void TSimSettings::write_bad_param_file() {
-  my_string name = parFileName;
+  my_string name = switches.parFileName;
   name.remove_extension();
   name += "_bad.par";
   std::cerr << "Bad parameters leading to non-convergent coalescent are written in file " << name

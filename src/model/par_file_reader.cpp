@@ -3,7 +3,6 @@
 #include <sstream>
 #include <string>
 
-#include "foundation/globals.h"
 #include "model/par_echo.h"
 #include "model/par_line_reader.h"
 #include "model/par_numbers.h"
@@ -21,7 +20,7 @@ bool TSimSettings::readInputFile(std::istream& in, bool createStructures, int /*
     return false;
   }
   TParEcho echo;
-  if (consoleOutput) echo.console = &std::cout;
+  if (switches.consoleOutput) echo.console = &std::cout;
   if (writeSimParam) {
     if (TsySimulConditions.is_open()) TsySimulConditions.close();
     TsySimulConditions.clear();
@@ -53,7 +52,7 @@ bool TSimSettings::readInputFile(std::istream& in, bool createStructures, int /*
 
 my_string TSimSettings::readerLabel() const {
   if (!inputFileName.empty()) return inputFileName;
-  if (!parFileName.empty() && parFileName != " ") return parFileName;
+  if (!switches.parFileName.empty() && switches.parFileName != " ") return switches.parFileName;
   return "parameter file";
 }
 

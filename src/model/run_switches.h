@@ -1,32 +1,57 @@
-// TSimSettingsSwitches: the run switches of the command line, shared by every
-// settings object and every batch; written by the driver before any thread starts.
+// TRunSwitches: the run switches of the command line as one value. The driver owns it
+// for the whole run, fills it from the options before anything is read or simulated,
+// and hands it down by const reference: the settings of every parameter set, the batch
+// data of every worker and every spectrum holder read the same value and never change
+// it. Tests make their own value, so no test depends on another's choices.
 #pragma once
+
+#include <string>
 
 #include "foundation/my_string.h"
 
-struct TSimSettingsSwitches {
-  static inline int numBatches = 12;                           // -B
-  static inline int numThreads = 1;                            // -c (0: the thread library chooses)
-  static inline int numPolSitesToKeepInMemory = 100000;        // -k
-  static inline int maxNumSNPs = 0;                            // -s (0: all)
-  static inline bool printAllSites = false;                    // -S
-  static inline int useInfiniteSiteModel = 0;                  // -I
-  static inline bool compDAF = false;                          // -d
-  static inline bool compMAF = false;                          // -m
-  static inline bool isMultiSFS = false;                       // -u
-  static inline bool computePooledSFS = false;                 // -P
-  static inline bool SNPascertainment = false;                 // -a, -A
-  static inline int ascertainedDeme = -1;                      // -a
-  static inline int ascertainedSize = 0;                       // -A
-  static inline bool noSingleton = false;                      // --nosingleton
-  static inline bool generateIndividualGenotypeTable = false;  // -G
-  static inline bool outputTree = false;                       // -T
-  static inline bool recordMRCAs = false;                      // --recordMRCA
-  static inline double brentTOL = 0.01;                        // -w
-  static inline double brentFinalRange = 1.0;                  // -z
-  static inline int brentResetParam = 0;                       // -y
-  static inline int timeScan = 50;                             // --timeScan
-  static inline bool isInitParamValues = false;                // --initValues
-  static inline my_string templateFileName = " ";              // -t
-  static inline my_string parFileName = " ";                   // -i, or the template's .par
+struct TRunSwitches {
+  // --- batches, threads, memory ---------------------------------------------------
+  int numBatches = 12;                     // -B
+  int numThreads = 1;                      // -c (0: the thread library chooses)
+  int numPolSitesToKeepInMemory = 100000;  // -k
+  int numRanNumToKeep = 20000;             // -K: length of a generator's batch of deviates
+  int logPrecision = 23;                   // --logprecision: bits of the logarithm table
+
+  // --- data output ------------------------------------------------------------
+  bool consoleOutput = true;                     // -q clears it
+  bool OUTPUT_TESSALY = true;                    // -x clears it
+  bool OUTPUT_DNA_AS_SNP = false;                // -s
+  int maxNumSNPs = 0;                            // -s (0: all)
+  bool printAllSites = false;                    // -S
+  int useInfiniteSiteModel = 0;                  // -I
+  bool generateIndividualGenotypeTable = false;  // -G
+  bool outputTree = false;                       // -T
+  bool recordMRCAs = false;                      // --recordMRCA
+
+  // --- spectra -------------------------------------------------------------------
+  bool compDAF = false;           // -d
+  bool compMAF = false;           // -m
+  bool isMultiSFS = false;        // -u
+  bool computePooledSFS = false;  // -P
+  bool foldedSFS = false;         // --foldedSFS
+  bool noSingleton = false;       // --nosingleton
+  double minValidSFSEntry = 1.0;  // -C
+  bool includeMonoSites = true;   // -0 clears it
+
+  // --- SNP ascertainment ------------------------------------------------------------
+  bool SNPascertainment = false;  // -a, -A
+  int ascertainedDeme = -1;       // -a
+  int ascertainedSize = 0;        // -A
+
+  // --- estimation ----------------------------------------------------------------
+  double brentTOL = 0.01;          // -w
+  double brentFinalRange = 1.0;    // -z
+  int brentResetParam = 0;         // -y
+  int timeScan = 50;               // --timeScan
+  bool isInitParamValues = false;  // --initValues
+
+  // --- input files and the start of the run -------------------------------------------
+  my_string templateFileName = " ";  // -t
+  my_string parFileName = " ";       // -i, or the template's .par
+  std::string strTime;               // local start time, "%d/%m/20%y at %H:%M:%S"
 };

@@ -1,5 +1,5 @@
 // TSimSettings: the settings object of one parameter set (the model records read
-// from a parameter file); its static members are the run switches of the command line.
+// from a parameter file), with a view of the run switches of the command line.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,15 @@
 class TParLineReader;
 struct TParEcho;
 
-class TSimSettings : public TSimSettingsSwitches {
+class TSimSettings {
  public:
+  // The run's switches, owned by the driver (or a test) and outliving these settings.
+  explicit TSimSettings(const TRunSwitches& runSwitches) : switches(runSwitches) {}
+  TSimSettings(const TSimSettings&) = delete;
+  TSimSettings& operator=(const TSimSettings&) = delete;
+
+  const TRunSwitches& switches;
+
   // --- demes and samples -------------------------------------------------
   int numDemes = 0;
   MY_TArrayAsVector<int64_t> demeSizes;  // gene copies

@@ -108,7 +108,7 @@ bool writeGenotypeTable(std::ostream& out, const TBatchData& data, bool genotypi
   if (data.dataInTempFiles()) {
     std::cerr << "Unable to output genotype table for very large data set. Try to increase the "
                  "no. of sites to keep in memory (-k option = "
-              << TSimSettings::numPolSitesToKeepInMemory << ", now)\n";
+              << data.switches.numPolSitesToKeepInMemory << ", now)\n";
     return false;
   }
   const TSiteLists& lists = data.siteLists();
@@ -117,7 +117,7 @@ bool writeGenotypeTable(std::ostream& out, const TBatchData& data, bool genotypi
   for (std::size_t d = 0; d < demes.size(); ++d)
     if (demes[d].sampleSize > 0) sampled.push_back(static_cast<int>(d));
 
-  const int64_t maxSites = TSimSettings::maxNumSNPs;
+  const int64_t maxSites = data.switches.maxNumSNPs;
   int64_t count = 0;
   std::string row;
   bool stop = false;

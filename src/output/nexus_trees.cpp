@@ -33,7 +33,7 @@ void TNexusTreeFiles::writePAUPHeader(const TSimSettings& s) {
   openOnce(PaupAscTreesFile, s.ascTreesFileName);
   if (PaupTrueTreesFile) write_PAUP_trees_section_header(*PaupTrueTreesFile);
   if (PaupMutTreesFile) write_PAUP_trees_section_header(*PaupMutTreesFile);
-  if (TSimSettings::SNPascertainment && s.ascTreesFileName.length() != 0 && PaupAscTreesFile)
+  if (s.switches.SNPascertainment && s.ascTreesFileName.length() != 0 && PaupAscTreesFile)
     write_PAUP_trees_section_header(*PaupAscTreesFile);
 }
 

@@ -24,10 +24,10 @@ void appendSampleLabel(std::string& line, int demeIndex, int gene, bool genotypi
 void appendShownSites(std::string& line, const TTessalySitePlan& plan,
                       const std::vector<TGeneChrom>& chroms) {
   if (!plan.hasPolymorphicSites) {
-    line += monomorphicPlaceholder(plan.placeholderType);
+    line += monomorphicPlaceholder(plan.placeholderType, plan.dnaAsDigits);
     return;
   }
-  TSiteText text;
+  TSiteText text(plan.dnaAsDigits);
   const std::size_t numChroms = std::min(chroms.size(), plan.shown.size());
   for (std::size_t c = 0; c < numChroms; ++c) {
     const TGeneChrom& gene = chroms[c];
@@ -56,7 +56,8 @@ void appendChromSites(std::string& line, TSiteText& text, const TSimSettings& s,
   int64_t pos = 0;
   const int numBlocks = std::min(blocks.GetItemsInContainer(), lengths.GetItemsInContainer());
   for (int b = 0; b < numBlocks; ++b) {
-    const char* placeholder = monomorphicPlaceholder(blocks[b].dataType);
+    const char* placeholder =
+        monomorphicPlaceholder(blocks[b].dataType, s.switches.OUTPUT_DNA_AS_SNP);
     const int64_t end = pos + lengths[b];
     while (pos < end) {
       while (next < numShown && list[shown[next]].position < pos) ++next;
@@ -79,7 +80,7 @@ void appendChromSites(std::string& line, TSiteText& text, const TSimSettings& s,
 
 void appendEverySite(std::string& line, const TSimSettings& s, const TTessalySitePlan& plan,
                      const std::vector<TGeneChrom>& chroms) {
-  TSiteText text;
+  TSiteText text(plan.dnaAsDigits);
   const std::size_t numChroms = std::min(chroms.size(), plan.shown.size());
   for (std::size_t c = 0; c < numChroms; ++c)
     appendChromSites(line, text, s, (*plan.lists)[c], static_cast<int>(c), chroms[c],

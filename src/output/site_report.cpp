@@ -37,7 +37,7 @@ bool appendPositions(std::string& text, const MY_TArrayAsVector<TPolymSiteInfo>&
 }  // namespace
 
 void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms) {
-  writePolSiteInfo(out, data, numChroms, TSimSettings::SNPascertainment);
+  writePolSiteInfo(out, data, numChroms, data.switches.SNPascertainment);
 }
 
 void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms, bool ascertained) {
@@ -51,15 +51,15 @@ void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms, 
   std::string text;
   appendLine(text, "#Number of independent chromosomes: ", numChroms);
   appendLine(text, "#Total number of polymorphic sites: ", data.totNumPolymSites);
-  if (TSimSettings::maxNumSNPs != 0) {
+  if (data.switches.maxNumSNPs != 0) {
     text += "#Reporting status of a maximum of ";
-    appendInt(text, TSimSettings::maxNumSNPs);
+    appendInt(text, data.switches.maxNumSNPs);
     text += " sites\n";
   }
   if (ascertained) {
     text += "#ASCERTAINED DATA\n";
-    appendLine(text, "#Ascertained deme: ", TSimSettings::ascertainedDeme);
-    appendLine(text, "#Number of ascertained chromomosomes: ", TSimSettings::ascertainedSize);
+    appendLine(text, "#Ascertained deme: ", data.switches.ascertainedDeme);
+    appendLine(text, "#Number of ascertained chromomosomes: ", data.switches.ascertainedSize);
     appendLine(text, "#Number of polym. sites meeting ascertainment criterion: ",
                ascertainedSites.GetItemsInContainer());
   }

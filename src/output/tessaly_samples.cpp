@@ -68,7 +68,7 @@ bool writeDataToTessalyFile(std::ostream& out, const TBatchData& data, bool geno
     if (deme.sampleSize <= 0) continue;
     const int demeIndex = static_cast<int>(d);
     write_Tessaly_sample_header(demeIndex + 1, deme.sampleSize, out, genotypic);
-    writeGeneLines(data, out, demeIndex, genotypic, s, plan, TSimSettings::printAllSites);
+    writeGeneLines(data, out, demeIndex, genotypic, s, plan, data.switches.printAllSites);
     write_Tessaly_sample_footer(out);
   }
   return !out.fail();

@@ -1,7 +1,6 @@
 // Selection of the polymorphic sites written to a project file.
 #include "output/tessaly_site_plan.h"
 
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/block.h"
 #include "model/sim_settings.h"
@@ -14,7 +13,7 @@ std::vector<char> ascertainedSiteFlags(const MY_TArrayAsVector<int>& sites, int6
 }
 
 void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s) {
-  build(data, s, TSimSettings::SNPascertainment);
+  build(data, s, data.switches.SNPascertainment);
 }
 
 void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool ascertained) {
@@ -25,8 +24,9 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
   for (const auto& list : lists) numSites += list.GetItemsInContainer();
   hasPolymorphicSites = numSites > 0;
   placeholderType = s.getDataType(0, 0);
+  dnaAsDigits = data.switches.OUTPUT_DNA_AS_SNP;
 
-  const int64_t maxSites = TSimSettings::maxNumSNPs;
+  const int64_t maxSites = data.switches.maxNumSNPs;
   const std::vector<char> flags =
       ascertained ? ascertainedSiteFlags(data.ascertainedSites, numSites) : std::vector<char>();
   // Without ascertainment the limit counts every site in order; with it, the
@@ -50,7 +50,7 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
   }
 }
 
-const char* monomorphicPlaceholder(int dataType) {
+const char* monomorphicPlaceholder(int dataType, bool dnaAsDigits) {
   switch (dataType) {
     case MICROSAT:
       return " 500";
@@ -58,7 +58,7 @@ const char* monomorphicPlaceholder(int dataType) {
     case SNP:
       return "0";
     case DNA:
-      return OUTPUT_DNA_AS_SNP ? "0" : "A";
+      return dnaAsDigits ? "0" : "A";
     default:
       return " 0";
   }

@@ -27,11 +27,12 @@ class TTessalySitePlan {
   const TSiteLists* lists = nullptr;  // the site lists the plan was built from
   bool hasPolymorphicSites = false;   // some chromosome has a site, shown or not
   int placeholderType = 0;            // data type of the first site of the first chromosome
+  bool dnaAsDigits = false;           // DNA states written as digits (-s)
 };
 
 // Flags of the ascertained sites, by global site index over all chromosomes; indices
 // outside [0, numSites) are ignored.
 std::vector<char> ascertainedSiteFlags(const MY_TArrayAsVector<int>& sites, int64_t numSites);
 
-// Text standing for a site without polymorphism (DNA follows the DNA-as-SNP switch).
-const char* monomorphicPlaceholder(int dataType);
+// Text standing for a site without polymorphism (DNA as a digit when dnaAsDigits).
+const char* monomorphicPlaceholder(int dataType, bool dnaAsDigits);

@@ -22,7 +22,7 @@ const char* const kWhere = "writeLociToTessalyFileFromTempFiles(): ";
 
 // Parses the file at `path` into one state per polymorphic site of the simulation.
 bool readGeneStates(const TSiteLists& lists, const std::string& path, int64_t numSites,
-                    std::string& text, std::vector<int16_t>& states) {
+                    bool dnaAsDigits, std::string& text, std::vector<int16_t>& states) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << kWhere << "unable to read temporary file " << path << std::endl;
@@ -35,7 +35,7 @@ bool readGeneStates(const TSiteLists& lists, const std::string& path, int64_t nu
   int64_t index = 0;
   for (const auto& list : lists) {
     for (int k = 0; k < list.GetItemsInContainer(); ++k, ++index) {
-      if (!readSiteItem(p, end, list[k], states[static_cast<std::size_t>(index)])) {
+      if (!readSiteItem(p, end, list[k], dnaAsDigits, states[static_cast<std::size_t>(index)])) {
         std::cerr << kWhere << "temporary file " << path << " holds no valid state for "
                   << "polymorphic site " << index + 1 << " of " << numSites << " (at byte "
                   << p - text.data() << ")" << std::endl;
@@ -88,11 +88,12 @@ bool writeLociToTessalyFileFromTempFiles(std::ostream& out, const TBatchData& da
     for (int g = 0; g < deme.sampleSize; ++g) {
       const std::string path =
           tempFileName(data.workingDirectory, data.batchIndex, demeIndex + 1, g + 1);
-      if (!readGeneStates(lists, path, numSites, text, states)) return false;
+      if (!readGeneStates(lists, path, numSites, data.switches.OUTPUT_DNA_AS_SNP, text, states))
+        return false;
       geneChroms(lists, states, chroms);
       line.clear();
       appendSampleLabel(line, demeIndex, g, genotypic);
-      if (TSimSettings::printAllSites)
+      if (data.switches.printAllSites)
         appendEverySite(line, s, plan, chroms);
       else
         appendShownSites(line, plan, chroms);

@@ -15,7 +15,7 @@ void AFS::freeTotObsNumPolymSitesArray() {
   totObsNumPolymSites.clear();
 }
 
-AFS::AFS(bool isMAF) : isMAF(isMAF) {
+AFS::AFS(const TRunSwitches& runSwitches, bool isMAF) : switches(&runSwitches), isMAF(isMAF) {
   setTags();
 }
 
@@ -100,7 +100,7 @@ AFS& AFS::operator+=(const AFS& other) {
         std::vector<double>& to = jointSFS[i][j].v;
         const std::vector<double>& from = other.jointSFS[i][j].v;
         for (std::size_t k = 0; k < to.size() && k < from.size(); ++k) to[k] += from[k];
-        if (TSimSettings::noSingleton) singletonLength[i][j] += other.singletonLength[i][j];
+        if (switches->noSingleton) singletonLength[i][j] += other.singletonLength[i][j];
       }
   }
   totTreeLength += other.totTreeLength;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/run_switches.h"
 #include "sfs/sfs_table.h"
 
 class TDemeCollection;
@@ -13,18 +14,15 @@ class TSFSTextReader;
 
 class AFS {
  public:
-  // --- run switches, written by the main thread before any worker starts -------------
-  static inline bool foldedSFS = false;         // --foldedSFS
-  static inline double minValidSFSEntry = 1.0;  // -C
-  static inline bool includeMonoSites = true;   // -0 clears it
-
   // Floor of expected entries and log10 of it: the score of a site in an entry the
   // model cannot produce.
   static constexpr double kMinProba = 1e-8;
   static constexpr double kLogMinProba = -8.0;
   static constexpr double kNoEntry = 3.4028234663852886e38;  // largest float: no minimum yet
 
-  explicit AFS(bool isMAF = false);
+  // The spectra follow the run's switches (folding, singletons, monomorphic sites, the
+  // smallest valid observed entry), which must outlive them.
+  explicit AFS(const TRunSwitches& runSwitches, bool isMAF = false);
 
   // --- creation -------------------------------------------------------------------
   // Tables for the pools of the collection (no-op once created); false when the pools
@@ -111,6 +109,7 @@ class AFS {
   bool readPooledObsPopAFS(TSFSTextReader& in) { return readObsPopAFS(in, 0); }
 
   // --- data -------------------------------------------------------------------------------
+  const TRunSwitches* switches;                  // the run's switches (not owned)
   std::vector<std::vector<TSFSTable>> jointSFS;  // [i][j], j <= i; [i][i]: pool i
   long double totTreeLength = 0;                 // expected: all branch lengths added (time units)
   long double totSingletonLength = 0;            // expected: lengths of branches above one tip

@@ -69,7 +69,7 @@ void rescalejointSFSForSingletons(TSFSTable& t, int nRow, int nCol, bool isMAF) 
 
 void AFS::setAFSRelativeValuesAndComputeMinSFS() {
   if (hasAbsoluteValues) {
-    if (!TSimSettings::SNPascertainment) {
+    if (!switches->SNPascertainment) {
       // Every branch added its length to the tree length: entries become proportions.
       if (totTreeLength > 0)
         for (auto& row : jointSFS)
@@ -97,7 +97,7 @@ void AFS::rescaleSFSForPolymorphicSites(bool skipJoint) {
     const int n = poolSize(i);
     if (p[0] != 1 && n >= 1)
       for (int k = 1; k <= n; ++k) p[k] *= 1.0 / (1.0 - p[0]);
-    if (TSimSettings::noSingleton) rescaleSpectrumForSingletons(p, n, maf);
+    if (switches->noSingleton) rescaleSpectrumForSingletons(p, n, maf);
   }
   if (skipJoint) return;
   for (int i = 1; i < numPools(); ++i)
@@ -108,8 +108,8 @@ void AFS::rescaleSFSForPolymorphicSites(bool skipJoint) {
         scale(t, 1.0 / (1.0 - f));
         if (poolSize(i) >= 1 && poolSize(j) >= 1) t[0] = f;
       }
-      if (TSimSettings::noSingleton)
-        rescalejointSFSForSingletons(t, poolSize(i), poolSize(j), maf || foldedSFS);
+      if (switches->noSingleton)
+        rescalejointSFSForSingletons(t, poolSize(i), poolSize(j), maf || switches->foldedSFS);
     }
 }
 
@@ -121,7 +121,7 @@ void AFS::rescaleSFSForPolymorphicSitesWithFoldedSFS(bool skipJoint) {
     for (int k = 1; k <= n; ++k) s += p[k];
     if (s != 0)
       for (int k = 1; k <= n; ++k) p[k] /= s;
-    if (TSimSettings::noSingleton) rescaleSpectrumForSingletons(p, n, isMAF);
+    if (switches->noSingleton) rescaleSpectrumForSingletons(p, n, isMAF);
   }
   if (skipJoint) return;
   for (int i = 1; i < numPools(); ++i)
@@ -130,14 +130,13 @@ void AFS::rescaleSFSForPolymorphicSitesWithFoldedSFS(bool skipJoint) {
       const double s = t.sum() - t[0];
       if (s != 0)
         for (int k = 1; k < t.size(); ++k) t[k] /= s;
-      if (TSimSettings::noSingleton)
-        rescalejointSFSForSingletons(t, poolSize(i), poolSize(j), true);
+      if (switches->noSingleton) rescalejointSFSForSingletons(t, poolSize(i), poolSize(j), true);
     }
 }
 
 void AFS::conditionOnPolymorphism() {
   if (isConditioned) return;
-  if (foldedSFS) {
+  if (switches->foldedSFS) {
     if (numValidPools == 1)
       fold1POPAFS();
     else

@@ -36,8 +36,7 @@ double AFS::monoPart(double p0, const TSFSTable& o, double singletonLength, doub
   const double P0 = noMutationProba(*this);
   double m = P0 >= 0 ? (1 - P0) * p0 + P0 : p0;
   const double total = o.sum();
-  if (TSimSettings::noSingleton)
-    m += singletonMonoProba(singletonLength, numSims, mutRate, s, total);
+  if (switches->noSingleton) m += singletonMonoProba(singletonLength, numSims, mutRate, s, total);
   return monoLogLHood(m, o[0] + s, total - o[0] - s);
 }
 
@@ -45,21 +44,21 @@ double AFS::computePopLogLHood(const AFS& observed, int pool, bool polymorphicPa
   const TSFSTable& p = pop(pool);
   const TSFSTable& o = observed.pop(pool);
   const int n = poolSize(pool);
-  const bool noSingleton = TSimSettings::noSingleton && n >= 1;
+  const bool noSingleton = switches->noSingleton && n >= 1;
   const double s = noSingleton ? o[1] : 0.0;
   double L = 0;
   if (polymorphicPart) {
     TRarePool rare;
     for (int k = 0; k <= n; ++k) {
       if (noSingleton && k == 1) continue;  // singletons do not take part
-      if (o[k] < minValidSFSEntry)
+      if (o[k] < switches->minValidSFSEntry)
         rare.add(o[k], p[k]);
       else if (k > 0)
         L += siteLogLHood(o[k], p[k]);
     }
     L += rare.logLHood();
   }
-  if (includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(pool, pool), s);
+  if (switches->includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(pool, pool), s);
   return L;
 }
 
@@ -67,7 +66,7 @@ double AFS::computePopPairLogLHood(const AFS& observed, int row, int col,
                                    bool polymorphicPart) const {
   const TSFSTable& p = (*this)(row, col);
   const TSFSTable& o = observed(row, col);
-  const bool noSingleton = TSimSettings::noSingleton;
+  const bool noSingleton = switches->noSingleton;
   double s = 0;
   double L = 0;
   TRarePool rare;
@@ -79,13 +78,13 @@ double AFS::computePopPairLogLHood(const AFS& observed, int row, int col,
         continue;
       }
       if (!polymorphicPart) continue;
-      if (obs < minValidSFSEntry)
+      if (obs < switches->minValidSFSEntry)
         rare.add(obs, p(r, c));
       else if (r + c > 0)
         L += siteLogLHood(obs, p(r, c));
     }
   L += rare.logLHood();
-  if (includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(row, col), s);
+  if (switches->includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(row, col), s);
   return L;
 }
 
@@ -98,8 +97,8 @@ double AFS::computeTotLogLHood(const AFS& observed) {
   }
   conditionOnPolymorphism();
   const AFS* obs = &observed;
-  AFS folded;
-  if (foldedSFS) {
+  AFS folded(*switches);
+  if (switches->foldedSFS) {
     // Folding is idempotent: an observation folded when read or written is unchanged.
     folded = observed;
     if (numValidPools == 1)
@@ -126,11 +125,11 @@ void AFS::setExpJointAFStoObs() {
     createTotObsNumPolymSitesArray();
     if (static_cast<std::size_t>(row) < totObsNumPolymSites.size())
       triangular(totObsNumPolymSites, row, col) = polym;
-    const double d = includeMonoSites ? b : polym;
+    const double d = switches->includeMonoSites ? b : polym;
     totObsNumSites = d;
     if (d != 0)
       for (double& x : t.v) x /= d;
-    if (!includeMonoSites) t[0] = 0;
+    if (!switches->includeMonoSites) t[0] = 0;
   };
   if (numValidPools == 1) {
     for (int i = 0; i < numPools(); ++i)
@@ -158,7 +157,7 @@ double AFS::computeRescaleFactorFromAFS(const AFS& observed) const {
       const double N = o.sum();
       const double w = 1 - (*this)(j, k)[0];
       double E;
-      if (!TSimSettings::noSingleton) {
+      if (!switches->noSingleton) {
         E = static_cast<double>(totTreeLength) * scale * N * w;
       } else {
         const int nj = poolSize(j), nk = poolSize(k);

@@ -66,15 +66,15 @@ void AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
                          bool zeroMonoClass, bool oneSpectrumPerFile, bool append, int numMultiMut,
                          double lhood, const TDemeCollection& c) const {
   const AFS* spectra = this;
-  AFS folded;
-  if (foldedSFS) {
+  AFS folded(*switches);
+  if (switches->foldedSFS) {
     folded = *this;
     folded.fold1POPAFS();
     // Observed counts are written as counted; only expected values are conditioned.
     if (numPools() > 1 && !isObs) folded.rescaleSFSForPolymorphicSitesWithFoldedSFS(true);
     spectra = &folded;
   }
-  const bool minor = isMAF || foldedSFS;
+  const bool minor = isMAF || switches->foldedSFS;
   const std::vector<int> fileIndex = sfsFileIndices(c);
   for (int i = 0; i < numPools(); ++i) {
     if (poolSize(i) <= 0) continue;
@@ -82,13 +82,14 @@ void AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
     if (isPooled) {
       tag = minor ? "_MAFpooled" : "_DAFpooled";
     } else {
-      tag = foldedSFS ? "_MAFpop" : popFileTag;
+      tag = switches->foldedSFS ? "_MAFpop" : popFileTag;
       index = sfsIndex(
           i < static_cast<int>(fileIndex.size()) ? fileIndex[static_cast<std::size_t>(i)] : i);
     }
-    std::ofstream out = openSpectrumFile(sfsOutFileName(dir, prefix, definition, numDefinitions,
-                                                        tag, index, isObs ? ".obs" : ".txt"),
-                                         append);
+    std::ofstream out =
+        openSpectrumFile(sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
+                                        index, isObs ? ".obs" : ".txt"),
+                         append);
     if (oneSpectrumPerFile || (isObs && printHeader))
       writeObservationHeader(out, oneSpectrumPerFile, numObs, lhood);
     spectra->printJointAFS(out, i, i, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
@@ -101,13 +102,13 @@ void AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix,
                               bool zeroMonoClass, bool oneSpectrumPerFile, bool append,
                               int numMultiMut, double lhood, const TDemeCollection& c) const {
   const AFS* spectra = this;
-  AFS folded;
-  if (foldedSFS) {
+  AFS folded(*switches);
+  if (switches->foldedSFS) {
     folded = *this;
     folded.fold2POPAFS();
     spectra = &folded;
   }
-  const std::string tag = foldedSFS ? "_jointMAFpop" : jointFileTag;
+  const std::string tag = switches->foldedSFS ? "_jointMAFpop" : jointFileTag;
   const std::vector<int> fileIndex = sfsFileIndices(c);
   auto fileIndexOf = [&](int p) {
     return p < static_cast<int>(fileIndex.size()) ? fileIndex[static_cast<std::size_t>(p)] : p;
@@ -116,7 +117,7 @@ void AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix,
     for (int j = 0; j < i; ++j) {
       if (poolSize(i) <= 0 || poolSize(j) <= 0) continue;
       const std::string name =
-          sfsOutFileName(dir, prefix, definition, numDefinitions, tag,
+          sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
                          sfsIndex(fileIndexOf(i), fileIndexOf(j)), isObs ? ".obs" : ".txt", !isObs);
       std::ofstream out = openSpectrumFile(name, append);
       if (oneSpectrumPerFile || (isObs && printHeader))
@@ -151,8 +152,8 @@ void AFS::printAllPopAFS4dadi(const std::string& dir, const std::string& prefix,
   for (int i = 0; i < numPools(); ++i) {
     if (poolSize(i) <= 0) continue;
     std::ofstream out =
-        openSpectrumFile(sfsOutFileName(dir, prefix, 0, 1, popFileTag, sfsIndex(i) + "_dadi",
-                                        isObs ? ".obsSFS" : ".txtSFS"),
+        openSpectrumFile(sfsOutFileName(*switches, dir, prefix, 0, 1, popFileTag,
+                                        sfsIndex(i) + "_dadi", isObs ? ".obsSFS" : ".txtSFS"),
                          append);
     if (isObs || printExpected) printJointAFS4dadi(out, i, i, isObs);
   }
@@ -164,8 +165,8 @@ void AFS::printAllPairwiseAFS4dadi(const std::string& dir, const std::string& pr
     for (int j = 0; j < i; ++j) {
       if (poolSize(i) <= 0 || poolSize(j) <= 0) continue;
       std::ofstream out =
-          openSpectrumFile(sfsOutFileName(dir, prefix, 0, 1, jointFileTag, sfsIndex(i, j) + "_dadi",
-                                          isObs ? ".obsSFS" : ".txtSFS"),
+          openSpectrumFile(sfsOutFileName(*switches, dir, prefix, 0, 1, jointFileTag,
+                                          sfsIndex(i, j) + "_dadi", isObs ? ".obsSFS" : ".txtSFS"),
                            append);
       if (isObs || printExpected) printJointAFS4dadi(out, i, j, isObs);
     }

@@ -7,8 +7,8 @@
 
 bool TExpectedSFS::create(const TDemeCollection& c) {
   for (bool isMAF : {true, false}) {
-    if (!(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF)) continue;
-    if (TSimSettings::isMultiSFS) {
+    if (!(isMAF ? switches.compMAF : switches.compDAF)) continue;
+    if (switches.isMultiSFS) {
       multiSFS& m = isMAF ? expMultiMAF : expMultiDAF;
       if (!m.createSFSdadiLike(c)) return false;
       for (TSFSCoord* coord : {&nodeCoord, &desc1Coord, &desc2Coord})
@@ -16,8 +16,7 @@ bool TExpectedSFS::create(const TDemeCollection& c) {
       numPools = static_cast<int>(m.sampSize.size());
     } else {
       AFS& a = isMAF ? expMAF : expDAF;
-      if (!(TSimSettings::computePooledSFS ? a.createPooledArray(c) : a.createArrays(c)))
-        return false;
+      if (!(switches.computePooledSFS ? a.createPooledArray(c) : a.createArrays(c))) return false;
       numPools = static_cast<int>(a.sampSize.size());
     }
   }
@@ -113,7 +112,7 @@ bool TExpectedSFS::countsFit(const AFS& a, const int* c) {
 
 void TExpectedSFS::addJoint(AFS& a, const int* c, double l, bool singletons) {
   if (!countsFit(a, c)) return;
-  const bool bookSingletons = singletons && TSimSettings::noSingleton;
+  const bool bookSingletons = singletons && switches.noSingleton;
   for (int i = 0; i < numPools; ++i) {
     a.pop(i)[c[i]] += l;
     if (bookSingletons && c[i] == 1) a.singletonLen(i, i) += l;
@@ -179,7 +178,7 @@ void TExpectedSFS::updateMultiDSFS(int desc1, int desc2, double l1, double l2, b
   expMultiDAF.totTreeLength += l1 + l2;
   addMulti(expMultiDAF, desc1Coord, counts(desc1), l1);
   addMulti(expMultiDAF, desc2Coord, counts(desc2), l2);
-  if (TSimSettings::noSingleton) {
+  if (switches.noSingleton) {
     if (tip1) expMultiDAF.totSingletonLength += l1;
     if (tip2) expMultiDAF.totSingletonLength += l2;
   }
@@ -189,7 +188,7 @@ void TExpectedSFS::updateMultiMSFS(int node, double l, bool isTip) {
   expMultiMAF.totTreeLength += l;
   addMinorMulti(expMultiMAF, node, l);
   const int d = numDescSFS[static_cast<std::size_t>(node)];
-  if (TSimSettings::noSingleton && 2 * d != numTips && (isTip || d == numTips - 1))
+  if (switches.noSingleton && 2 * d != numTips && (isTip || d == numTips - 1))
     expMultiMAF.totSingletonLength += l;
 }
 

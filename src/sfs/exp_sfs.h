@@ -18,6 +18,14 @@ class TTree;
 
 class TExpectedSFS {
  public:
+  // Accumulators under the run's switches, which must outlive them.
+  explicit TExpectedSFS(const TRunSwitches& runSwitches)
+      : switches(runSwitches),
+        expMAF(runSwitches, true),
+        expDAF(runSwitches, false),
+        expMultiMAF(runSwitches, true),
+        expMultiDAF(runSwitches, false) {}
+
   // Creates the accumulators the run asks for (-m, -d; pooled with -P, multidimensional
   // with -u) that do not exist yet; false (message written) when the pools are wrong.
   bool create(const TDemeCollection& c);
@@ -60,10 +68,11 @@ class TExpectedSFS {
                          bool zeroMonoClass, bool oneSpectrumPerFile, bool append, bool dadi,
                          double lhood, int numMultiMut, const TDemeCollection& c) const;
 
-  AFS expMAF{true};
-  AFS expDAF{false};
-  multiSFS expMultiMAF{true};
-  multiSFS expMultiDAF{false};
+  const TRunSwitches& switches;
+  AFS expMAF;
+  AFS expDAF;
+  multiSFS expMultiMAF;
+  multiSFS expMultiDAF;
   TSFSCoord nodeCoord, desc1Coord, desc2Coord;
 
   // --- per-node scratch of the current genealogy, indexed by nodeIndex -----------------

@@ -2,7 +2,6 @@
 // the expected-spectrum files.
 #include <iostream>
 
-#include "foundation/globals.h"
 #include "sfs/exp_sfs.h"
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_format.h"
@@ -28,7 +27,7 @@ void writeHeader(std::ostream& out, std::size_t numMAF, std::size_t numDAF) {
 // Scores every observation of one kind against `score`, writing each value.
 template <class Obs, class Score>
 double writeColumn(std::ostream& out, const std::vector<Obs>& list, const char* kind,
-                   const Score& score, double last) {
+                   const Score& score, double last, bool consoleOutput) {
   for (const Obs& o : list) {
     last = score(o);
     out << "\t" << sfsFixed(last, 5);
@@ -46,9 +45,11 @@ double TExpectedSFS::computeLHoodsFromAFS(std::ostream& out, const TObsAFS& obs,
   }
   double last = 0;
   last = writeColumn(
-      out, obs.obsMAF, "MAF", [&](const AFS& o) { return expMAF.computeTotLogLHood(o); }, last);
+      out, obs.obsMAF, "MAF", [&](const AFS& o) { return expMAF.computeTotLogLHood(o); }, last,
+      switches.consoleOutput);
   last = writeColumn(
-      out, obs.obsDAF, "DAF", [&](const AFS& o) { return expDAF.computeTotLogLHood(o); }, last);
+      out, obs.obsDAF, "DAF", [&](const AFS& o) { return expDAF.computeTotLogLHood(o); }, last,
+      switches.consoleOutput);
   return last;
 }
 
@@ -61,10 +62,10 @@ double TExpectedSFS::computeLHoodsFromMultiSFS(std::ostream& out, const TObsAFS&
   double last = 0;
   last = writeColumn(
       out, obs.obsMultiMAF, "MAF", [&](const multiSFS& o) { return expMultiMAF.computeLhood(o); },
-      last);
+      last, switches.consoleOutput);
   last = writeColumn(
       out, obs.obsMultiDAF, "DAF", [&](const multiSFS& o) { return expMultiDAF.computeLhood(o); },
-      last);
+      last, switches.consoleOutput);
   return last;
 }
 

@@ -20,7 +20,7 @@ void TExpectedSFS::addPooled(AFS& a, int d, double l, bool singletons) {
   if (d > n) return;
   const bool minor = a.isMAF;
   a.pop(0)[minor && 2 * d > n ? n - d : d] += l;
-  if (singletons && TSimSettings::noSingleton && (d == 1 || (minor && d == n - 1)))
+  if (singletons && switches.noSingleton && (d == 1 || (minor && d == n - 1)))
     a.singletonLen(0, 0) += l;
 }
 
@@ -48,10 +48,10 @@ void TExpectedSFS::updateExpAFSForDNASNPs(const TTree& tree) {
 int TExpectedSFS::flagAscertainedBranches(const TDemeCollection& c) {
   ascScore.assign(c.tree.nodes.size(), 0);
   const int root = c.tree.root->nodeIndex;
-  const int deme = TSimSettings::ascertainedDeme;
+  const int deme = switches.ascertainedDeme;
   if (deme < 0 || deme >= static_cast<int>(c.demes.size())) return root;
   const TNodeArray& genes = c.demes[static_cast<std::size_t>(deme)].sampledNodes;
-  const int s = std::min(TSimSettings::ascertainedSize, genes.size());
+  const int s = std::min(switches.ascertainedSize, genes.size());
   if (s <= 0) return root;
   int panelRoot = -1;
   for (int i = 0; i < s && panelRoot < 0; ++i)

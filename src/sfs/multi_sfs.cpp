@@ -23,7 +23,8 @@ uint64_t numEntries(const std::vector<int>& sizes) {
 
 }  // namespace
 
-multiSFS::multiSFS(const TDemeCollection& c, bool isMAF) : AFS(isMAF) {
+multiSFS::multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool isMAF)
+    : AFS(runSwitches, isMAF) {
   createSFSdadiLike(c);
 }
 
@@ -50,7 +51,7 @@ bool multiSFS::createSFSdadiLike(const TDemeCollection& c) {
   totSFSEntries = static_cast<int>(entries);
   sfs.assign(entries, 0.0);
   createAndComputePosMultipliers();
-  multiFileTag = isMAF || foldedSFS ? "_MSFS" : "_DSFS";
+  multiFileTag = isMAF || switches->foldedSFS ? "_MSFS" : "_DSFS";
   hasAbsoluteValues = true;
   isConditioned = false;
   created = true;

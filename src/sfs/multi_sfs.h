@@ -15,10 +15,11 @@ class multiSFS : public AFS {
   // Largest number of entries a spectrum may have.
   static constexpr int64_t kMaxSFSEntries = 5000000;
   // An observed count that takes part in the likelihood on its own.
-  static bool isValidObsEntry(double x) { return x >= minValidSFSEntry && x > 0; }
+  bool isValidObsEntry(double x) const { return x >= switches->minValidSFSEntry && x > 0; }
 
-  explicit multiSFS(bool isMAF = false) : AFS(isMAF) {}
-  multiSFS(const TDemeCollection& c, bool isMAF);
+  explicit multiSFS(const TRunSwitches& runSwitches, bool isMAF = false)
+      : AFS(runSwitches, isMAF) {}
+  multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool isMAF);
 
   // The flat spectrum for the pools of the collection; false (message written) when the
   // pools are inconsistent or the spectrum would exceed kMaxSFSEntries.

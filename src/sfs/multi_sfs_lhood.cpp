@@ -19,7 +19,7 @@ void multiSFS::setSFSRelativeValuesAndComputeMinSFS(const multiSFS* observed) {
   if (observed && observed->sfs.size() != sfs.size()) observed = nullptr;
   if (hasAbsoluteValues) {
     double total = 0;
-    if (TSimSettings::SNPascertainment)
+    if (switches->SNPascertainment)
       for (double x : sfs) total += x;
     else
       total = static_cast<double>(totTreeLength);
@@ -44,11 +44,11 @@ void multiSFS::setSFSRelativeValuesAndComputeMinSFS(const multiSFS* observed) {
     else if (x > 0 && observed->sfs[x] != 0)
       pooledInvalidMass += sfs[x];
   }
-  if (TSimSettings::noSingleton && observed) {
+  if (switches->noSingleton && observed) {
     identifySingletonEntries();
     double s = 0;
     for (int x : singletonSFSEntriesCoord)
-      if (observed->sfs[static_cast<std::size_t>(x)] >= minValidSFSEntry)
+      if (observed->sfs[static_cast<std::size_t>(x)] >= switches->minValidSFSEntry)
         s += sfs[static_cast<std::size_t>(x)];
     const double h = s < 1 ? 1.0 / (1.0 - s) : 1.0;
     for (double& x : sfs) x *= h;
@@ -60,7 +60,7 @@ void multiSFS::setSFSRelativeValuesAndComputeMinSFS(const multiSFS* observed) {
 double multiSFS::computeLhood(const multiSFS& observed) const {
   if (observed.sfs.size() != sfs.size()) return 0;
   const std::vector<double>& o = observed.sfs;
-  const bool noSingleton = TSimSettings::noSingleton;
+  const bool noSingleton = switches->noSingleton;
   std::vector<int> singletons;
   if (noSingleton) singletons = findSingletonEntries();
   // The all-zero entry belongs to the monomorphic term; rare entries are scored together.
@@ -76,7 +76,7 @@ double multiSFS::computeLhood(const multiSFS& observed) const {
     }
   }
   L += siteLogLHood(rareCount, rareMass);
-  if (includeMonoSites && o[0] > 0) {
+  if (switches->includeMonoSites && o[0] > 0) {
     double total = 0;
     for (double x : o) total += x;
     const double P0 = noMutationProba(*this);
@@ -94,7 +94,7 @@ void multiSFS::setExpJointAFStoObs(const multiSFS& observed) {
   pooledInvalidMass = 0;
   if (d != 0) {
     for (std::size_t x = 1; x < sfs.size(); ++x) {
-      if (sfs[x] < minValidSFSEntry) pooledInvalidMass += sfs[x];
+      if (sfs[x] < switches->minValidSFSEntry) pooledInvalidMass += sfs[x];
       sfs[x] /= d;
     }
     pooledInvalidMass /= d;
@@ -103,7 +103,7 @@ void multiSFS::setExpJointAFStoObs(const multiSFS& observed) {
     totObsNumSites = d + sfs[0];
     if (totObsNumSites != 0) sfs[0] /= totObsNumSites;
   }
-  if (TSimSettings::noSingleton && observed.sfs.size() == sfs.size()) {
+  if (switches->noSingleton && observed.sfs.size() == sfs.size()) {
     identifySingletonEntries();
     double s = 0;
     for (int x : singletonSFSEntriesCoord)
@@ -125,7 +125,7 @@ double multiSFS::computeRescaleFactorFromMultiSFS(const multiSFS& observed) cons
   const double o0 = observed.sfs[0];
   const double T = static_cast<double>(totTreeLength);
   const double perSim = TDemeCollection::CTTimeUnit / numSims;
-  if (!TSimSettings::noSingleton) {
+  if (!switches->noSingleton) {
     const double E = N * mutRate * perSim * T;
     return E != 0 && T != 0 ? (N - o0) / E : 1;
   }

@@ -10,7 +10,7 @@
 
 void multiSFS::writeValues(std::ostream& out, bool isObs) const {
   std::vector<int> singletons;
-  if (!isObs && TSimSettings::noSingleton) singletons = findSingletonEntries();
+  if (!isObs && switches->noSingleton) singletons = findSingletonEntries();
   for (std::size_t x = 0; x < sfs.size(); ++x) {
     if (x > 0) out << "\t";
     if (!isObs && std::binary_search(singletons.begin(), singletons.end(), static_cast<int>(x)))
@@ -26,9 +26,9 @@ void multiSFS::printSFS(const std::string& dir, const std::string& prefix, int d
                         bool oneSpectrumPerFile, bool append, int numMultiMut, double lhood,
                         bool dadi) const {
   const std::string name =
-      dadi ? sfsOutFileName(dir, prefix, definition, numDefinitions, multiFileTag, "_dadi",
-                            isObs ? ".obsSFS" : ".txtSFS")
-           : sfsOutFileName(dir, prefix, definition, numDefinitions, multiFileTag, "",
+      dadi ? sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, multiFileTag,
+                            "_dadi", isObs ? ".obsSFS" : ".txtSFS")
+           : sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, multiFileTag, "",
                             isObs ? ".obs" : ".txt");
   std::ofstream out(name, append && !oneSpectrumPerFile ? std::ios::app : std::ios::trunc);
   if ((printHeader || oneSpectrumPerFile) && !dadi) {

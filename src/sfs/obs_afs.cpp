@@ -43,23 +43,26 @@ bool countAtHead(const std::string& name, long long& count) {
   return true;
 }
 
-std::string minorOrDerived(bool isMAF, const char* minor, const char* derived) {
-  return isMAF || AFS::foldedSFS ? minor : derived;
+std::string minorOrDerived(bool minorAllele, const char* minor, const char* derived) {
+  return minorAllele ? minor : derived;
 }
 
 }  // namespace
 
 bool TObsAFS::readObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  AFS probe(isMAF);
+  AFS probe(switches, isMAF);
   if (!probe.createArrays(c)) return false;
   const std::vector<int> fileIndex = sfsFileIndices(c);
-  std::string name =
-      sfsObsFileName(prefix, minorOrDerived(isMAF, "_MAFpop", "_DAFpop"), sfsIndex(fileIndex[0]));
+  std::string name = sfsObsFileName(
+      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MAFpop", "_DAFpop"),
+      sfsIndex(fileIndex[0]));
   long long n = 0;
   bool found = countAtHead(name, n);
   if (!found && fileIndex.size() >= 2) {
-    name = sfsObsFileName(prefix, minorOrDerived(isMAF, "_jointMAFpop", "_jointDAFpop"),
-                          sfsIndex(fileIndex[1], fileIndex[0]));
+    name =
+        sfsObsFileName(switches, prefix,
+                       minorOrDerived(isMAF || switches.foldedSFS, "_jointMAFpop", "_jointDAFpop"),
+                       sfsIndex(fileIndex[1], fileIndex[0]));
     found = countAtHead(name, n);
   }
   if (!found) return reportMissing(name);
@@ -91,27 +94,31 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
   };
   auto indexOf = [&](int p) { return fileIndex[static_cast<std::size_t>(p)]; };
   // One pool: its own spectrum; several: the joint spectrum of every pair, higher first.
-  if (pools == 1 && !addSource(0, 0,
-                               sfsObsFileName(prefix, minorOrDerived(isMAF, "_MAFpop", "_DAFpop"),
-                                              sfsIndex(indexOf(0)))))
+  if (pools == 1 &&
+      !addSource(0, 0,
+                 sfsObsFileName(switches, prefix,
+                                minorOrDerived(isMAF || switches.foldedSFS, "_MAFpop", "_DAFpop"),
+                                sfsIndex(indexOf(0)))))
     return false;
   for (int i = 1; i < pools; ++i)
     for (int j = 0; j < i; ++j)
       if (!addSource(i, j,
-                     sfsObsFileName(prefix, minorOrDerived(isMAF, "_jointMAFpop", "_jointDAFpop"),
+                     sfsObsFileName(switches, prefix,
+                                    minorOrDerived(isMAF || switches.foldedSFS, "_jointMAFpop",
+                                                   "_jointDAFpop"),
                                     sfsIndex(indexOf(i), indexOf(j)))))
         return false;
   std::vector<AFS>& list = afs(isMAF);
   list.clear();
   for (long long k = 0; k < count; ++k) {
-    AFS a(isMAF);
+    AFS a(switches, isMAF);
     if (!a.createArrays(c)) return false;
     for (TSource& s : sources) {
       const bool ok =
           s.row == s.col ? a.readObsPopAFS(*s.in, s.row) : a.readObsPopPairAFS(*s.in, s.row, s.col);
       if (!ok) return reportObservation(k, count, s.in->name);
     }
-    if (!isMAF && AFS::foldedSFS) {
+    if (!isMAF && switches.foldedSFS) {
       if (pools == 1)
         a.fold1POPAFS();
       else
@@ -125,7 +132,8 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
 
 bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
   const std::string name =
-      sfsObsFileName(prefix, minorOrDerived(isMAF, "_MAFpooled", "_DAFpooled"), "");
+      sfsObsFileName(switches, prefix,
+                     minorOrDerived(isMAF || switches.foldedSFS, "_MAFpooled", "_DAFpooled"), "");
   long long count = 0;
   if (!countAtHead(name, count)) {
     std::ofstream("where.ami") << name;
@@ -137,7 +145,7 @@ bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection&
   std::vector<AFS>& list = afs(isMAF);
   list.clear();
   for (long long k = 0; k < count; ++k) {
-    AFS a(isMAF);
+    AFS a(switches, isMAF);
     if (!a.createPooledArray(c)) return false;
     if (!a.readPooledObsPopAFS(in)) return reportObservation(k, count, name);
     list.push_back(std::move(a));
@@ -147,7 +155,8 @@ bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection&
 }
 
 bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  const std::string name = sfsObsFileName(prefix, minorOrDerived(isMAF, "_MSFS", "_DSFS"), "");
+  const std::string name = sfsObsFileName(
+      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MSFS", "_DSFS"), "");
   long long count = 0;
   if (!countAtHead(name, count)) {
     std::cerr << "\nError! Unable to open multiSFS file \"" << name << "\"\n";
@@ -159,10 +168,10 @@ bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& 
   std::vector<multiSFS>& list = multi(isMAF);
   list.clear();
   for (long long k = 0; k < count; ++k) {
-    multiSFS m(isMAF);
+    multiSFS m(switches, isMAF);
     if (!m.createSFSdadiLike(c)) return false;
     if (!m.readObsSFS(in, k == 0)) return reportObservation(k, count, name);
-    if (TSimSettings::noSingleton) m.identifySingletonEntries();
+    if (switches.noSingleton) m.identifySingletonEntries();
     list.push_back(std::move(m));
   }
   numObs = static_cast<int>(count);
@@ -171,11 +180,11 @@ bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& 
 
 bool readObservedSFS(TObsAFS& obs, const std::string& prefix, const TDemeCollection& c) {
   for (bool isMAF : {true, false}) {
-    if (!(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF)) continue;
+    if (!(isMAF ? obs.switches.compMAF : obs.switches.compDAF)) continue;
     bool ok;
-    if (TSimSettings::computePooledSFS)
+    if (obs.switches.computePooledSFS)
       ok = obs.readPooledObsAFS(prefix, c, isMAF);
-    else if (TSimSettings::isMultiSFS)
+    else if (obs.switches.isMultiSFS)
       ok = obs.readObsMultiSFS(prefix, c, isMAF);
     else
       ok = obs.readObsAFS(prefix, c, isMAF);

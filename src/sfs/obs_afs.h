@@ -12,6 +12,9 @@ class TDemeCollection;
 
 class TObsAFS {
  public:
+  // Spectra read and kept under the run's switches, which must outlive them.
+  explicit TObsAFS(const TRunSwitches& runSwitches) : switches(runSwitches) {}
+
   // Per-pool (one pool) or pairwise (two or more pools) files prefix + tag + index(es)
   // + asc + ".obs"; the first file found gives the number of observations.
   bool readObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF);
@@ -28,6 +31,7 @@ class TObsAFS {
   std::vector<multiSFS>& multi(bool isMAF) { return isMAF ? obsMultiMAF : obsMultiDAF; }
   const std::vector<multiSFS>& multi(bool isMAF) const { return isMAF ? obsMultiMAF : obsMultiDAF; }
 
+  const TRunSwitches& switches;
   std::vector<AFS> obsMAF, obsDAF;
   std::vector<multiSFS> obsMultiDAF, obsMultiMAF;
   int numObs = 0;  // observations of the last file read

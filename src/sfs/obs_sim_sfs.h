@@ -26,6 +26,9 @@ class TObsSimSFS {
   // Allele counts of one site in each pool (or in the single pool of every gene).
   using TPoolCounts = std::vector<std::array<int, 4>>;
 
+  // Spectra of the kinds the run's switches ask for; the switches must outlive them.
+  explicit TObsSimSFS(const TRunSwitches& runSwitches) : switches(runSwitches) {}
+
   // --- sites ---------------------------------------------------------------------
   // Every polymorphic DNA site of the simulation into origSitePositions
   // (chromosomes in order, columns in order); sitePositions becomes a copy of it.
@@ -39,7 +42,7 @@ class TObsSimSFS {
   // at the first state that is not a SNP state (later sites are left unclassified).
   bool determineAllelicSiteProperties(const TBatchData& data);
   // Number of usable SNPs: the ascertained sites (with ascertainment) or all sites,
-  // at most TSimSettings::maxNumSNPs when that is not 0.
+  // at most switches.maxNumSNPs when that is not 0.
   int numUsableSNPs(const TBatchData& data) const;
   // Indices into sitePositions of the sites counted, in walk order: with ascertainment
   // (and no ascertained resample) only those found in ascertainedSites, in order; at
@@ -77,6 +80,8 @@ class TObsSimSFS {
   // value stands for the collection's total number of sites.
   int64_t totNumSites = -1;
   int64_t simulatedSites(const TBatchData& data) const;
+
+  const TRunSwitches& switches;
 
   // --- sites of the current replicate ------------------------------------------------
   std::vector<TSimSitePos> origSitePositions;

@@ -56,7 +56,7 @@ bool TObsSimSFS::updateBootPolymPosVector(const TBatchData& data) {
     return false;
   }
   // Under ascertainment only the ascertained sites are data: they are what is resampled.
-  isAscertainedResample = TSimSettings::SNPascertainment;
+  isAscertainedResample = switches.SNPascertainment;
   const std::vector<TSimSitePos> source =
       isAscertainedResample ? ascertainedOnly(origSitePositions, data.ascertainedSites)
                             : origSitePositions;
@@ -70,15 +70,15 @@ bool TObsSimSFS::updateBootPolymPosVector(const TBatchData& data) {
 }
 
 int TObsSimSFS::numUsableSNPs(const TBatchData& data) const {
-  int S = TSimSettings::SNPascertainment ? data.ascertainedSites.GetItemsInContainer()
-                                         : numSitePositions;
-  if (TSimSettings::maxNumSNPs != 0) S = std::min(S, TSimSettings::maxNumSNPs);
+  int S =
+      switches.SNPascertainment ? data.ascertainedSites.GetItemsInContainer() : numSitePositions;
+  if (switches.maxNumSNPs != 0) S = std::min(S, switches.maxNumSNPs);
   return S;
 }
 
 std::vector<int> TObsSimSFS::takenSites(const TBatchData& data) const {
-  const int limit = TSimSettings::maxNumSNPs > 0 ? TSimSettings::maxNumSNPs : numSitePositions;
-  const bool walkAscertained = TSimSettings::SNPascertainment && !isAscertainedResample;
+  const int limit = switches.maxNumSNPs > 0 ? switches.maxNumSNPs : numSitePositions;
+  const bool walkAscertained = switches.SNPascertainment && !isAscertainedResample;
   const MY_TArrayAsVector<int>& asc = data.ascertainedSites;
   const int numAsc = asc.GetItemsInContainer();
   std::vector<int> taken;

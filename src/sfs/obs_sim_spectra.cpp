@@ -10,9 +10,10 @@
 namespace {
 
 // Creates the accumulator of one kind on first use, resets it afterwards.
-bool readyAFS(std::unique_ptr<AFS>& acc, bool isMAF, bool pooled, const TDemeCollection& c) {
+bool readyAFS(std::unique_ptr<AFS>& acc, const TRunSwitches& switches, bool isMAF, bool pooled,
+              const TDemeCollection& c) {
   if (!acc) {
-    acc = std::make_unique<AFS>(isMAF);
+    acc = std::make_unique<AFS>(switches, isMAF);
     return pooled ? acc->createPooledArray(c) : acc->createArrays(c);
   }
   if (!acc->arraysCreated) return pooled ? acc->createPooledArray(c) : acc->createArrays(c);
@@ -20,9 +21,10 @@ bool readyAFS(std::unique_ptr<AFS>& acc, bool isMAF, bool pooled, const TDemeCol
   return true;
 }
 
-bool readyMulti(std::unique_ptr<multiSFS>& acc, bool isMAF, const TDemeCollection& c) {
+bool readyMulti(std::unique_ptr<multiSFS>& acc, const TRunSwitches& switches, bool isMAF,
+                const TDemeCollection& c) {
   if (!acc) {
-    acc = std::make_unique<multiSFS>(isMAF);
+    acc = std::make_unique<multiSFS>(switches, isMAF);
     return acc->createSFSdadiLike(c);
   }
   if (!acc->created) return acc->createSFSdadiLike(c);
@@ -37,19 +39,19 @@ AFS* requested(const std::unique_ptr<AFS>& acc, bool wanted) {
 }  // namespace
 
 bool TObsSimSFS::prepareAccumulators(const TDemeCollection& c) {
-  const bool maf = TSimSettings::compMAF, daf = TSimSettings::compDAF;
-  if (TSimSettings::isMultiSFS) {
-    if ((maf || obsSimMultiMAF) && !readyMulti(obsSimMultiMAF, true, c)) return false;
-    if ((daf || obsSimMultiDAF) && !readyMulti(obsSimMultiDAF, false, c)) return false;
+  const bool maf = switches.compMAF, daf = switches.compDAF;
+  if (switches.isMultiSFS) {
+    if ((maf || obsSimMultiMAF) && !readyMulti(obsSimMultiMAF, switches, true, c)) return false;
+    if ((daf || obsSimMultiDAF) && !readyMulti(obsSimMultiDAF, switches, false, c)) return false;
     if (const multiSFS* m = obsSimMultiDAF ? obsSimMultiDAF.get() : obsSimMultiMAF.get())
       multiCoord.initDadiLikePooledSFS(m->sampSize);
     return true;
   }
-  const bool pooled = TSimSettings::computePooledSFS;
+  const bool pooled = switches.computePooledSFS;
   std::unique_ptr<AFS>& minor = pooled ? obsSimPooledMAF : obsSimMAF;
   std::unique_ptr<AFS>& derived = pooled ? obsSimPooledDAF : obsSimDAF;
-  if ((maf || minor) && !readyAFS(minor, true, pooled, c)) return false;
-  if ((daf || derived) && !readyAFS(derived, false, pooled, c)) return false;
+  if ((maf || minor) && !readyAFS(minor, switches, true, pooled, c)) return false;
+  if ((daf || derived) && !readyAFS(derived, switches, false, pooled, c)) return false;
   return true;
 }
 
@@ -70,8 +72,8 @@ bool TObsSimSFS::computeObsMAFSandDAFS(const TBatchData& data, int /*index*/) {
   const std::vector<int> taken = takenSites(data);
   addMonomorphicSites(
       static_cast<double>(std::max<int64_t>(0, simulatedSites(data) - numUsableSNPs(data))));
-  const bool multi = TSimSettings::isMultiSFS;
-  const bool pooled = !multi && TSimSettings::computePooledSFS;
+  const bool multi = switches.isMultiSFS;
+  const bool pooled = !multi && switches.computePooledSFS;
   const int numPools = multi ? multiCoord.numDims
                              : (obsSimDAF   ? obsSimDAF->numPools()
                                 : obsSimMAF ? obsSimMAF->numPools()
@@ -99,10 +101,10 @@ bool TObsSimSFS::computeObsMAFSandDAFS(const TBatchData& data, int /*index*/) {
 void TObsSimSFS::computeObsMAFandDAFsfsPool(int pool, int site, const TPoolCounts& counts) {
   const std::size_t i = static_cast<std::size_t>(site);
   const std::array<int, 4>& n = counts[static_cast<std::size_t>(pool)];
-  if (AFS* daf = requested(obsSimDAF, TSimSettings::compDAF)) {
+  if (AFS* daf = requested(obsSimDAF, switches.compDAF)) {
     if (!allAncestral[i] && !allDerived[i]) daf->pop(pool)[daf->poolSize(pool) - n[0]] += 1;
   }
-  if (AFS* maf = requested(obsSimMAF, TSimSettings::compMAF)) {
+  if (AFS* maf = requested(obsSimMAF, switches.compMAF)) {
     TSFSTable& t = maf->pop(pool);
     const int m = n[static_cast<std::size_t>(minorAllele[i])];
     if (equalFreqSite[i]) {
@@ -121,11 +123,11 @@ void TObsSimSFS::computeObsJointMAFandDAFsfsPool(int hi, int lo, int site,
   const std::size_t i = static_cast<std::size_t>(site);
   const std::array<int, 4>& ni = counts[static_cast<std::size_t>(hi)];
   const std::array<int, 4>& nj = counts[static_cast<std::size_t>(lo)];
-  if (AFS* daf = requested(obsSimDAF, TSimSettings::compDAF)) {
+  if (AFS* daf = requested(obsSimDAF, switches.compDAF)) {
     if (!allAncestral[i] && !allDerived[i])
       (*daf)(hi, lo)(daf->poolSize(hi) - ni[0], daf->poolSize(lo) - nj[0]) += 1;
   }
-  if (AFS* maf = requested(obsSimMAF, TSimSettings::compMAF)) {
+  if (AFS* maf = requested(obsSimMAF, switches.compMAF)) {
     TSFSTable& t = (*maf)(hi, lo);
     const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
     const int mi = ni[minor], mj = nj[minor];
@@ -143,10 +145,10 @@ void TObsSimSFS::computeObsJointMAFandDAFsfsPool(int hi, int lo, int site,
 
 void TObsSimSFS::computePooledSFS(int site, const std::array<int, 4>& counts) {
   const std::size_t i = static_cast<std::size_t>(site);
-  if (AFS* daf = requested(obsSimPooledDAF, TSimSettings::compDAF)) {
+  if (AFS* daf = requested(obsSimPooledDAF, switches.compDAF)) {
     if (!allAncestral[i] && !allDerived[i]) daf->pop(0)[daf->poolSize(0) - counts[0]] += 1;
   }
-  if (AFS* maf = requested(obsSimPooledMAF, TSimSettings::compMAF)) {
+  if (AFS* maf = requested(obsSimPooledMAF, switches.compMAF)) {
     // The copies of the minor allele (N - a or a when the site holds the ancestral
     // allele); a site left with a single allele is monomorphic (class 0).
     const int m = counts[static_cast<std::size_t>(minorAllele[i])];
@@ -159,7 +161,7 @@ void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
   const int numPools = static_cast<int>(counts.size());
   std::vector<int>& coord = multiCoord.coord;
   if (coord.size() != counts.size()) return;
-  if (multiSFS* maf = TSimSettings::compMAF ? obsSimMultiMAF.get() : nullptr) {
+  if (multiSFS* maf = switches.compMAF ? obsSimMultiMAF.get() : nullptr) {
     auto size = [maf](int k) { return maf->sampSize[static_cast<std::size_t>(k)]; };
     const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
     if (monomorphicSite[i]) {
@@ -176,7 +178,7 @@ void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
       }
     }
   }
-  if (multiSFS* daf = TSimSettings::compDAF ? obsSimMultiDAF.get() : nullptr) {
+  if (multiSFS* daf = switches.compDAF ? obsSimMultiDAF.get() : nullptr) {
     if (allAncestral[i] || allDerived[i]) return;
     for (int k = 0; k < numPools; ++k)
       coord[std::size_t(k)] = daf->sampSize[std::size_t(k)] - counts[std::size_t(k)][0];
@@ -185,15 +187,13 @@ void TObsSimSFS::computeObsMultiSFS(int site, const TPoolCounts& counts) {
 }
 
 const AFS* TObsSimSFS::spectrum(bool isMAF) const {
-  if (TSimSettings::isMultiSFS || !(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF))
-    return nullptr;
-  if (TSimSettings::computePooledSFS) return (isMAF ? obsSimPooledMAF : obsSimPooledDAF).get();
+  if (switches.isMultiSFS || !(isMAF ? switches.compMAF : switches.compDAF)) return nullptr;
+  if (switches.computePooledSFS) return (isMAF ? obsSimPooledMAF : obsSimPooledDAF).get();
   return (isMAF ? obsSimMAF : obsSimDAF).get();
 }
 
 const multiSFS* TObsSimSFS::multiSpectrum(bool isMAF) const {
-  if (!TSimSettings::isMultiSFS || !(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF))
-    return nullptr;
+  if (!switches.isMultiSFS || !(isMAF ? switches.compMAF : switches.compDAF)) return nullptr;
   const multiSFS* m = (isMAF ? obsSimMultiMAF : obsSimMultiDAF).get();
   return m && m->created ? m : nullptr;
 }

@@ -27,13 +27,13 @@ double computeMaxObsLhood(const TObsAFS& obs) {
   return 0;
 }
 
-void writeLhoodToFile(std::ostream& out, bool header, double value) {
+void writeLhoodToFile(std::ostream& out, const TRunSwitches& switches, bool header, double value) {
   if (!header) {
     out << "\t" << sfsFixed(value, 5);
     return;
   }
-  if (TSimSettings::compMAF) out << "\tMAFLHood";
-  if (TSimSettings::compDAF) out << "\tDAFLHood";
+  if (switches.compMAF) out << "\tMAFLHood";
+  if (switches.compDAF) out << "\tDAFLHood";
 }
 
 bool writeLhoodObsFile(const std::string& name, int numObs, const std::vector<double>* mafLhoods,

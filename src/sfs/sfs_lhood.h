@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct TRunSwitches;
 class TObsAFS;
 
 // Likelihood of the first observation against itself made relative (MAF observations
@@ -15,7 +16,7 @@ double computeMaxObsLhood(const TObsAFS& obs);
 
 // Header mode: "\tMAFLHood" (with -m) and "\tDAFLHood" (with -d); otherwise a tab and
 // the value with 5 decimals.
-void writeLhoodToFile(std::ostream& out, bool header, double value);
+void writeLhoodToFile(std::ostream& out, const TRunSwitches& switches, bool header, double value);
 
 // The likelihoods of the simulated data sets of an iteration and of their bootstrap
 // replicates (".lhoodObs"): a header naming every column ("MAFLHood_" j, then

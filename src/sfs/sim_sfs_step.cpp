@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "foundation/globals.h"
 #include "foundation/utilities.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
@@ -16,7 +15,7 @@ void reportDataInTempFiles(const TBatchData& c) {
   std::cerr << "Unable to compute SFS for such a large number (" << c.totNumPolymSites
             << ") of polymorphic sites.\n"
             << "Try to increase the no. of sites to keep in memory (-k option = "
-            << TSimSettings::numPolSitesToKeepInMemory << ", now) to match this number.\n"
+            << c.switches.numPolSitesToKeepInMemory << ", now) to match this number.\n"
             << "Skipping writing of SFS files." << std::endl;
 }
 
@@ -45,7 +44,7 @@ void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFS
   const int numObs = job.numSims * (job.numBoot + 1);
   const int numMultiMut = obs.numMultiAllelicSites;
   const std::string& prefix = job.genericName;
-  if (TSimSettings::isMultiSFS) {
+  if (data.switches.isMultiSFS) {
     for (bool isMAF : {true, false})
       if (const multiSFS* m = obs.multiSpectrum(isMAF))
         m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
@@ -67,7 +66,8 @@ void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFS
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
-  printNumMonoAndPolymSites(dir, prefix, printHeader, numObs, perFile, append, counts);
+  printNumMonoAndPolymSites(data.switches, dir, prefix, printHeader, numObs, perFile, append,
+                            counts);
 }
 
 void storeLhood(std::vector<double>* lhoods, int index, bool has, double value) {
@@ -75,13 +75,14 @@ void storeLhood(std::vector<double>* lhoods, int index, bool has, double value) 
     (*lhoods)[static_cast<std::size_t>(index)] = value;
 }
 
-void reportReplicate(int simIndex, int r, const TReplicateLhoods& lhoods) {
-  if (!consoleOutput) return;
+void reportReplicate(const TRunSwitches& switches, int simIndex, int r,
+                     const TReplicateLhoods& lhoods) {
+  if (!switches.consoleOutput) return;
   if (r == 0)
     std::cout << "\nObs " << simIndex + 1;
   else
     std::cout << "\tBootstrap " << r;
-  const bool multi = TSimSettings::isMultiSFS;
+  const bool multi = switches.isMultiSFS;
   if (!multi && lhoods.hasMAF) std::cout << "\tObs MAF Lhood = " << lhoods.maf;
   if (!multi && lhoods.hasDAF) std::cout << "\tObs DAF Lhood = " << lhoods.daf;
   if (multi && lhoods.hasDAF) std::cout << "\tObs DSFS Lhood = " << lhoods.daf;
@@ -114,7 +115,7 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex
     writeReplicate(obs, data, job, dir, obsIndex == 0, lhoods);
     storeLhood(job.mafLhoods, obsIndex, lhoods.hasMAF, lhoods.maf);
     storeLhood(job.dafLhoods, obsIndex, lhoods.hasDAF, lhoods.daf);
-    reportReplicate(simIndex, r, lhoods);
+    reportReplicate(data.switches, simIndex, r, lhoods);
   }
   return true;
 }

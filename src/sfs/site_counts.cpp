@@ -4,10 +4,10 @@
 
 #include "sfs/sfs_file_names.h"
 
-void printNumMonoAndPolymSites(const std::string& dir, const std::string& prefix, bool printHeader,
-                               int numObs, bool oneSpectrumPerFile, bool append,
-                               const TSiteCounts& counts) {
-  std::ofstream out(sfsOutFileName(dir, prefix, 0, 1, "_numPolymSites", "", ".obs"),
+void printNumMonoAndPolymSites(const TRunSwitches& switches, const std::string& dir,
+                               const std::string& prefix, bool printHeader, int numObs,
+                               bool oneSpectrumPerFile, bool append, const TSiteCounts& counts) {
+  std::ofstream out(sfsOutFileName(switches, dir, prefix, 0, 1, "_numPolymSites", "", ".obs"),
                     append ? std::ios::app : std::ios::trunc);
   if (oneSpectrumPerFile)
     out << " 1 observation";

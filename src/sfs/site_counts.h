@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model/run_switches.h"
+
 struct TSiteCounts {
   int64_t totNumSites = 0;       // simulated sites of all chromosomes
   int64_t numUsableSNPs = 0;     // polymorphic sites counted (after ascertainment and limit)
@@ -15,6 +17,6 @@ struct TSiteCounts {
 
 // The header line (" 1 observation" per file, N " observations" with printHeader, or
 // nothing, then the column description) and one line of counts.
-void printNumMonoAndPolymSites(const std::string& dir, const std::string& prefix, bool printHeader,
-                               int numObs, bool oneSpectrumPerFile, bool append,
-                               const TSiteCounts& counts);
+void printNumMonoAndPolymSites(const TRunSwitches& switches, const std::string& dir,
+                               const std::string& prefix, bool printHeader, int numObs,
+                               bool oneSpectrumPerFile, bool append, const TSiteCounts& counts);

@@ -13,7 +13,6 @@
 #include "simulation/data_simulator.h"
 
 #include "foundation/global_random.h"
-#include "foundation/globals.h"
 #include "foundation/version.h"
 #include "genetics/batch_plan.h"
 #include "genetics/mrca_report.h"
@@ -55,7 +54,8 @@ bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) 
 // Every batch runs even when another fails; the result says whether all succeeded.
 bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex) {
   const int numBatches = plan.numBatches();
-  int threads = TSimSettings::numThreads > 0 ? TSimSettings::numThreads : omp_get_max_threads();
+  const TRunSwitches& switches = s.settings.switches;
+  int threads = switches.numThreads > 0 ? switches.numThreads : omp_get_max_threads();
   threads = std::max(1, std::min(threads, numBatches));
   std::atomic<bool> failed{false};
 #pragma omp parallel num_threads(threads)
@@ -73,7 +73,7 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& proje
                          bool phased) {
   const TSimSettings& s = sim.settings;
   const TDemeCollection& main = sim.demeCollection;
-  if (OUTPUT_TESSALY) {
+  if (s.switches.OUTPUT_TESSALY) {
     std::string name = simulationFileName(s.outputPrefix, simIndex, ".tsp");
     projectFile.open(name, std::ios::trunc);
     if (!projectFile) {
@@ -83,7 +83,7 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& proje
     if (batchListFile) *batchListFile << name << "\n";
     writeTessalyProjectHead(projectFile, main, s, genotypic, phased, kGenerationDigit);
   }
-  if (TSimSettings::generateIndividualGenotypeTable && s.firstDataType() == DNA) {
+  if (s.switches.generateIndividualGenotypeTable && s.firstDataType() == DNA) {
     std::string name = simulationFileName(s.outputPrefix, simIndex, ".gen");
     genotypeFile.open(name, std::ios::trunc);
     if (!genotypeFile) {
@@ -101,23 +101,25 @@ void removeBatchTempFiles(std::vector<std::unique_ptr<TBatchWorker>>& batches) {
     if (batch->data.usesTempFiles) batch->data.removeTempFiles();
 }
 
-void reportSkippedAscertainment(int simIndex) {
+void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
   std::cerr << "Unable to ascertain the sites of very large data set (simulation " << simIndex + 1
             << "): site ascertainment skipped. Try to increase the no. of sites to keep in "
                "memory (-k option = "
-            << TSimSettings::numPolSitesToKeepInMemory << ", now)" << std::endl;
+            << numPolSitesToKeepInMemory << ", now)" << std::endl;
 }
 
 // Spectra are computed from DNA written as SNPs in a structure without mixed types.
 bool spectraRequested(const TSimSettings& s) {
   const DataType type = s.firstDataType();
-  return (TSimSettings::compMAF || TSimSettings::compDAF) && OUTPUT_DNA_AS_SNP &&
+  const TRunSwitches& switches = s.switches;
+  return (switches.compMAF || switches.compDAF) && switches.OUTPUT_DNA_AS_SNP &&
          (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
 }
 
 // Spectra asked for on DNA that is not written as SNPs.
 bool spectraWithoutSNPs(const TSimSettings& s) {
-  return (TSimSettings::compMAF || TSimSettings::compDAF) && !OUTPUT_DNA_AS_SNP &&
+  const TRunSwitches& switches = s.switches;
+  return (switches.compMAF || switches.compDAF) && !switches.OUTPUT_DNA_AS_SNP &&
          s.firstDataType() != SNP;
 }
 
@@ -136,7 +138,7 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
   job.totNumSites = numSimulatedDNASites(s, sim.data);
   job.mafLhoods = sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods;
   job.dafLhoods = sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods;
-  if (!sim.obsSimSFS) sim.obsSimSFS = std::make_shared<TObsSimSFS>();
+  if (!sim.obsSimSFS) sim.obsSimSFS = std::make_shared<TObsSimSFS>(sim.settings.switches);
   if (!computeAndWriteSimSFS(*sim.obsSimSFS, sim.data, simIndex, job)) return false;
   sim.lhoodsComputed = true;
   return true;
@@ -145,7 +147,7 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
 }  // namespace
 
 TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRCAReport* report)
-    : settings(s), trees(treeFiles), mrcaReport(report) {}
+    : settings(s), trees(treeFiles), mrcaReport(report), data(demeCollection, s.switches) {}
 
 TDataSimulator::~TDataSimulator() = default;
 
@@ -154,6 +156,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
                                                            std::ofstream& genotypeFile,
                                                            bool genotypic, bool phased) {
   const TSimSettings& s = settings;
+  const TRunSwitches& switches = s.switches;
   if (s.firstDataType() == FREQ) {
     std::cerr << "TSimSettings::generateTreeAndMutationsMultiThreaded should not be accessible "
                  "for FREQ data type"
@@ -165,10 +168,11 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     return false;
 
   const int numChroms = s.numIndependentChroms;
-  TBatchPlan plan(numChroms, TSimSettings::numBatches);
+  TBatchPlan plan(numChroms, switches.numBatches);
   batchCollections.resize(static_cast<std::size_t>(plan.numBatches()));
   for (std::size_t b = 0; b < batchCollections.size(); ++b) {
-    if (!batchCollections[b]) batchCollections[b] = std::make_unique<TBatchWorker>();
+    if (!batchCollections[b])
+      batchCollections[b] = std::make_unique<TBatchWorker>(settings.switches);
     TBatchWorker& batch = *batchCollections[b];
     batch.demes = demeCollection;
     batch.data.startSimulation(polSitesInfo, static_cast<int>(b), s.workingDirectory.c_str());
@@ -176,7 +180,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
   }
 
   bool ok = true;
-  if (TSimSettings::numThreads == 1 || plan.numBatches() == 1) {
+  if (switches.numThreads == 1 || plan.numBatches() == 1) {
     for (int b = 0; b < plan.numBatches() && ok; ++b) ok = runBatch(*this, plan, b, simIndex);
   } else {
     ok = runBatchesInParallel(*this, plan, simIndex);
@@ -202,7 +206,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     std::size_t i = static_cast<std::size_t>(b);
     TBatchData& batch = batchCollections[i]->data;
     main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
-    if (TSimSettings::outputTree && trees) trees->writeBatchTrees(batch);
+    if (switches.outputTree && trees) trees->writeBatchTrees(batch);
     if (mrcaReport) mrcaReport->writeBatchLines(batch);
   }
   return true;
@@ -212,16 +216,17 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& project
                                             std::ofstream& genotypeFile, bool genotypic,
                                             int numBoot, int numSims) {
   const TSimSettings& s = settings;
-  const bool ascertain = TSimSettings::SNPascertainment;
+  const TRunSwitches& switches = s.switches;
+  const bool ascertain = switches.SNPascertainment;
   bool ok = true;
   // Ascertainment reads the panel's locus matrices, which data kept in files lack.
   const bool inFiles = data.dataInTempFiles();
-  if (ascertain && inFiles) reportSkippedAscertainment(simIndex);
-  if (ascertain && !inFiles)
-    data.flagSitesMeetingAscertainmentCondition(TSimSettings::ascertainedDeme);
+  if (ascertain && inFiles)
+    reportSkippedAscertainment(simIndex, switches.numPolSitesToKeepInMemory);
+  if (ascertain && !inFiles) data.flagSitesMeetingAscertainmentCondition(switches.ascertainedDeme);
   if (projectFile.is_open()) {
     projectFile << "\n";
-    if (!TSimSettings::printAllSites)
+    if (!switches.printAllSites)
       writePolSiteInfo(projectFile, data, s.numIndependentChroms, ascertain && !inFiles);
     ok = writeDataToTessalyFile(projectFile, data, genotypic, s) && ok;
     write_group_section_to_Tessaly_file(projectFile, data);
@@ -258,7 +263,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
       failedSimulation = n;
       return false;
     }
-    if (consoleOutput && (n + 1) % step == 0)
+    if (settings.switches.consoleOutput && (n + 1) % step == 0)
       std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
     const bool written =
         writeDataToOutputFiles(n, projectFile, genotypeFile, genotypic, numBoot, numSims);

@@ -20,8 +20,9 @@ class TSimSettings;
 
 // The collection copy and genetic data one batch of chromosomes works on.
 struct TBatchWorker {
+  explicit TBatchWorker(const TRunSwitches& switches) : data(demes, switches) {}
   TDemeCollection demes;
-  TBatchData data{demes};
+  TBatchData data;
 };
 
 class TDataSimulator {
@@ -53,8 +54,8 @@ class TDataSimulator {
   // The main deme collection of the parameter set, built from the settings' records;
   // every batch worker starts each simulation from a copy of it.
   TDemeCollection demeCollection;
-  TSiteLists polSitesInfo;          // the polymorphic sites of the current simulation
-  TBatchData data{demeCollection};  // the merged data of the current simulation
+  TSiteLists polSitesInfo;  // the polymorphic sites of the current simulation
+  TBatchData data;          // the merged data of the current simulation
   std::vector<std::unique_ptr<TBatchWorker>> batchCollections;  // one per batch
   int failedSimulation = -1;  // 0-based index of a failed simulation
 

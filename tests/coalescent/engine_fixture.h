@@ -125,7 +125,7 @@ inline GlobalRandom& sharedTables() {
 struct TEngine {
   explicit TEngine(const TModel& model, uint64_t seed = 12345) {
     sharedTables();
-    settings = std::make_unique<TSimSettings>();
+    settings = std::make_unique<TSimSettings>(switches);
     fillSettings(*settings, model);
     built = buildDemeCollection(*settings, demes);
     generator.InitializeGenerator(seed);
@@ -137,6 +137,10 @@ struct TEngine {
     return demes.tree.root->calcTreeSizeC() * TDemeCollection::CTTimeUnit;
   }
 
+  TEngine(const TEngine&) = delete;
+  TEngine& operator=(const TEngine&) = delete;
+
+  TRunSwitches switches;
   std::unique_ptr<TSimSettings> settings;
   TDemeCollection demes;
   GlobalRandom generator;

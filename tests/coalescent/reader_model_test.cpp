@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "engine_fixture.h"
-#include "foundation/globals.h"
 
 namespace {
 
@@ -35,11 +34,11 @@ const char* kParText =
     "DNA 100 0 1e-8 0.33\n";
 
 TEST(ReaderModel, DatedSampleFromAParameterFile) {
-  consoleOutput = false;
-  TSimSettings settings;
+  TRunSwitches quiet;
+  quiet.consoleOutput = false;
+  TSimSettings settings(quiet);
   std::istringstream in(kParText);
   ASSERT_TRUE(settings.readInputFile(in, true, 0, false));
-  consoleOutput = true;
   TDemeCollection demes;
   ASSERT_TRUE(buildDemeCollection(settings, demes));
   ASSERT_EQ(demes.numEvents, 3);

@@ -13,7 +13,6 @@
 #include "driver/option_table.h"
 #include "driver/run_file.h"
 #include "foundation/global_random.h"
-#include "foundation/globals.h"
 #include "model/sim_settings.h"
 #include "sfs/afs.h"
 
@@ -21,45 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void resetRunSwitches() {
-  TSimSettings::numBatches = 12;
-  TSimSettings::numThreads = 1;
-  TSimSettings::numPolSitesToKeepInMemory = 100000;
-  TSimSettings::maxNumSNPs = 0;
-  TSimSettings::printAllSites = false;
-  TSimSettings::useInfiniteSiteModel = 0;
-  TSimSettings::compDAF = false;
-  TSimSettings::compMAF = false;
-  TSimSettings::isMultiSFS = false;
-  TSimSettings::computePooledSFS = false;
-  TSimSettings::SNPascertainment = false;
-  TSimSettings::ascertainedDeme = -1;
-  TSimSettings::ascertainedSize = 0;
-  TSimSettings::noSingleton = false;
-  TSimSettings::generateIndividualGenotypeTable = false;
-  TSimSettings::outputTree = false;
-  TSimSettings::recordMRCAs = false;
-  TSimSettings::brentTOL = 0.01;
-  TSimSettings::brentFinalRange = 1.0;
-  TSimSettings::brentResetParam = 0;
-  TSimSettings::timeScan = 50;
-  TSimSettings::isInitParamValues = false;
-  TSimSettings::templateFileName = " ";
-  GlobalRandom::numRanNumToKeep = 20000;
-  GlobalRandom::logPrecision = 23;
-  AFS::foldedSFS = false;
-  AFS::minValidSFSEntry = 1.0;
-  AFS::includeMonoSites = true;
-  consoleOutput = true;
-  OUTPUT_DNA_AS_SNP = false;
-  OUTPUT_TESSALY = true;
-}
-
 // Runs the checks inside a scratch directory holding model.par, test.tpl and test.est.
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    resetRunSwitches();
     previous = fs::current_path();
     // ctest runs tests in parallel: each one gets its own directory.
     fs::path dir = fs::path(ORV_SCRATCH) / "command_line" /
@@ -68,10 +32,7 @@ class CommandLine : public ::testing::Test {
     for (const char* name : {"model.par", "test.tpl", "test.est"}) std::ofstream(dir / name);
     fs::current_path(dir);
   }
-  void TearDown() override {
-    fs::current_path(previous);
-    resetRunSwitches();
-  }
+  void TearDown() override { fs::current_path(previous); }
 
   TCommandLineOutcome evaluate(const std::vector<std::string>& args) {
     std::vector<std::string> words{"orvenna"};
@@ -114,92 +75,92 @@ TEST_F(CommandLine, SwitchesAndRunValues) {
          EXPECT_EQ(r.numCycles, 20);
          EXPECT_EQ(r.minNumCycles, 10);
          EXPECT_FALSE(r.seedGiven);
-         EXPECT_EQ(TSimSettings::numBatches, 12);
-         EXPECT_EQ(TSimSettings::numThreads, 1);
-         EXPECT_TRUE(consoleOutput);
-         EXPECT_EQ(TSimSettings::templateFileName, " ");
+         EXPECT_EQ(r.switches.numBatches, 12);
+         EXPECT_EQ(r.switches.numThreads, 1);
+         EXPECT_TRUE(r.switches.consoleOutput);
+         EXPECT_EQ(r.switches.templateFileName, " ");
        }},
-      {{"-B", "0"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numBatches, 1); }},
-      {{"-B", "500"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numBatches, 100); }},
-      {{"-B", "many"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numBatches, 12); }},
-      {{"-c", "8", "-B", "4"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numThreads, 4); }},
-      {{"-c", "0"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numThreads, 0); }},
-      {{"-c", "x"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::numThreads, 1); }},
+      {{"-B", "0"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numBatches, 1); }},
+      {{"-B", "500"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numBatches, 100); }},
+      {{"-B", "many"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numBatches, 12); }},
+      {{"-c", "8", "-B", "4"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numThreads, 4); }},
+      {{"-c", "0"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numThreads, 0); }},
+      {{"-c", "x"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.numThreads, 1); }},
       {{"--logprecision", "5"},
-       [](const TRunOptions&) { EXPECT_EQ(GlobalRandom::logPrecision, 10); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.logPrecision, 10); }},
       {{"--logprecision", "30"},
-       [](const TRunOptions&) { EXPECT_EQ(GlobalRandom::logPrecision, 23); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.logPrecision, 23); }},
       {{"--logprecision", "-1"},
-       [](const TRunOptions&) { EXPECT_EQ(GlobalRandom::logPrecision, 23); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.logPrecision, 23); }},
       {{"--logprecision", "18"},
-       [](const TRunOptions&) { EXPECT_EQ(GlobalRandom::logPrecision, 18); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.logPrecision, 18); }},
       {{"--logprecision", "x"},
-       [](const TRunOptions&) { EXPECT_EQ(GlobalRandom::logPrecision, 23); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.logPrecision, 23); }},
       {{"-d", "-m"},
-       [](const TRunOptions&) {
-         EXPECT_TRUE(TSimSettings::compDAF);
-         EXPECT_TRUE(TSimSettings::compMAF);
+       [](const TRunOptions& r) {
+         EXPECT_TRUE(r.switches.compDAF);
+         EXPECT_TRUE(r.switches.compMAF);
        }},
       {{"-dm", "--foldedSFS"},
-       [](const TRunOptions&) {
-         EXPECT_TRUE(TSimSettings::compDAF);
-         EXPECT_FALSE(TSimSettings::compMAF);
+       [](const TRunOptions& r) {
+         EXPECT_TRUE(r.switches.compDAF);
+         EXPECT_FALSE(r.switches.compMAF);
        }},
       {{"-dmu", "--foldedSFS"},
-       [](const TRunOptions&) {
-         EXPECT_FALSE(TSimSettings::compDAF);
-         EXPECT_TRUE(TSimSettings::compMAF);
-         EXPECT_TRUE(TSimSettings::isMultiSFS);
+       [](const TRunOptions& r) {
+         EXPECT_FALSE(r.switches.compDAF);
+         EXPECT_TRUE(r.switches.compMAF);
+         EXPECT_TRUE(r.switches.isMultiSFS);
        }},
       {{"-P", "-u"},
-       [](const TRunOptions&) {
-         EXPECT_TRUE(TSimSettings::computePooledSFS);
-         EXPECT_FALSE(TSimSettings::isMultiSFS);
+       [](const TRunOptions& r) {
+         EXPECT_TRUE(r.switches.computePooledSFS);
+         EXPECT_FALSE(r.switches.isMultiSFS);
        }},
       {{"-z", "0.0001"},
-       [](const TRunOptions&) { EXPECT_EQ(TSimSettings::brentFinalRange, 0.001); }},
-      {{"-z", "7"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::brentFinalRange, 1.0); }},
+       [](const TRunOptions& r) { EXPECT_EQ(r.switches.brentFinalRange, 0.001); }},
+      {{"-z", "7"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.brentFinalRange, 1.0); }},
       {{"-y", "-2"},
-       [](const TRunOptions&) {
-         EXPECT_EQ(TSimSettings::brentResetParam, 0);
-         EXPECT_EQ(TSimSettings::brentFinalRange, 1.0);
+       [](const TRunOptions& r) {
+         EXPECT_EQ(r.switches.brentResetParam, 0);
+         EXPECT_EQ(r.switches.brentFinalRange, 1.0);
        }},
-      {{"-y", "3.9"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::brentResetParam, 3); }},
+      {{"-y", "3.9"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.brentResetParam, 3); }},
       {{"-a", "1"},
-       [](const TRunOptions&) {
-         EXPECT_TRUE(TSimSettings::SNPascertainment);
-         EXPECT_EQ(TSimSettings::ascertainedDeme, 1);
-         EXPECT_EQ(TSimSettings::ascertainedSize, 2);
+       [](const TRunOptions& r) {
+         EXPECT_TRUE(r.switches.SNPascertainment);
+         EXPECT_EQ(r.switches.ascertainedDeme, 1);
+         EXPECT_EQ(r.switches.ascertainedSize, 2);
        }},
       {{"-a", "0", "-A", "6"},
-       [](const TRunOptions&) {
-         EXPECT_EQ(TSimSettings::ascertainedDeme, 0);
-         EXPECT_EQ(TSimSettings::ascertainedSize, 6);
+       [](const TRunOptions& r) {
+         EXPECT_EQ(r.switches.ascertainedDeme, 0);
+         EXPECT_EQ(r.switches.ascertainedSize, 6);
        }},
-      {{"--nosingleton"}, [](const TRunOptions&) { EXPECT_TRUE(TSimSettings::noSingleton); }},
+      {{"--nosingleton"}, [](const TRunOptions& r) { EXPECT_TRUE(r.switches.noSingleton); }},
       {{"-s0"},
-       [](const TRunOptions&) {
-         EXPECT_TRUE(OUTPUT_DNA_AS_SNP);
-         EXPECT_EQ(TSimSettings::maxNumSNPs, 0);
+       [](const TRunOptions& r) {
+         EXPECT_TRUE(r.switches.OUTPUT_DNA_AS_SNP);
+         EXPECT_EQ(r.switches.maxNumSNPs, 0);
        }},
-      {{"-s", "2000"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::maxNumSNPs, 2000); }},
-      {{"-s", "-5"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::maxNumSNPs, 0); }},
+      {{"-s", "2000"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.maxNumSNPs, 2000); }},
+      {{"-s", "-5"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.maxNumSNPs, 0); }},
       {{"-k", "12.7", "-K", "5000.9"},
-       [](const TRunOptions&) {
-         EXPECT_EQ(TSimSettings::numPolSitesToKeepInMemory, 12);
-         EXPECT_EQ(GlobalRandom::numRanNumToKeep, 5000);
+       [](const TRunOptions& r) {
+         EXPECT_EQ(r.switches.numPolSitesToKeepInMemory, 12);
+         EXPECT_EQ(r.switches.numRanNumToKeep, 5000);
        }},
       {{"-qxGTSI0", "--recordMRCA", "-C", "0.5"},
-       [](const TRunOptions&) {
-         EXPECT_FALSE(consoleOutput);
-         EXPECT_FALSE(OUTPUT_TESSALY);
-         EXPECT_TRUE(TSimSettings::generateIndividualGenotypeTable);
-         EXPECT_TRUE(TSimSettings::outputTree);
-         EXPECT_TRUE(TSimSettings::printAllSites);
-         EXPECT_EQ(TSimSettings::useInfiniteSiteModel, 1);
-         EXPECT_FALSE(AFS::includeMonoSites);
-         EXPECT_TRUE(TSimSettings::recordMRCAs);
-         EXPECT_EQ(AFS::minValidSFSEntry, 0.5);
+       [](const TRunOptions& r) {
+         EXPECT_FALSE(r.switches.consoleOutput);
+         EXPECT_FALSE(r.switches.OUTPUT_TESSALY);
+         EXPECT_TRUE(r.switches.generateIndividualGenotypeTable);
+         EXPECT_TRUE(r.switches.outputTree);
+         EXPECT_TRUE(r.switches.printAllSites);
+         EXPECT_EQ(r.switches.useInfiniteSiteModel, 1);
+         EXPECT_FALSE(r.switches.includeMonoSites);
+         EXPECT_TRUE(r.switches.recordMRCAs);
+         EXPECT_EQ(r.switches.minValidSFSEntry, 0.5);
        }},
       {{"-gpj", "-b", "7", "-r", "-5", "-R", "3", "--initValues", "my.pv"},
        [](const TRunOptions& r) {
@@ -209,21 +170,20 @@ TEST_F(CommandLine, SwitchesAndRunValues) {
          EXPECT_EQ(r.seed, -5);
          EXPECT_EQ(r.numRepetitions, 3);
          EXPECT_EQ(r.initValuesFileName, "my.pv");
-         EXPECT_TRUE(TSimSettings::isInitParamValues);
+         EXPECT_TRUE(r.switches.isInitParamValues);
        }},
-      {{"--timeScan", "25"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::timeScan, 25); }},
-      {{"--timeScan", "soon"}, [](const TRunOptions&) { EXPECT_EQ(TSimSettings::timeScan, 50); }},
+      {{"--timeScan", "25"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.timeScan, 25); }},
+      {{"--timeScan", "soon"}, [](const TRunOptions& r) { EXPECT_EQ(r.switches.timeScan, 50); }},
       // A parameter-file run does not read the template options at all.
       {{"-t", "missing.txt", "-e", "bad", "-E", "0"},
        [](const TRunOptions& r) {
          EXPECT_FALSE(r.isTemplateRun);
          EXPECT_FALSE(r.hasEstimationFile);
          EXPECT_EQ(r.numParamDraws, 1);
-         EXPECT_EQ(TSimSettings::templateFileName, " ");
+         EXPECT_EQ(r.switches.templateFileName, " ");
        }},
   };
   for (const TSwitchCase& c : cases) {
-    resetRunSwitches();
     std::vector<std::string> args{"-i", "model.par", "-n", "2"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -240,9 +200,8 @@ TEST_F(CommandLine, TemplateRunValues) {
   EXPECT_EQ(run.numParamDraws, 4);
   EXPECT_EQ(run.paramsFileName, "test.params");
   EXPECT_EQ(run.lhoodFileName, "test/test.lhoods");
-  EXPECT_EQ(TSimSettings::templateFileName, "test.tpl");
+  EXPECT_EQ(run.switches.templateFileName, "test.tpl");
 
-  resetRunSwitches();
   ASSERT_EQ(evaluate({"-t", "test.tpl", "-e", "test.est", "-M", "-L", "20", "-l", "30", "-w",
                       "1e-9", "-n", "3", "-R", "5"}),
             TCommandLineOutcome::run)
@@ -251,10 +210,9 @@ TEST_F(CommandLine, TemplateRunValues) {
   EXPECT_EQ(run.numParamDraws, 1);  // -M without -E draws once
   EXPECT_EQ(run.numCycles, 20);
   EXPECT_EQ(run.minNumCycles, 20);
-  EXPECT_EQ(TSimSettings::brentTOL, 1e-5);
+  EXPECT_EQ(run.switches.brentTOL, 1e-5);
   EXPECT_EQ(run.numRepetitions, 1);  // -R is refused for template runs
 
-  resetRunSwitches();
   ASSERT_EQ(evaluate({"-t", "test.tpl", "-e", "test.est", "-M", "-l", "0", "-n", "3"}),
             TCommandLineOutcome::run);
   EXPECT_EQ(run.numCycles, 20);

@@ -10,7 +10,6 @@
 
 #include "driver/run_options.h"
 #include "driver/run_sequence.h"
-#include "foundation/globals.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -19,16 +18,8 @@ namespace fs = std::filesystem;
 
 class RepeatedRuns : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous = fs::current_path();
-    consoleOutput = false;
-    TSimSettings::recordMRCAs = true;
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    consoleOutput = true;
-    TSimSettings::recordMRCAs = false;
-  }
+  void SetUp() override { previous = fs::current_path(); }
+  void TearDown() override { fs::current_path(previous); }
 
   // Runs the bundled two-deme example (10 chromosomes) as model.par in a fresh
   // directory; returns the run's exit status.
@@ -38,6 +29,8 @@ class RepeatedRuns : public ::testing::Test {
     fs::copy_file(fs::path(ORV_EXAMPLES) / "two_demes.par", dir / "model.par");
     fs::current_path(dir);
     TRunOptions run;
+    run.switches.consoleOutput = false;
+    run.switches.recordMRCAs = true;
     run.parameterFileName = "model.par";
     run.numSims = numSims;
     run.seedGiven = true;

@@ -11,20 +11,15 @@
 namespace {
 
 // Small batches, so that a few hundred draws refill them several times.
+constexpr int kBatchLength = 64;
+
 class RunGenerators : public ::testing::Test {
  protected:
   void SetUp() override {
-    GlobalRandom::numRanNumToKeep = 64;
-    TSimSettings::numBatches = 3;
+    switches.numRanNumToKeep = kBatchLength;
+    switches.numBatches = 3;
   }
-  void TearDown() override {
-    GlobalRandom::numRanNumToKeep = savedBatch;
-    TSimSettings::numBatches = savedBatches;
-  }
-
- private:
-  int savedBatch = GlobalRandom::numRanNumToKeep;
-  int savedBatches = TSimSettings::numBatches;
+  TRunSwitches switches;
 };
 
 std::vector<float> logDraws(GlobalRandom& g, int n) {
@@ -36,20 +31,20 @@ std::vector<float> logDraws(GlobalRandom& g, int n) {
 // A generator seeded with `seed` outside any run.
 std::vector<float> referenceLogDraws(uint64_t seed, int n) {
   GlobalRandom g;
-  g.InitializeGenerator(seed);
+  g.InitializeGenerator(seed, kBatchLength);
   return logDraws(g, n);
 }
 
 TEST_F(RunGenerators, MasterAndBatchesUseSeparateStreams) {
-  TRunGenerators generators(77);
+  TRunGenerators generators(77, switches);
   EXPECT_EQ(logDraws(generators.master, 200), referenceLogDraws(deriveStreamSeed(77, 0), 200));
-  for (int k = 0; k < TSimSettings::numBatches; ++k) {
+  for (int k = 0; k < switches.numBatches; ++k) {
     SCOPED_TRACE(k);
     ASSERT_NE(ranGenArray[static_cast<std::size_t>(k)], nullptr);
     EXPECT_EQ(logDraws(*ranGenArray[static_cast<std::size_t>(k)], 200),
               referenceLogDraws(deriveStreamSeed(77, static_cast<uint64_t>(k) + 1), 200));
   }
-  EXPECT_EQ(ranGenArray[static_cast<std::size_t>(TSimSettings::numBatches)], nullptr);
+  EXPECT_EQ(ranGenArray[static_cast<std::size_t>(switches.numBatches)], nullptr);
 }
 
 // A generator made outside the run set-ups (an estimation's, a test's) keeps drawing
@@ -58,20 +53,20 @@ TEST_F(RunGenerators, MasterAndBatchesUseSeparateStreams) {
 TEST_F(RunGenerators, TablesOutliveEveryRunSetUp) {
   const std::vector<float> expected = referenceLogDraws(5, 500);
   GlobalRandom outside;
-  outside.InitializeGenerator(5);
+  outside.InitializeGenerator(5, kBatchLength);
   std::vector<float> drawn = logDraws(outside, 100);
 
   std::vector<float> firstRun;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    TRunGenerators generators(9);
+    TRunGenerators generators(9, switches);
     const std::vector<float> draws = logDraws(*ranGenArray[0], 300);
     if (run == 0)
       firstRun = draws;
     else
       EXPECT_EQ(draws, firstRun);
     // A run set up and ended inside this one (an estimation's batches).
-    { TRunGenerators inner(10); }
+    { TRunGenerators inner(10, switches); }
     const std::vector<float> more = logDraws(outside, 200);
     drawn.insert(drawn.end(), more.begin(), more.end());
     EXPECT_EQ(logDraws(generators.master, 300), referenceLogDraws(deriveStreamSeed(9, 0), 300));

@@ -34,24 +34,13 @@ namespace {
 
 constexpr double kTwoToMinus64 = 0x1p-64;
 
-// Tests change the run switches and the shared tables; each test gets the
-// defaults back, and the 2^23-entry table is built once per test program.
+// Tests may rebuild the shared tables for a coarser precision; each test gets the
+// full-precision tables back, and the 2^23-entry table is built once per test program.
 class GlobalRandomTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { GlobalRandom::initializeLookUpTables(); }
-  void TearDown() override {
-    GlobalRandom::numRanNumToKeep = savedBatch_;
-    GlobalRandom::logPrecision = savedPrecision_;
-    GlobalRandom::initializeLookUpTables();
-  }
-  static void usePrecision(int bits) {
-    GlobalRandom::logPrecision = bits;
-    GlobalRandom::initializeLookUpTables();
-  }
-
- private:
-  int savedBatch_ = GlobalRandom::numRanNumToKeep;
-  int savedPrecision_ = GlobalRandom::logPrecision;
+  void TearDown() override { GlobalRandom::initializeLookUpTables(); }
+  static void usePrecision(int bits) { GlobalRandom::initializeLookUpTables(bits); }
 };
 
 TEST_F(GlobalRandomTest, ReferenceOutputs) {
@@ -93,7 +82,7 @@ float naiveLog(uint64_t out) {
   std::memcpy(&bits, &v, sizeof bits);
   const std::vector<float>& table = GlobalRandom::logTables().LOOKUP_TABLE2;
   const float log2v = static_cast<float>(static_cast<int>(bits >> 23) - 127) +
-                      table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logPrecision)];
+                      table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logTables().precision)];
   return std::min(log2v * 0.6931472f - 44.36142f, 0.0f);
 }
 
@@ -132,28 +121,27 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
   GlobalRandom raw;
   raw.seedState(99);
   g.InitializeGenerator(99);
-  for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
+  for (int i = 0; i < GlobalRandom::kDefaultBatchLength; ++i)
     ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
-  for (int i = 0; i < GlobalRandom::numRanNumToKeep; ++i)
+  for (int i = 0; i < GlobalRandom::kDefaultBatchLength; ++i)
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
 }
 
 // A generator holds its two batches and nothing else: a third array of the batch
 // length would cost about 8 MB over the 101 generators of a run.
 TEST_F(GlobalRandomTest, InitialisationAllocatesOnlyTheBatches) {
-  GlobalRandom::numRanNumToKeep = 1000;
   GlobalRandom g;
   const std::size_t before = allocatedBytes;
-  g.InitializeGenerator(3);
+  g.InitializeGenerator(3, 1000);
   EXPECT_EQ(allocatedBytes - before, 1000 * (sizeof(double) + sizeof(float)));
 }
 
 TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
-  GlobalRandom::numRanNumToKeep = 7;  // many refills of both batches
+  const int length = 7;  // many refills of both batches
   GlobalRandom a, b, c;
-  a.InitializeGenerator(42);
-  b.InitializeGenerator(42);
-  c.InitializeGenerator(43);
+  a.InitializeGenerator(42, length);
+  b.InitializeGenerator(42, length);
+  c.InitializeGenerator(43, length);
   int sameAsNeighbour = 0;
   for (int i = 0; i < 1000; ++i) {
     const double u = a.NormalizedFlatDistributionValue();
@@ -169,9 +157,8 @@ TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
 // Initialisation fills the uniform batch and then the logarithm batch from one
 // stream; each batch refills itself from the stream when it runs out.
 TEST_F(GlobalRandomTest, RefillAfterExactlyOneBatch) {
-  GlobalRandom::numRanNumToKeep = 5;
   GlobalRandom g, raw;
-  g.InitializeGenerator(2024);
+  g.InitializeGenerator(2024, 5);
   raw.seedState(2024);
   uint64_t out[20];
   for (uint64_t& o : out) o = raw.nextRaw();
@@ -198,9 +185,8 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
     usePrecision(c.precision);
     ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
     const int n = 200000;  // one batch each, no refill
-    GlobalRandom::numRanNumToKeep = n;
     GlobalRandom g, raw;
-    g.InitializeGenerator(5);
+    g.InitializeGenerator(5, n);
     raw.seedState(5);
     for (int i = 0; i < n; ++i) raw.nextRaw();  // the uniform batch comes first
     double worst = 0;
@@ -229,7 +215,7 @@ TEST_F(GlobalRandomTest, Tables) {
   // Rebuilding for the same precision keeps the tables in place.
   const float* small = tables.LOOKUP_TABLE2.data();
   const float* full = tables.LOOKUP_TABLE23.data();
-  GlobalRandom::initializeLookUpTables();
+  GlobalRandom::initializeLookUpTables(10);
   EXPECT_EQ(tables.LOOKUP_TABLE2.data(), small);
   EXPECT_EQ(tables.LOOKUP_TABLE23.data(), full);
 

@@ -30,7 +30,6 @@ MY_TArrayAsVector<TPolymSiteInfo> siteList(const std::vector<DataType>& types) {
 }
 
 TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
-  muttest::TSwitchGuard guard;
   TChromosome ch(TModel({100}, {3}));
   TBatchData& data = ch.data;
   // Chromosome 0, sites 0-3: panel of 2 sees site 1, panel of 3 sites 0 and 1; site 2 is
@@ -50,8 +49,8 @@ TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
   const TCase cases[] = {{true, 2, {1}}, {true, 3, {0, 1, 5}}, {true, 9, {0, 1, 5}},
                          {true, 1, {}},  {true, 0, {}},        {false, 3, {}}};
   for (const TCase& t : cases) {
-    TSimSettings::SNPascertainment = t.on;
-    TSimSettings::ascertainedSize = t.size;
+    ch.switches.SNPascertainment = t.on;
+    ch.switches.ascertainedSize = t.size;
     ASSERT_TRUE(data.flagSitesMeetingAscertainmentCondition(0));
     std::vector<int> got;
     for (int i = 0; i < ch.data.ascertainedSites.GetItemsInContainer(); ++i)
@@ -64,7 +63,6 @@ TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
 // Deme 0: tips 0 1; deme 1: tips 2 3 4.
 // (((0:100, 2:100)5:400, 1:500)7:500, (3:200, 4:200)6:800)8;
 TEST(AscertainedBranches, PanelRootAndLength) {
-  muttest::TSwitchGuard guard;
   TChromosome ch(TModel({1000, 1000}, {2, 3}));
   ch.fixGenealogy({{0, 2, 100}, {3, 4, 200}, {5, 1, 500}, {7, 6, 1000}});
   struct TCase {
@@ -74,8 +72,8 @@ TEST(AscertainedBranches, PanelRootAndLength) {
   const TCase cases[] = {
       {1, 2, 8, 2000}, {1, 3, 8, 2200}, {1, 1, 5, 100}, {0, 2, 7, 1000}, {1, 0, 8, 0}};
   for (const TCase& t : cases) {
-    TSimSettings::ascertainedDeme = t.deme;
-    TSimSettings::ascertainedSize = t.size;
+    ch.switches.ascertainedDeme = t.deme;
+    ch.switches.ascertainedSize = t.size;
     ch.data.resetBranchAscertainmentScores();
     TNode* panelRoot = ch.data.flagSNPAscertainedBranchesIndirectAccessToNodes();
     ASSERT_EQ(panelRoot, ch.node(t.panelRoot)) << "deme " << t.deme << " panel " << t.size;

@@ -22,11 +22,10 @@ bool polymorphicInSample(const TChromosome& ch, int numTips, int k) {
 }
 
 TEST(DnaMutations, InfiniteSitesMeanSegregatingSites) {
-  muttest::TSwitchGuard guard;
-  TSimSettings::useInfiniteSiteModel = 1;
   const int n = 10, N = 1000, L = 1000;
   const double mu = 1e-6;
   TChromosome ch(TModel({N}, {n}), 77);
+  ch.switches.useInfiniteSiteModel = 1;
   ch.addBlock(block(DNA, L, mu));
   std::vector<double> S;
   for (int r = 0; r < 4000; ++r) {
@@ -46,10 +45,9 @@ TEST(DnaMutations, InfiniteSitesMeanSegregatingSites) {
 }
 
 TEST(DnaMutations, TransitionProportionOfSingleHitSites) {
-  muttest::TSwitchGuard guard;
-  TSimSettings::useInfiniteSiteModel = 1;
   const double tau = 0.7;
   TChromosome ch(TModel({1000}, {6}), 78);
+  ch.switches.useInfiniteSiteModel = 1;
   ch.addBlock(block(DNA, 1000, 1e-5)).transitionRate = tau;
   int transitions = 0, toTwo = 0, toThree = 0;
   for (int r = 0; r < 500; ++r) {
@@ -77,10 +75,9 @@ void fixThreeTips(TChromosome& ch) {
 }
 
 TEST(DnaMutations, HitsFallOnBranchesInProportionToTheirLength) {
-  muttest::TSwitchGuard guard;
-  TSimSettings::useInfiniteSiteModel = 1;
-  TSimSettings::numPolSitesToKeepInMemory = 0;
   TChromosome ch(TModel({1000}, {3}), 79);
+  ch.switches.useInfiniteSiteModel = 1;
+  ch.switches.numPolSitesToKeepInMemory = 0;
   fixThreeTips(ch);
   ch.startChromosome();
   int64_t k = 0;
@@ -131,9 +128,8 @@ TEST(DnaMutations, HitPointsToBranchesOnAFixedGenealogy) {
 // sites every hit is its own site at the same position.
 TEST(DnaMutations, NoHitLostPastTheRunningSumOrAtRepeatedPositions) {
   for (int infinite : {0, 1}) {
-    muttest::TSwitchGuard guard;
-    TSimSettings::useInfiniteSiteModel = infinite;
     TChromosome ch(TModel({1000}, {3}), 80 + infinite);
+    ch.switches.useInfiniteSiteModel = infinite;
     fixThreeTips(ch);
     ch.startChromosome();
     const double L = ch.c.tree.root->calcTreeSizeC();
@@ -156,7 +152,6 @@ TEST(DnaMutations, NoHitLostPastTheRunningSumOrAtRepeatedPositions) {
 
 // Chromosomes of billions of sites: positions are drawn and kept in 64 bits.
 TEST(DnaMutations, PositionsBeyondThirtyTwoBits) {
-  muttest::TSwitchGuard guard;
   TChromosome ch(TModel({1000}, {3}), 81);
   fixThreeTips(ch);
   ch.startChromosome();

@@ -34,7 +34,6 @@ TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
   EXPECT_EQ(a.at(0, 0), 0);
 
   // Through placement: more sites than the first capacity, with a growth step of 0.
-  muttest::TSwitchGuard guard;
   TChromosome ch(TModel({1000}, {4}));
   ch.addBlock(block(STANDARD, 2500, 0));
   ASSERT_TRUE(ch.newGenealogy());

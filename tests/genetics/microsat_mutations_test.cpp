@@ -19,7 +19,6 @@ using muttest::TChromosome;
 TEST(MicrosatMutations, MeanSquaredDifferenceOfTwoGenes) {
   const double N = 1000, mu = 1e-3;
   for (double p : {0.0, 0.5}) {
-    muttest::TSwitchGuard guard;
     TChromosome ch(TModel({1000}, {2}), 90);
     TBlock& b = ch.addBlock(block(MICROSAT, 10, mu));
     b.geomParam = p;
@@ -48,7 +47,6 @@ TEST(MicrosatMutations, RangeConstraintKeepsStatesWithinBounds) {
     int lo, hi;
   };
   for (TCase t : {TCase{5, 0.0, -2, 2}, TCase{4, 0.5, -1, 2}, TCase{2, 0.9, 0, 1}}) {
-    muttest::TSwitchGuard guard;
     TChromosome ch(TModel({1000}, {20}), 91);
     TBlock& b = ch.addBlock(block(MICROSAT, 50, 1e-2));
     b.rangeConstraint = t.range;

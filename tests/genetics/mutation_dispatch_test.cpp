@@ -16,10 +16,9 @@ void fixThreeTips(TChromosome& ch) {
 }
 
 TEST(MutationDispatch, EveryBlockByItsDataType) {
-  muttest::TSwitchGuard guard;
-  TSimSettings::useInfiniteSiteModel = 1;
-  consoleOutput = true;
   TChromosome ch(TModel({1000}, {3}), 60);
+  ch.switches.useInfiniteSiteModel = 1;
+  ch.switches.consoleOutput = true;
   ch.addBlock(block(DNA, 10, 0));         // sites 0-9: no mutation, no site
   ch.addBlock(block(MICROSAT, 3, 0));     // 10-12: recorded, all ancestral
   ch.addBlock(block(RFLP, 5, 1e-3));      // 13-17: nothing
@@ -59,9 +58,8 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
 }
 
 TEST(MutationDispatch, NoGenealogyNoPlacement) {
-  muttest::TSwitchGuard guard;
-  consoleOutput = true;
   TChromosome ch(TModel({1000}, {3}));
+  ch.switches.consoleOutput = true;
   ch.addBlock(block(STANDARD, 2, 1e-3));
   ch.startChromosome();
   ch.c.tree.root = nullptr;

@@ -1,5 +1,5 @@
 // Collections with a chromosome ready for mutation placement, fixed genealogies written
-// in code, chromosome structures built block by block, and a guard for run switches.
+// in code, and chromosome structures built block by block.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,30 +11,10 @@
 
 #include "../coalescent/engine_fixture.h"
 #include "coalescent/deme_collection.h"
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
 namespace muttest {
-
-// Restores the run switches the mutation code reads; console output off by default.
-struct TSwitchGuard {
-  TSwitchGuard() { consoleOutput = false; }
-  ~TSwitchGuard() {
-    TSimSettings::useInfiniteSiteModel = infinite;
-    TSimSettings::numPolSitesToKeepInMemory = keep;
-    TSimSettings::SNPascertainment = ascertain;
-    TSimSettings::ascertainedDeme = ascDeme;
-    TSimSettings::ascertainedSize = ascSize;
-    consoleOutput = console;
-  }
-  int infinite = TSimSettings::useInfiniteSiteModel;
-  int keep = TSimSettings::numPolSitesToKeepInMemory;
-  bool ascertain = TSimSettings::SNPascertainment;
-  int ascDeme = TSimSettings::ascertainedDeme;
-  int ascSize = TSimSettings::ascertainedSize;
-  bool console = consoleOutput;
-};
 
 inline TBlock block(DataType type, int64_t numSites, double mutRate) {
   TBlock b;
@@ -47,8 +27,14 @@ inline TBlock block(DataType type, int64_t numSites, double mutRate) {
 // A model's collection with one chromosome of structure 0, whose blocks are appended
 // the way the parameter-file reader numbers them.
 struct TChromosome {
+  // The run switches are the engine's, console output off; a test may change them.
   explicit TChromosome(const coaltest::TModel& model, uint64_t seed = 2024)
-      : engine(model, seed), c(engine.demes), data(c), settings(*engine.settings) {
+      : engine(model, seed),
+        c(engine.demes),
+        switches(engine.switches),
+        data(c, switches),
+        settings(*engine.settings) {
+    switches.consoleOutput = false;
     settings.createNewChromStructures(1);
     settings.numIndependentChroms = 1;
     data.polSitesInfo = &lists;
@@ -91,6 +77,7 @@ struct TChromosome {
 
   coaltest::TEngine engine;
   TDemeCollection& c;
+  TRunSwitches& switches;
   TBatchData data;
   TSimSettings& settings;
   TSiteLists lists{1, MY_TArrayAsVector<TPolymSiteInfo>(10, 10)};  // one chromosome

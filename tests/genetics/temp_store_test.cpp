@@ -34,7 +34,7 @@ struct TWorkingDirectory {
 // given in-memory limit; every node keeps the same random draws whatever the limit.
 struct TNineSites {
   TNineSites(int limit, const std::string& workingDirectory) : ch(TModel({1000}, {3})) {
-    TSimSettings::numPolSitesToKeepInMemory = limit;
+    ch.switches.numPolSitesToKeepInMemory = limit;
     ch.data.workingDirectory = workingDirectory;
     ch.addBlock(block(STANDARD, 9, 1e-3));
     ch.fixGenealogy({{0, 1, 1000}, {3, 2, 4000}});
@@ -64,7 +64,7 @@ std::vector<int16_t> fileStates(const fs::path& path,
   const char* end = p + text.size();
   for (int k = 0; p != end && k < sites.GetItemsInContainer(); ++k) {
     int16_t s = 0;
-    if (!readSiteItem(p, end, sites[k], s)) break;
+    if (!readSiteItem(p, end, sites[k], false, s)) break;
     states.push_back(s);
   }
   EXPECT_EQ(p, end) << path << " holds more than " << states.size() << " states: " << text;
@@ -72,7 +72,6 @@ std::vector<int16_t> fileStates(const fs::path& path,
 }
 
 TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
-  muttest::TSwitchGuard guard;
   TWorkingDirectory work("temp_store");
   const fs::path garbage = work.dir / "garbage0";
   TNineSites reference(0, work.path());

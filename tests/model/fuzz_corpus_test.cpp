@@ -13,7 +13,7 @@
 namespace {
 
 TEST(FuzzCorpus, EveryInputIsReadWithoutFault) {
-  resetReaderSwitches();
+  resetConsoleFormat();
   const std::filesystem::path corpus = ORV_EXAMPLES "/../fuzz/corpus";
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
@@ -25,7 +25,7 @@ TEST(FuzzCorpus, EveryInputIsReadWithoutFault) {
     ++count;
   }
   EXPECT_GT(count, 10);
-  resetReaderSwitches();
+  resetConsoleFormat();
 }
 
 }  // namespace

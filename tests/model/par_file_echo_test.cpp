@@ -13,11 +13,11 @@ namespace {
 const std::string& kData = kModelTestData;
 
 TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
-  resetReaderSwitches();
-  consoleOutput = true;
-  TSimSettings::compDAF = true;
+  resetConsoleFormat();
+  TRunSwitches switches;
+  switches.compDAF = true;
   TScratchDir dir("model_echo");
-  TSimSettings s;
+  TSimSettings s(switches);
   bool ok;
   std::string out, err;
   {
@@ -26,7 +26,6 @@ TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
     out = capture.out.str();
     err = capture.err.str();
   }
-  consoleOutput = false;
   ASSERT_TRUE(ok) << err;
   EXPECT_EQ(err, "");
   EXPECT_EQ(out, fileText(kData + "/rich_model_console.txt"));
@@ -49,13 +48,13 @@ TEST(ParFileEcho, RichModelConsoleAndConditionsFile) {
 }
 
 TEST(ParFileEcho, NoEventsAndSameStructure) {
-  resetReaderSwitches();
-  consoleOutput = true;
+  resetConsoleFormat();
+  const TRunSwitches switches;
   TParText t;
   t.samples = {"10", "0 200"};  // a dated deme without sample activates nothing
   t.chroms = "5";
   t.structures = {{"1", {"STANDARD 3 0 1e-5"}}};
-  TSimSettings s;
+  TSimSettings s(switches);
   std::string out;
   {
     TCapture capture;
@@ -63,7 +62,6 @@ TEST(ParFileEcho, NoEventsAndSameStructure) {
     EXPECT_TRUE(s.readInputFile(in, true, 0, false));
     out = capture.out.str();
   }
-  consoleOutput = false;
   const std::string tail =
       "Growth rates\nDeme 0\t0\nDeme 1\t0\n\n"
       "\nHistorical events\nNo historical events defined in input file ...\n\n"

@@ -243,8 +243,9 @@ TEST(ParFileErrors, EachBadFileIsRefusedWithItsMessage) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetReaderSwitches();
-    TSimSettings s;
+    resetConsoleFormat();
+    TRunSwitches switches = quietSwitches();
+    TSimSettings s(switches);
     std::string err;
     EXPECT_FALSE(readText(s, c.file(), &err));
     EXPECT_EQ(err, c.message);
@@ -252,8 +253,9 @@ TEST(ParFileErrors, EachBadFileIsRefusedWithItsMessage) {
 }
 
 TEST(ParFileErrors, FailedStreamIsRefusedSilently) {
-  resetReaderSwitches();
-  TSimSettings s;
+  resetConsoleFormat();
+  TRunSwitches switches = quietSwitches();
+  TSimSettings s(switches);
   std::istringstream in(TParText().text());
   in.setstate(std::ios::failbit);
   TCapture capture;

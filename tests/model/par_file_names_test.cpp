@@ -13,11 +13,12 @@
 namespace {
 
 TEST(ParFileNames, NamesOfAnIterationAndTheOutputDirectory) {
-  resetReaderSwitches();
+  resetConsoleFormat();
+  TRunSwitches switches = quietSwitches();
   TScratchDir dir("model_names");
   std::filesystem::create_directories("in.dir");
   std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", "in.dir/my.model.par");
-  TSimSettings s;
+  TSimSettings s(switches);
   {
     TCapture capture;
     ASSERT_TRUE(s.readInputFile(my_string("in.dir/my.model.par"), true, 2, true, false))
@@ -41,30 +42,31 @@ TEST(ParFileNames, NamesOfAnIterationAndTheOutputDirectory) {
   EXPECT_FALSE(checkDirExist("in.dir/my.model"));
   EXPECT_TRUE(std::filesystem::exists("my.model/my.model_3.simparam"));
 
-  TSimSettings::SNPascertainment = true;
+  switches.SNPascertainment = true;
   s.setFileNames("x.par", 0);
-  TSimSettings::SNPascertainment = false;
+  switches.SNPascertainment = false;
   EXPECT_EQ(s.ascTreesFileName.str(), "x/x_1_asc_trees.trees");
 
   // No directory and no conditions file when asked for neither.
   std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", "quiet.par");
-  TSimSettings q;
+  TSimSettings q(switches);
   ASSERT_TRUE(q.readInputFile(my_string("quiet.par"), true, 0, false, true));
   EXPECT_FALSE(std::filesystem::exists("quiet"));
 
   // A long name needs no fixed buffer.
   const std::string longName(300, 'n');
   std::filesystem::copy_file(ORV_EXAMPLES "/two_demes.par", longName.substr(0, 200) + ".par");
-  TSimSettings l;
+  TSimSettings l(switches);
   ASSERT_TRUE(l.readInputFile(my_string(longName.substr(0, 200) + ".par"), true, 0, true, false));
   EXPECT_EQ(l.simParamFileName.str(),
             longName.substr(0, 200) + "/" + longName.substr(0, 200) + "_1.simparam");
 }
 
 TEST(ParFileNames, UnreadableFilesAreReported) {
-  resetReaderSwitches();
+  resetConsoleFormat();
+  TRunSwitches switches = quietSwitches();
   TScratchDir dir("model_unreadable");
-  TSimSettings s;
+  TSimSettings s(switches);
   TCapture capture;
   EXPECT_FALSE(s.readInputFile(my_string("absent.par"), true, 0, true, false));
   EXPECT_EQ(capture.err.str(), "ERROR: unable to open the parameter file \"absent.par\"\n");
@@ -101,9 +103,10 @@ TEST(ParFileNames, UnreadableFilesAreReported) {
 }
 
 TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
-  resetReaderSwitches();
+  resetConsoleFormat();
+  TRunSwitches switches = quietSwitches();
   TScratchDir dir("model_memory");
-  TSimSettings s;
+  TSimSettings s(switches);
   TParText t;
   t.demes = {"  1000", "2000"};
   s.parFileText = t.text();
@@ -112,10 +115,10 @@ TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
   ASSERT_TRUE(s.readParFileFromString(false, 1));
   EXPECT_EQ(s.demeSizes.GetItemsInContainer(), 2);
 
-  TSimSettings::parFileName = "model.par";
+  switches.parFileName = "model.par";
   TCapture capture;
   s.write_bad_param_file();
-  TSimSettings::parFileName = " ";
+  switches.parFileName = " ";
   EXPECT_EQ(capture.err.str(),
             "Bad parameters leading to non-convergent coalescent are written in file "
             "model_bad.par\n");

@@ -11,8 +11,9 @@ namespace {
 
 class ParFileRecords : public ::testing::Test {
  protected:
-  void SetUp() override { resetReaderSwitches(); }
-  TSimSettings s;
+  void SetUp() override { resetConsoleFormat(); }
+  TRunSwitches switches = quietSwitches();
+  TSimSettings s{switches};
   std::string err;
 };
 
@@ -208,7 +209,7 @@ TEST_F(ParFileRecords, BlocksWithoutSitesAddNoRecombination) {
 }
 
 TEST_F(ParFileRecords, StructuresPerChromosomeAndEmptyStructures) {
-  TSimSettings::compMAF = true;
+  switches.compMAF = true;
   TParText t;
   t.chroms = "3 1";
   t.structures = {{"1", {"RFLP 10 0 1e-6"}}, {"0", {}}, {"1", {"FREQ 1 0 2e-8 outexp"}}};
@@ -247,7 +248,7 @@ TEST_F(ParFileRecords, ModelFactsDoNotOutliveTheirReading) {
   still.growth = {"0", "0"};
   still.numMatrices = "0";
   still.matrices.clear();
-  TSimSettings other;
+  TSimSettings other(switches);
   EXPECT_FALSE(readText(other, still.text(), &err));
   EXPECT_NE(err.find("Specified migration matrix does not exist"), std::string::npos) << err;
   still.events = {"100 0 1 0 1 0 0"};

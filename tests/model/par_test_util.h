@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/globals.h"
 #include "model/sim_settings.h"
 #include "model/time_unit.h"
 
@@ -31,14 +30,15 @@ class TCapture {
   std::streambuf* oldErr;
 };
 
-// Puts every run-wide switch the reader looks at back to its default, and the
-// console's number format back to that of a fresh stream.
-inline void resetReaderSwitches() {
-  consoleOutput = false;
-  TSimSettings::compDAF = false;
-  TSimSettings::compMAF = false;
-  TSimSettings::SNPascertainment = false;
-  TSimSettings::parFileName = " ";
+// Run switches of a quiet run (no console echo), the others at their defaults.
+inline TRunSwitches quietSwitches() {
+  TRunSwitches s;
+  s.consoleOutput = false;
+  return s;
+}
+
+// Puts the console's number format back to that of a fresh stream.
+inline void resetConsoleFormat() {
   std::cout.flags(std::ios::dec | std::ios::skipws);
   std::cout.precision(6);
 }

@@ -58,11 +58,11 @@ TEST_F(GenotypeTableTest, MaxNumSNPsStopsTheTable) {
   const std::string row1 = "1\t5\tA\tG\t0\t1\t2\t1\t1\t\n";
   const std::string row2 = "1\t21\tC\tC\t0\t0\t0\t0\t0\t\n";
   const std::string row3 = "2\t1\tT\tA\t0\t0\t0\t0\t1\t\n";
-  TSimSettings::maxNumSNPs = 1;
+  switches.maxNumSNPs = 1;
   EXPECT_EQ(table(true), header + row1 + "\n");
-  TSimSettings::maxNumSNPs = 2;
+  switches.maxNumSNPs = 2;
   EXPECT_EQ(table(true), header + row1 + "\n");
-  TSimSettings::maxNumSNPs = 3;
+  switches.maxNumSNPs = 3;
   EXPECT_EQ(table(true), header + row1 + row2 + "\n");
 
   // Five DNA sites with a limit of 3: three rows.
@@ -106,7 +106,7 @@ TEST_F(GenotypeTableTest, NothingWithoutChromosomesOrWithTemporaryFiles) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Unable to output genotype table for very large data set. Try to increase the no. "
             "of sites to keep in memory (-k option = " +
-                std::to_string(TSimSettings::numPolSitesToKeepInMemory) + ", now)\n");
+                std::to_string(switches.numPolSitesToKeepInMemory) + ", now)\n");
 }
 
 }  // namespace

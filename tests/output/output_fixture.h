@@ -1,5 +1,5 @@
 // Small simulated data sets written by hand (demes, locus matrices, polymorphic-site
-// lists) and a fixture that restores every static the output writers read.
+// lists) and a fixture holding the data, settings and run switches the writers read.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "coalescent/deme_collection.h"
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "output/site_report.h"
@@ -95,23 +94,7 @@ inline void setBlocks(TSimSettings& s, int numChroms,
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    data.polSitesInfo = &siteLists;
-    savedDnaAsSnp = OUTPUT_DNA_AS_SNP;
-    savedMaxSNPs = TSimSettings::maxNumSNPs;
-    savedAllSites = TSimSettings::printAllSites;
-    savedAscertainment = TSimSettings::SNPascertainment;
-    savedAscDeme = TSimSettings::ascertainedDeme;
-    savedAscSize = TSimSettings::ascertainedSize;
-  }
-  void TearDown() override {
-    OUTPUT_DNA_AS_SNP = savedDnaAsSnp;
-    TSimSettings::maxNumSNPs = savedMaxSNPs;
-    TSimSettings::printAllSites = savedAllSites;
-    TSimSettings::SNPascertainment = savedAscertainment;
-    TSimSettings::ascertainedDeme = savedAscDeme;
-    TSimSettings::ascertainedSize = savedAscSize;
-  }
+  void SetUp() override { data.polSitesInfo = &siteLists; }
 
   // The samples section of the collection as written into a project file.
   std::string samples(bool genotypic) {
@@ -120,18 +103,11 @@ class OutputTest : public ::testing::Test {
     return out.str();
   }
 
+  TRunSwitches switches;  // the run switches every writer of the test reads
   TDemeCollection collection;
-  TBatchData data{collection};
+  TBatchData data{collection, switches};
   TSiteLists siteLists;
-  TSimSettings settings;
-
- private:
-  bool savedDnaAsSnp = false;
-  int savedMaxSNPs = 0;
-  bool savedAllSites = false;
-  bool savedAscertainment = false;
-  int savedAscDeme = -1;
-  int savedAscSize = 0;
+  TSimSettings settings{switches};
 };
 
 }  // namespace outtest

@@ -38,10 +38,10 @@ TEST_F(SiteReportTest, PositionsPerChromosome) {
 }
 
 TEST_F(SiteReportTest, AscertainedSitesAndLimit) {
-  TSimSettings::SNPascertainment = true;
-  TSimSettings::ascertainedDeme = 1;
-  TSimSettings::ascertainedSize = 4;
-  TSimSettings::maxNumSNPs = 1000;
+  switches.SNPascertainment = true;
+  switches.ascertainedDeme = 1;
+  switches.ascertainedSize = 4;
+  switches.maxNumSNPs = 1000;
   for (int k : {0, 2}) data.ascertainedSites.Add(k);
   EXPECT_EQ(report(3),
             "#Number of independent chromosomes: 3\n"

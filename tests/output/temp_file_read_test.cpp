@@ -17,11 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // The item of one state as the store writes it, built independently of the writers.
-std::string item(const TPolymSiteInfo& s, int state) {
+std::string item(const TPolymSiteInfo& s, int state, bool dnaAsDigits) {
   switch (s.dataType) {
     case DNA:
-      return OUTPUT_DNA_AS_SNP ? std::to_string(state)
-                               : std::string(1, NUCLEOTIDE_TABLE[4 * s.nucleotideSet + state]);
+      return dnaAsDigits ? std::to_string(state)
+                         : std::string(1, NUCLEOTIDE_TABLE[4 * s.nucleotideSet + state]);
     case MICROSAT:
       return " " + std::to_string(500 + state) + " ";
     default:
@@ -58,7 +58,7 @@ class TempFileReadTest : public OutputTest {
         const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
         for (int c = 0; c < loci.GetItemsInContainer(); ++c)
           for (int k = 0; k < loci[c]->numLociInRow; ++k)
-            out << item(data.sites(c)[k], loci[c]->state(g, k));
+            out << item(data.sites(c)[k], loci[c]->state(g, k), switches.OUTPUT_DNA_AS_SNP);
       }
     }
   }
@@ -83,9 +83,9 @@ TEST_F(TempFileReadTest, SameSamplesAsFromLocusMatrices) {
       {"SNP limit", false, false, true, 5}, {"SNP limit, all sites", false, true, false, 2}};
   for (const TCase& t : cases) {
     SCOPED_TRACE(t.name);
-    TSimSettings::printAllSites = t.allSites;
-    OUTPUT_DNA_AS_SNP = t.dnaAsSnp;
-    TSimSettings::maxNumSNPs = t.maxSNPs;
+    switches.printAllSites = t.allSites;
+    switches.OUTPUT_DNA_AS_SNP = t.dnaAsSnp;
+    switches.maxNumSNPs = t.maxSNPs;
     writeFiles();
     const std::string expected = samples(t.genotypic);
     EXPECT_EQ(fromFiles(t.genotypic), expected);

@@ -144,7 +144,7 @@ TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
   setSites(data, {{site(1, DNA, 3), site(5, DNA, 1), site(9, DNA, 6)},
                   {site(2, DNA, 0), site(7, DNA, 2)}});
   addDeme(data, 2, {{{0, 1, 2}, {1, 0, 3}}, {{1, 0}, {0, 1}}});
-  OUTPUT_DNA_AS_SNP = true;
+  switches.OUTPUT_DNA_AS_SNP = true;
   struct Case {
     int maxSNPs;
     bool ascertained;
@@ -157,8 +157,8 @@ TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
       {2, true, "11", "00"},
   };
   for (const Case& c : cases) {
-    TSimSettings::maxNumSNPs = c.maxSNPs;
-    TSimSettings::SNPascertainment = c.ascertained;
+    switches.maxNumSNPs = c.maxSNPs;
+    switches.SNPascertainment = c.ascertained;
     data.ascertainedSites.Reallocate(5);
     for (int k : {4, 1, 3}) data.ascertainedSites.Add(k);
     EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n"
@@ -185,7 +185,7 @@ TEST_F(TessalyFileTest, MonomorphicPlaceholder) {
     setBlocks(settings, 2, {{c.type, 10}});
     setSites(data, {{}, {}});
     addDeme(data, 2, {{}, {}});
-    OUTPUT_DNA_AS_SNP = c.dnaAsSnp;
+    switches.OUTPUT_DNA_AS_SNP = c.dnaAsSnp;
     EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n"
                                           "\t\tSampleData= {\n1_1\t1\t") +
                                   c.text + "\n1_2\t1\t" + c.text + "\n\n}\n")
@@ -197,7 +197,7 @@ TEST_F(TessalyFileTest, MonomorphicPlaceholder) {
 // block; a non-ascertained DNA site counts as monomorphic and two sites at one
 // position (infinite-site model) take a single place.
 TEST_F(TessalyFileTest, AllSites) {
-  TSimSettings::printAllSites = true;
+  switches.printAllSites = true;
   setBlocks(settings, 2, {{DNA, 5}, {MICROSAT, 2}});
   setSites(data, {{site(1, DNA, 0), site(3, DNA, 2), site(3, DNA, 0), site(5, MICROSAT),
                    site(6, MICROSAT)},
@@ -206,7 +206,7 @@ TEST_F(TessalyFileTest, AllSites) {
   const std::string head = "\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n\t\tSampleData= {\n";
   EXPECT_EQ(samples(false), head + "1_1\t1\tAGACA 503  500 AAAAA 500  499 \n\n}\n");
 
-  TSimSettings::SNPascertainment = true;
+  switches.SNPascertainment = true;
   data.ascertainedSites.Reallocate(7);
   data.ascertainedSites.Add(1);
   EXPECT_EQ(samples(false), head + "1_1\t1\tAAACA 503  500 AAAAA 500  499 \n\n}\n");

@@ -9,10 +9,9 @@
 namespace {
 
 using sfstest::demesWithPools;
-using sfstest::TSwitchGuard;
 
 TEST(SpectrumPools, PoolSizesSumTheirDemesAndSkippedPoolsAreRefused) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   std::vector<int> sizes;
   ASSERT_TRUE(getSFSPoolSizes(demesWithPools({4, 2, 3}, {0, 0, 1}), sizes));
   EXPECT_EQ(sizes, (std::vector<int>{6, 3}));
@@ -28,7 +27,7 @@ TEST(SpectrumPools, PoolSizesSumTheirDemesAndSkippedPoolsAreRefused) {
 }
 
 TEST(SpectrumPools, FileIndicesAreDemesWithoutSfspoolAndPoolsWithIt) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({0, 3, 2});
   std::vector<int> sizes;
   ASSERT_TRUE(getSFSPoolSizes(c, sizes));
@@ -41,8 +40,8 @@ TEST(SpectrumPools, FileIndicesAreDemesWithoutSfspoolAndPoolsWithIt) {
 }
 
 TEST(MultiSFS, FlatLayoutHasTheLastPoolFastestAndComplementsAtTheOtherEnd) {
-  TSwitchGuard guard;
-  multiSFS m(demesWithPools({2, 3}), false);
+  TRunSwitches sw;
+  multiSFS m(sw, demesWithPools({2, 3}), false);
   ASSERT_TRUE(m.created);
   EXPECT_EQ(m.totSFSEntries, 12);
   struct Case {
@@ -65,14 +64,14 @@ TEST(MultiSFS, FlatLayoutHasTheLastPoolFastestAndComplementsAtTheOtherEnd) {
 }
 
 TEST(SpectrumContainers, SpectraOfSeveralModelsKeepTheirOwnPools) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   // Containers of one model made, then containers of another: each keeps the pools,
   // layout and singleton entries of the model it was made for.
-  multiSFS first(demesWithPools({2, 3}), false);
-  AFS pairs(false);
+  multiSFS first(sw, demesWithPools({2, 3}), false);
+  AFS pairs(sw, false);
   ASSERT_TRUE(pairs.createArrays(demesWithPools({4, 2})));
-  multiSFS second(demesWithPools({1, 1, 4}), true);
-  AFS pooled(true);
+  multiSFS second(sw, demesWithPools({1, 1, 4}), true);
+  AFS pooled(sw, true);
   ASSERT_TRUE(pooled.createPooledArray(demesWithPools({3, 2, 1})));
   ASSERT_TRUE(first.created && second.created);
 
@@ -88,7 +87,7 @@ TEST(SpectrumContainers, SpectraOfSeveralModelsKeepTheirOwnPools) {
   EXPECT_EQ(first.findSingletonEntries(), (std::vector<int>{1, 4}));
   EXPECT_EQ(second.findSingletonEntries(), (std::vector<int>{1, 5, 9, 10, 14, 18}));
   // A copy, and a sum into an empty container, keep the layout of the spectrum.
-  multiSFS sum(false);
+  multiSFS sum(sw, false);
   sum += first;
   EXPECT_EQ(sum.sampSize, first.sampSize);
   EXPECT_EQ(sum.flatIndex({2, 3}), 11);
@@ -97,7 +96,7 @@ TEST(SpectrumContainers, SpectraOfSeveralModelsKeepTheirOwnPools) {
 }
 
 TEST(MultiSFS, SpectraAboveFiveMillionEntriesAreRefusedWithoutWrapping) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   // 32 pools of one gene: 2^32 entries, which would be 0 in 32-bit arithmetic.
   struct Case {
     int pools;
@@ -105,7 +104,7 @@ TEST(MultiSFS, SpectraAboveFiveMillionEntriesAreRefusedWithoutWrapping) {
   } cases[] = {{32, "(4294967296)"}, {23, "(8388608)"}};
   for (const Case& k : cases) {
     testing::internal::CaptureStderr();
-    multiSFS m(demesWithPools(std::vector<int>(std::size_t(k.pools), 1)), false);
+    multiSFS m(sw, demesWithPools(std::vector<int>(std::size_t(k.pools), 1)), false);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(m.creationFailed);
     EXPECT_FALSE(m.created);
@@ -147,15 +146,15 @@ TEST(AFS, FoldingKeepsTheMassOnTheMinorSideAndIsIdempotent) {
 }
 
 TEST(AFS, AddingIntoAnEmptyContainerCopiesAndAddingSumsEntriesAndLengths) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({2, 1});
-  AFS other(true);
+  AFS other(sw, true);
   ASSERT_TRUE(other.createArrays(c));
   other.pop(0)[1] = 2.5;
   other(1, 0)(1, 2) = 1.25;
   other.totTreeLength = 3;
   other.totSingletonLength = 1;
-  AFS sum(false);
+  AFS sum(sw, false);
   sum += other;
   EXPECT_TRUE(sum.isMAF);
   EXPECT_EQ(sum.popFileTag, "_MAFpop");
@@ -167,7 +166,7 @@ TEST(AFS, AddingIntoAnEmptyContainerCopiesAndAddingSumsEntriesAndLengths) {
   EXPECT_EQ(static_cast<double>(sum.totTreeLength), 6.0);
   EXPECT_EQ(static_cast<double>(sum.totSingletonLength), 2.0);
 
-  multiSFS m(c, false), empty(false);
+  multiSFS m(sw, c, false), empty(sw, false);
   m.sfs[4] = 0.5;
   m.totTreeLength = 2;
   empty += m;
@@ -179,7 +178,7 @@ TEST(AFS, AddingIntoAnEmptyContainerCopiesAndAddingSumsEntriesAndLengths) {
 }
 
 TEST(MultiSFS, SingletonEntriesAreListedOnceEach) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   struct Case {
     std::vector<int> sizes;
     bool maf;
@@ -193,7 +192,7 @@ TEST(MultiSFS, SingletonEntriesAreListedOnceEach) {
       {{2}, true, {1}},
   };
   for (const Case& k : cases) {
-    multiSFS m(demesWithPools(k.sizes), k.maf);
+    multiSFS m(sw, demesWithPools(k.sizes), k.maf);
     ASSERT_TRUE(m.created);
     m.identifySingletonEntries();
     EXPECT_EQ(m.singletonSFSEntriesCoord, k.entries);

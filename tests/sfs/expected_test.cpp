@@ -11,14 +11,14 @@ namespace {
 
 using sfstest::accumulate;
 using sfstest::TGenealogy;
-using sfstest::TSwitchGuard;
 
 // The accumulators of a run asking for both kinds, in the chosen layout.
-TExpectedSFS accumulators(const TDemeCollection& c, bool multi, bool pooled = false) {
-  TSimSettings::compDAF = TSimSettings::compMAF = true;
-  TSimSettings::isMultiSFS = multi;
-  TSimSettings::computePooledSFS = pooled;
-  TExpectedSFS acc;
+TExpectedSFS accumulators(TRunSwitches& sw, const TDemeCollection& c, bool multi,
+                          bool pooled = false) {
+  sw.compDAF = sw.compMAF = true;
+  sw.isMultiSFS = multi;
+  sw.computePooledSFS = pooled;
+  TExpectedSFS acc(sw);
   EXPECT_TRUE(acc.create(c));
   return acc;
 }
@@ -50,11 +50,11 @@ const struct {
 };
 
 TEST(ExpectedSFS, WorkedExamples) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   {
     // Two tips of one pool of 2: both branches in class 1, which is all the mass.
     TGenealogy g("(0:1.5,0:1.5)", {0});
-    TExpectedSFS acc = accumulators(g.c, false);
+    TExpectedSFS acc = accumulators(sw, g.c, false);
     accumulate(acc, g.c.tree);
     EXPECT_EQ(acc.expDAF.pop(0).v, (std::vector<double>{0, 3, 0}));
     EXPECT_EQ(static_cast<double>(acc.expDAF.totTreeLength), 3.0);
@@ -65,7 +65,7 @@ TEST(ExpectedSFS, WorkedExamples) {
     // ((a,b):1,c) with a, b in pool 0 and c in pool 1: (a,b) is configuration (2, 0),
     // flat index 2 x 2 + 0 = 4.
     TGenealogy g("((0:1,0:1):1,1:2)", {0, 1});
-    TExpectedSFS acc = accumulators(g.c, true);
+    TExpectedSFS acc = accumulators(sw, g.c, true);
     accumulate(acc, g.c.tree);
     EXPECT_EQ(acc.expMultiDAF.sfs, (std::vector<double>{0, 2, 2, 0, 1, 0}));
     EXPECT_EQ(static_cast<double>(acc.expMultiDAF.totTreeLength), 5.0);
@@ -74,7 +74,7 @@ TEST(ExpectedSFS, WorkedExamples) {
     // Minor alleles with N = 4: a branch above 2 tips puts half its length at its
     // configuration and half at the complement.
     TGenealogy g("((0:1,0:1):2,(1:0.5,1:0.5):2.5)", {0, 1});
-    TExpectedSFS acc = accumulators(g.c, true);
+    TExpectedSFS acc = accumulators(sw, g.c, true);
     accumulate(acc, g.c.tree);
     EXPECT_EQ(acc.expMultiMAF.sfs[6], 2.25);  // (2, 0): 2 / 2 + 2.5 / 2
     EXPECT_EQ(acc.expMultiMAF.sfs[2], 2.25);  // (0, 2)
@@ -83,23 +83,23 @@ TEST(ExpectedSFS, WorkedExamples) {
 }
 
 TEST(ExpectedSFS, EveryLayoutMatchesTheNaiveEnumerationOfBranches) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   for (const auto& k : kGenealogies) {
     TGenealogy g(k.newick, k.pools);
     for (bool maf : {false, true}) {
       const std::vector<int> sizes = poolSizes(g.c);
       sfstest::TNaiveSpectra naive = sfstest::naiveSpectra(g.c.tree, sizes, maf);
-      TExpectedSFS joint = accumulators(g.c, false);
+      TExpectedSFS joint = accumulators(sw, g.c, false);
       accumulate(joint, g.c.tree);
       expectSameAsNaive(maf ? joint.expMAF : joint.expDAF, naive, k.newick);
-      TExpectedSFS multi = accumulators(g.c, true);
+      TExpectedSFS multi = accumulators(sw, g.c, true);
       accumulate(multi, g.c.tree);
       const multiSFS& m = maf ? multi.expMultiMAF : multi.expMultiDAF;
       EXPECT_EQ(m.sfs, naive.multi) << k.newick << (maf ? " MAF" : " DAF");
       EXPECT_EQ(static_cast<double>(m.totTreeLength), naive.treeLength);
 
       // Pooled spectra: one pool of every tip, minor classes without halving.
-      TExpectedSFS pooled = accumulators(g.c, false, true);
+      TExpectedSFS pooled = accumulators(sw, g.c, false, true);
       pooled.updateExpAFSForDNASNPs(g.c.tree);
       const int N = g.c.tree.numTips;
       std::vector<double> classes(std::size_t(N + 1), 0.0);
@@ -113,7 +113,7 @@ TEST(ExpectedSFS, EveryLayoutMatchesTheNaiveEnumerationOfBranches) {
 }
 
 TEST(ExpectedSFS, AccumulatorsOfTwoModelsFillTheirOwnSpectra) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   // Pools of 2 and 1 genes, then of 2, 2 and 2: both sets of accumulators made before
   // either genealogy is added, in both orders.
   for (bool smallFirst : {true, false}) {
@@ -121,7 +121,7 @@ TEST(ExpectedSFS, AccumulatorsOfTwoModelsFillTheirOwnSpectra) {
     TGenealogy large(kGenealogies[5].newick, kGenealogies[5].pools);
     const TGenealogy* models[] = {smallFirst ? &small : &large, smallFirst ? &large : &small};
     std::vector<TExpectedSFS> accs;
-    for (const TGenealogy* g : models) accs.push_back(accumulators(g->c, true));
+    for (const TGenealogy* g : models) accs.push_back(accumulators(sw, g->c, true));
     for (int k = 0; k < 2; ++k) accumulate(accs[std::size_t(k)], models[k]->c.tree);
     for (int k = 0; k < 2; ++k)
       for (bool maf : {false, true}) {
@@ -136,7 +136,7 @@ TEST(ExpectedSFS, AccumulatorsOfTwoModelsFillTheirOwnSpectra) {
 }
 
 TEST(ExpectedSFS, SimulatedGenealogiesMatchTheNaiveEnumeration) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   coaltest::TModel model({1000, 500, 800}, {3, 2, 2});
   model.withPools({0, 1, 1});
   model.withMatrix({{0, 0.001, 0.0005}, {0.001, 0, 0.002}, {0.0005, 0.002, 0}});
@@ -144,8 +144,8 @@ TEST(ExpectedSFS, SimulatedGenealogiesMatchTheNaiveEnumeration) {
   ASSERT_TRUE(e.built);
   const std::vector<int> sizes = poolSizes(e.demes);
   ASSERT_EQ(sizes, (std::vector<int>{3, 4}));
-  TExpectedSFS joint = accumulators(e.demes, false);
-  TExpectedSFS multi = accumulators(e.demes, true);
+  TExpectedSFS joint = accumulators(sw, e.demes, false);
+  TExpectedSFS multi = accumulators(sw, e.demes, true);
   sfstest::TNaiveSpectra sum = sfstest::naiveSpectra(e.demes.tree, sizes, true);
   for (auto& [key, v] : sum.joint) v.assign(v.size(), 0.0);
   sum.multi.assign(sum.multi.size(), 0.0);
@@ -166,13 +166,13 @@ TEST(ExpectedSFS, SimulatedGenealogiesMatchTheNaiveEnumeration) {
 }
 
 TEST(ExpectedSFS, SingletonLengthsAreTheBranchesAboveOneGene) {
-  TSwitchGuard guard;
-  TSimSettings::noSingleton = true;
+  TRunSwitches sw;
+  sw.noSingleton = true;
   TGenealogy g("(((0:0.5,1:0.5):0.75,2:1.25):1,((1:0.25,3:0.25):1.5,(0:1,3:1):0.75):0.5)",
                {0, 1, -1, 2});
   const std::vector<int> sizes = poolSizes(g.c);
-  TExpectedSFS joint = accumulators(g.c, false);
-  TExpectedSFS multi = accumulators(g.c, true);
+  TExpectedSFS joint = accumulators(sw, g.c, false);
+  TExpectedSFS multi = accumulators(sw, g.c, true);
   accumulate(joint, g.c.tree);
   accumulate(multi, g.c.tree);
   const int N = g.c.tree.numTips;
@@ -198,15 +198,15 @@ TEST(ExpectedSFS, SingletonLengthsAreTheBranchesAboveOneGene) {
 }
 
 TEST(ExpectedSFS, AscertainedSpectraHoldOnlyBranchesPolymorphicInThePanel) {
-  TSwitchGuard guard;
-  TSimSettings::SNPascertainment = true;
-  TSimSettings::ascertainedDeme = 0;
+  TRunSwitches sw;
+  sw.SNPascertainment = true;
+  sw.ascertainedDeme = 0;
   TGenealogy g("(((0:0.5,1:0.5):0.75,2:1.25):1,((1:0.25,3:0.25):1.5,(0:1,0:1):0.75):0.5)",
                {0, 1, -1, 2});
   const std::vector<int> sizes = poolSizes(g.c);
   const double whole = g.c.tree.root->calcTreeSizeC();
   for (int panel : {1, 2, 3}) {
-    TSimSettings::ascertainedSize = panel;
+    sw.ascertainedSize = panel;
     // Naive: a branch is ascertained when it holds some but not all panel genes.
     std::vector<const TNode*> panelGenes;
     for (int i = 0; i < panel; ++i) panelGenes.push_back(g.c.demes[0].sampledNodes[i]);
@@ -223,7 +223,7 @@ TEST(ExpectedSFS, AscertainedSpectraHoldOnlyBranchesPolymorphicInThePanel) {
       if (below == 0 || below == panel) continue;
       ascertained += n.ancestor->time - n.time;
     }
-    TExpectedSFS acc = accumulators(g.c, true);
+    TExpectedSFS acc = accumulators(sw, g.c, true);
     acc.updateExpAFSAscForDNASNPs(g.c);
     acc.updateExpAFSAscForDNASNPs(g.c);  // a second genealogy adds to the tree length
     EXPECT_DOUBLE_EQ(acc.ascTreeLength, ascertained) << "panel of " << panel;
@@ -234,7 +234,7 @@ TEST(ExpectedSFS, AscertainedSpectraHoldOnlyBranchesPolymorphicInThePanel) {
     if (panel == 1) {
       EXPECT_EQ(mass, 0.0);
     }
-    TExpectedSFS joint = accumulators(g.c, false);
+    TExpectedSFS joint = accumulators(sw, g.c, false);
     joint.updateExpAFSAscForDNASNPs(g.c);
     EXPECT_DOUBLE_EQ(joint.expDAF.pop(0).sum(), ascertained);
     EXPECT_DOUBLE_EQ(joint.expMAF(2, 1).sum(), ascertained);
@@ -248,11 +248,11 @@ TEST(ExpectedSFS, AscertainedSpectraHoldOnlyBranchesPolymorphicInThePanel) {
 }
 
 TEST(ExpectedSFS, ValidEntriesWithoutExpectedMassAreFlooredBeforeTheLikelihood) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TGenealogy g("((0:1,0:1):1,1:2)", {0, 1});
-  TExpectedSFS acc = accumulators(g.c, true);
+  TExpectedSFS acc = accumulators(sw, g.c, true);
   accumulate(acc, g.c.tree);
-  multiSFS observed(g.c, false);
+  multiSFS observed(sw, g.c, false);
   observed.sfs = {10, 3, 2, 1, 0.5, 0};  // entry 3 (1, 1): observed but never expected
   acc.expMultiDAF.setSFSRelativeValuesAndComputeMinSFS(&observed);
   const double g8 = 1 / (1 + 1e-8);
@@ -264,10 +264,10 @@ TEST(ExpectedSFS, ValidEntriesWithoutExpectedMassAreFlooredBeforeTheLikelihood) 
 }
 
 TEST(ExpectedSFS, InbreedingCoalescesEachIndividualAndUpdatesTheSpectra) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   coaltest::TEngine e(coaltest::TModel({1000}, {4}).withInbreeding({1.0}).withPools({0}), 5);
   ASSERT_TRUE(e.built);
-  TExpectedSFS acc = accumulators(e.demes, false);
+  TExpectedSFS acc = accumulators(sw, e.demes, false);
   TDeme& deme = e.demes.demes[0];
   ASSERT_EQ(deme.numLineages, 4);
   EXPECT_EQ(implementInbreedingAndUpdateSFS(deme, e.demes, 0.0, acc), 2);
@@ -292,7 +292,7 @@ TEST(ExpectedSFS, InbreedingCoalescesEachIndividualAndUpdatesTheSpectra) {
   MY_TArrayAsVector<int> three;
   three.Add(3);
   ASSERT_TRUE(odd.demes.create_lineagesNoRec(three, 0));
-  TExpectedSFS acc3 = accumulators(odd.demes, false);
+  TExpectedSFS acc3 = accumulators(sw, odd.demes, false);
   testing::internal::CaptureStderr();
   EXPECT_EQ(implementInbreedingAndUpdateSFS(odd.demes.demes[0], odd.demes, 0.0, acc3), 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

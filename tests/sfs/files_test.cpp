@@ -16,14 +16,13 @@ namespace {
 using sfstest::demesWithPools;
 using sfstest::scratch;
 using sfstest::slurp;
-using sfstest::TSwitchGuard;
 void writeFile(const std::string& name, const std::string& text) {
   std::ofstream(name) << text;
 }
 
 // Observed spectra with half counts, filled from a seed so that observations differ.
-AFS observedAFS(const TDemeCollection& c, bool isMAF, double seed) {
-  AFS a(isMAF);
+AFS observedAFS(const TRunSwitches& sw, const TDemeCollection& c, bool isMAF, double seed) {
+  AFS a(sw, isMAF);
   EXPECT_TRUE(a.createArrays(c));
   for (auto& row : a.jointSFS)
     for (TSFSTable& t : row)
@@ -32,10 +31,10 @@ AFS observedAFS(const TDemeCollection& c, bool isMAF, double seed) {
 }
 
 TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   const std::string dir = scratch("layouts");
   TDemeCollection c = demesWithPools({2, 1});
-  AFS a(false);
+  AFS a(sw, false);
   ASSERT_TRUE(a.createArrays(c));
   a.pop(0).v = {10, 2.5, 3};
   a(1, 0).v = {4, 1.5, 0, 2, 1, 0};
@@ -53,7 +52,7 @@ TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
 
   // Expected values: default notation, the all-zero cell written as 0, and the comma
   // that expected pair files carry after their definition number.
-  AFS e(false);
+  AFS e(sw, false);
   ASSERT_TRUE(e.createArrays(c));
   e(1, 0).v = {0.5, 0.123456789, 1e-9, 0.25, 0, 0};
   e.printAllPairwiseAFS(dir, "run", 1, 3, true, false, 1, true, false, false, 0, 0, c);
@@ -62,7 +61,7 @@ TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
             "d1_0\t0\t0.123457\t1e-09\n"
             "d1_1\t0.25\t0\t0\n");
 
-  multiSFS m(c, false);
+  multiSFS m(sw, c, false);
   m.sfs = {20, 0.5, 1, 2, 3, 0};
   m.printSFS(dir, "run", 0, 1, true, true, 4, false, false, 3, -1.5, false);
   EXPECT_EQ(slurp(dir + "/run_DSFS.obs"),
@@ -79,7 +78,7 @@ TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
   EXPECT_EQ(slurp(dir + "/run_jointDAFpop1_0_dadi.obsSFS"), "nan\t2\t0\t2\t1\tnan\n");
 
   TSiteCounts counts{1000, 12, 1, 2, 3};
-  printNumMonoAndPolymSites(dir, "run", true, 5, false, false, counts);
+  printNumMonoAndPolymSites(sw, dir, "run", true, 5, false, false, counts);
   EXPECT_EQ(slurp(dir + "/run_numPolymSites.obs"),
             "5 observations (tot num. simulated sites, num. polym. sites, num. sites with > 2 "
             "alleles, num. sites with fixed ancestral alleles, num. sites with no ancestral "
@@ -87,8 +86,8 @@ TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
 
   // Folded runs write folded copies under the MAF tag; only expected spectra of several
   // pools are conditioned on polymorphism, observed counts stay counts.
-  AFS::foldedSFS = true;
-  AFS f(false);
+  sw.foldedSFS = true;
+  AFS f(sw, false);
   ASSERT_TRUE(f.createArrays(c));
   f.pop(0).v = {10, 2, 3};
   f.printAllPopAFS(dir, "fold", 0, 1, true, true, 1, false, false, false, 0, 0, c);
@@ -97,16 +96,16 @@ TEST(SpectrumFiles, ObservedAndExpectedLayouts) {
   f.printAllPopAFS(dir, "fold", 0, 1, true, false, 1, true, false, false, 0, 0, c);
   EXPECT_EQ(slurp(dir + "/fold_MAFpop0.txt"), "d0_0\td0_1\td0_2\t\n0\t1\t0\t\n");
   EXPECT_EQ(f.pop(0).v, (std::vector<double>{0.5, 0.2, 0.3}));
-  AFS::foldedSFS = false;
+  sw.foldedSFS = false;
 
-  TSimSettings::SNPascertainment = true;
-  TSimSettings::ascertainedSize = 4;
+  sw.SNPascertainment = true;
+  sw.ascertainedSize = 4;
   a.printAllPopAFS(dir, "run", 0, 1, true, true, 1, false, false, false, 0, 0, c);
   EXPECT_TRUE(std::filesystem::exists(dir + "/run_DAFpop0-asc4.obs"));
 }
 
 TEST(SpectrumFiles, EveryObservedLayoutReadsBackUnchanged) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   const std::string dir = scratch("round_trips");
   struct Case {
     const char* name;
@@ -120,7 +119,7 @@ TEST(SpectrumFiles, EveryObservedLayoutReadsBackUnchanged) {
       {"multidimensional, DAF", {2, 1, 3}, false, false, false, true},
   };
   for (const Case& k : cases) {
-    AFS::foldedSFS = k.folded;
+    sw.foldedSFS = k.folded;
     TDemeCollection c = demesWithPools(k.samples);
     const std::string prefix = std::string("case") + std::to_string(&k - cases);
     // Two observations in one file: the header announces both, the second is appended.
@@ -129,26 +128,26 @@ TEST(SpectrumFiles, EveryObservedLayoutReadsBackUnchanged) {
     for (int obs = 0; obs < 2; ++obs) {
       const bool first = obs == 0;
       if (k.multi) {
-        multiSFS m(c, k.maf);
+        multiSFS m(sw, c, k.maf);
         for (std::size_t x = 0; x < m.sfs.size(); ++x)
           m.sfs[x] = std::fmod((obs + 2.0) * (x + 5), 9.0) * 0.5;
         m.printSFS(dir, prefix, 0, 1, first, true, 2, false, !first, 0, 0, false);
         writtenMulti.push_back(m);
         continue;
       }
-      AFS a(k.maf);
+      AFS a(sw, k.maf);
       if (k.pooled) {
         ASSERT_TRUE(a.createPooledArray(c));
         for (std::size_t x = 0; x < a.pop(0).v.size(); ++x) a.pop(0).v[x] = obs + 0.5 * double(x);
       } else {
-        a = observedAFS(c, k.maf, obs + 1.0);
+        a = observedAFS(sw, c, k.maf, obs + 1.0);
       }
       a.printAllPopAFS(dir, prefix, 0, 1, first, true, 2, false, false, !first, 0, 0, c);
       a.printAllPairwiseAFS(dir, prefix, 0, 1, first, true, 2, false, false, !first, 0, 0, c);
       if (k.folded) a.fold2POPAFS();
       written.push_back(a);
     }
-    TObsAFS obs;
+    TObsAFS obs(sw);
     const std::string path = dir + "/" + prefix;
     bool ok = k.multi    ? obs.readObsMultiSFS(path, c, k.maf)
               : k.pooled ? obs.readPooledObsAFS(path, c, k.maf)
@@ -177,7 +176,7 @@ TEST(SpectrumFiles, EveryObservedLayoutReadsBackUnchanged) {
 }
 
 TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   const std::string dir = scratch("hand_written");
   // Deme 1 is the only sampled deme, given pool 0 by sfspool: the file carries pool 0.
   TDemeCollection c = demesWithPools({0, 3}, {-1, 0});
@@ -187,7 +186,7 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
             "d0_0 d0_1 d0_2 d0_3\r\n"
             "7 2 1 0\r\n"
             "8\t1\t1.5\t1 trailing words are ignored\n");
-  TObsAFS obs;
+  TObsAFS obs(sw);
   ASSERT_TRUE(obs.readObsAFS(dir + "/obs", c, false));
   ASSERT_EQ(obs.obsDAF.size(), 2u);
   EXPECT_EQ(obs.obsDAF[0].pop(0).v, (std::vector<double>{7, 2, 1, 0}));
@@ -211,7 +210,7 @@ TEST(SpectrumFiles, HandWrittenFileWithTwoObservationsGivesTwoContainers) {
 }
 
 TEST(SpectrumFiles, FilesThatDoNotFitTheModelAreRefusedWithTheirName) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   const std::string dir = scratch("refusals");
   struct Case {
     const char* name;
@@ -288,7 +287,7 @@ TEST(SpectrumFiles, FilesThatDoNotFitTheModelAreRefusedWithTheirName) {
     std::filesystem::create_directories(dir);
     writeFile(dir + "/" + k.file, k.text);
     TDemeCollection c = demesWithPools(k.samples);
-    TObsAFS obs;
+    TObsAFS obs(sw);
     testing::internal::CaptureStderr();
     const bool ok =
         k.multi ? obs.readObsMultiSFS(dir + "/m", c, false) : obs.readObsAFS(dir + "/m", c, false);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "foundation/globals.h"
 #include "sfs/exp_sfs.h"
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_lhood.h"
@@ -14,12 +13,12 @@
 namespace {
 
 using sfstest::demesWithPools;
-using sfstest::TSwitchGuard;
 
 // A container of the pools of `c` holding the given spectra: one pool's classes, or
 // the joint spectrum of pools (1, 0), row-major.
-AFS spectrum(const TDemeCollection& c, const std::vector<double>& values, bool relative) {
-  AFS a(false);
+AFS spectrum(const TRunSwitches& sw, const TDemeCollection& c, const std::vector<double>& values,
+             bool relative) {
+  AFS a(sw, false);
   EXPECT_TRUE(a.createArrays(c));
   if (a.numPools() == 1)
     a.pop(0).v = values;
@@ -34,7 +33,7 @@ double log10(double x) {
 }
 
 TEST(Likelihood, WorkedExamples) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection onePool = demesWithPools({2});
   struct Case {
     const char* name;
@@ -71,17 +70,17 @@ TEST(Likelihood, WorkedExamples) {
        10 * log10(1 - 1e-8) + 2 * -8.0 + 2 * log10(1 - (1 - 1e-8))},
   };
   for (const Case& k : cases) {
-    AFS::minValidSFSEntry = k.minValid;
-    AFS::includeMonoSites = k.mono;
-    AFS expected = spectrum(onePool, k.expected, true);
-    AFS observed = spectrum(onePool, k.observed, false);
+    sw.minValidSFSEntry = k.minValid;
+    sw.includeMonoSites = k.mono;
+    AFS expected = spectrum(sw, onePool, k.expected, true);
+    AFS observed = spectrum(sw, onePool, k.observed, false);
     const double L = expected.computeTotLogLHood(observed);
     EXPECT_TRUE(std::isfinite(L)) << k.name;
     EXPECT_NEAR(L, k.lhood, 1e-9) << k.name;
   }
-  AFS::minValidSFSEntry = 1;
-  AFS::includeMonoSites = false;
-  AFS conditioned = spectrum(onePool, {0.5, 0.3, 0.2}, true);
+  sw.minValidSFSEntry = 1;
+  sw.includeMonoSites = false;
+  AFS conditioned = spectrum(sw, onePool, {0.5, 0.3, 0.2}, true);
   conditioned.conditionOnPolymorphism();
   EXPECT_NEAR(conditioned.pop(0)[1], 0.6, 1e-15);
   EXPECT_NEAR(conditioned.pop(0)[2], 0.4, 1e-15);
@@ -101,16 +100,16 @@ double pairFormula(const std::vector<double>& p, const std::vector<double>& o, d
 }
 
 TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({2, 1});  // joint spectrum 3 x 2
   const std::vector<double> p{0.4, 0.2, 0.1, 0.1, 0.15, 0.05};
-  AFS expected = spectrum(c, p, true);
+  AFS expected = spectrum(sw, c, p, true);
   expected.totTreeLength = 3;  // time units over numSims genealogies
   expected.numSims = 2;
   expected.mutRate = 2e-8;
   const double P0 = std::exp(-(3.0 / 2) * 2e-8 * 1e6);
   const std::vector<double> first{100, 7, 3, 1, 2, 4}, second{500, 1, 0, 2, 9, 5};
-  AFS obs1 = spectrum(c, first, false), obs2 = spectrum(c, second, false);
+  AFS obs1 = spectrum(sw, c, first, false), obs2 = spectrum(sw, c, second, false);
   // Scored twice and in turn: the conditioning is applied once, each observation with
   // its own number of sites.
   for (int round = 0; round < 2; ++round) {
@@ -124,7 +123,7 @@ TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning)
   noise.pop(1).v = {0.2, 0.8};
   EXPECT_EQ(noise.computeTotLogLHood(obs1), expected.computeTotLogLHood(obs1));
   TDemeCollection three = demesWithPools({2, 1, 1});
-  AFS e3(false), o3(false);
+  AFS e3(sw, false), o3(sw, false);
   ASSERT_TRUE(e3.createArrays(three));
   ASSERT_TRUE(o3.createArrays(three));
   e3.hasAbsoluteValues = false;
@@ -141,11 +140,11 @@ TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning)
 }
 
 TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
-  TSwitchGuard guard;
-  TSimSettings::noSingleton = true;
+  TRunSwitches sw;
+  sw.noSingleton = true;
   TDemeCollection c = demesWithPools({4});
   const std::vector<double> p{0.5, 0.2, 0.15, 0.1, 0.05}, o{80, 9, 6, 3, 2};
-  AFS expected = spectrum(c, p, true);
+  AFS expected = spectrum(sw, c, p, true);
   expected.totTreeLength = 4;
   expected.numSims = 4;
   expected.mutRate = 1e-8;
@@ -158,13 +157,13 @@ TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
   const double m = (1 - P0) * p[0] + P0 + (1 - std::exp(-(0.5 / 4) * 1e6 * 1e-8));
   double L = (o[0] + o[1]) * log10(m) + (20 - o[1]) * log10(1 - m);
   for (int k = 2; k <= 4; ++k) L += o[std::size_t(k)] * log10(q[std::size_t(k)] / (1 - r));
-  EXPECT_NEAR(expected.computeTotLogLHood(spectrum(c, o, false)), L, 1e-9);
+  EXPECT_NEAR(expected.computeTotLogLHood(spectrum(sw, c, o, false)), L, 1e-9);
 }
 
 TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({1, 2});  // 6 entries
-  multiSFS expected(c, false), observed(c, false);
+  multiSFS expected(sw, c, false), observed(sw, c, false);
   expected.sfs = {0, 0.3, 0.1, 0.25, 0.2, 0.15};
   expected.hasAbsoluteValues = false;
   expected.isConditioned = true;
@@ -183,17 +182,17 @@ TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
 }
 
 TEST(Likelihood, BestObservedLikelihoodScoresAnObservationAgainstItself) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({2});
-  TObsAFS obs;
-  obs.obsDAF.push_back(spectrum(c, {10, 6, 4}, false));
+  TObsAFS obs(sw);
+  obs.obsDAF.push_back(spectrum(sw, c, {10, 6, 4}, false));
   EXPECT_NEAR(computeMaxObsLhood(obs),
               6 * log10(0.6) + 4 * log10(0.4) + 10 * log10(0.5) + 10 * log10(0.5), 1e-9);
-  TObsAFS none;
+  TObsAFS none(sw);
   EXPECT_EQ(computeMaxObsLhood(none), 0.0);
 
-  TObsAFS multi;
-  multiSFS m(demesWithPools({1, 1}), true);
+  TObsAFS multi(sw);
+  multiSFS m(sw, demesWithPools({1, 1}), true);
   m.sfs = {6, 3, 1, 0};
   multi.obsMultiMAF.push_back(m);
   EXPECT_NEAR(computeMaxObsLhood(multi),
@@ -201,50 +200,49 @@ TEST(Likelihood, BestObservedLikelihoodScoresAnObservationAgainstItself) {
 }
 
 TEST(Likelihood, ColumnsAndRescaleFactors) {
-  TSwitchGuard guard;
+  TRunSwitches sw;
   TDemeCollection c = demesWithPools({2});
-  TSimSettings::compMAF = TSimSettings::compDAF = true;
-  TExpectedSFS acc;
+  sw.compMAF = sw.compDAF = true;
+  TExpectedSFS acc(sw);
   ASSERT_TRUE(acc.create(c));
   acc.expDAF.pop(0).v = {0.5, 0.3, 0.2};
   acc.expMAF.pop(0).v = {0.5, 0.5, 0};
   acc.expDAF.hasAbsoluteValues = acc.expMAF.hasAbsoluteValues = false;
-  TObsAFS obs;
-  obs.obsMAF = {spectrum(c, {10, 5, 0}, false)};
-  obs.obsDAF = {spectrum(c, {10, 6, 4}, false), spectrum(c, {0, 1, 1}, false)};
+  TObsAFS obs(sw);
+  obs.obsMAF = {spectrum(sw, c, {10, 5, 0}, false)};
+  obs.obsDAF = {spectrum(sw, c, {10, 6, 4}, false), spectrum(sw, c, {0, 1, 1}, false)};
   std::ostringstream header, values;
   acc.computeLHoodsFromAFS(header, obs, true);
   EXPECT_EQ(header.str(), "\tMAFLHood_1\tDAFLHood_1\tDAFLHood_2");
-  consoleOutput = false;
+  sw.consoleOutput = false;
   const double last = acc.computeLHoodsFromAFS(values, obs, false);
-  consoleOutput = true;
   EXPECT_NEAR(last, log10(0.6) + log10(0.4), 1e-12);
   // MAF: 5 log10 1 for the polymorphic class, 15 log10 0.5 for the monomorphic term.
   EXPECT_EQ(values.str().substr(0, 10), "\t-4.51545\t");
   std::ostringstream lhood;
-  writeLhoodToFile(lhood, true, 0);
-  writeLhoodToFile(lhood, false, -12.3456789);
+  writeLhoodToFile(lhood, sw, true, 0);
+  writeLhoodToFile(lhood, sw, false, -12.3456789);
   EXPECT_EQ(lhood.str(), "\tMAFLHood\tDAFLHood\t-12.34568");
 
   // Polymorphic sites expected from the tree length: 100 sites x 1e-8 x 1e6 x 5 = 5.
-  TSimSettings::isMultiSFS = true;
-  TExpectedSFS multi;
+  sw.isMultiSFS = true;
+  TExpectedSFS multi(sw);
   ASSERT_TRUE(multi.create(demesWithPools({1, 1})));
   multi.setNumSims(1);
   multi.setMutRate(1e-8);
-  multiSFS o(demesWithPools({1, 1}), false);
+  multiSFS o(sw, demesWithPools({1, 1}), false);
   o.sfs = {90, 6, 4, 0};
   for (multiSFS* m : {&multi.expMultiDAF, &multi.expMultiMAF}) {
     m->totTreeLength = 5;
     EXPECT_DOUBLE_EQ(m->computeRescaleFactorFromMultiSFS(o), 2.0);
   }
-  AFS pair = spectrum(demesWithPools({1, 1}), {0.5, 0.25, 0.25, 0}, true);
+  AFS pair = spectrum(sw, demesWithPools({1, 1}), {0.5, 0.25, 0.25, 0}, true);
   pair.totTreeLength = 5;
   pair.numSims = 1;
   pair.mutRate = 1e-8;
   // w = 0.5: 100 sites x 1e-8 x 1e6 x 5 x 0.5 = 2.5 expected, 10 observed.
-  EXPECT_DOUBLE_EQ(pair.computeRescaleFactorFromAFS(spectrum(demesWithPools({1, 1}), o.sfs, false)),
-                   4.0);
+  EXPECT_DOUBLE_EQ(
+      pair.computeRescaleFactorFromAFS(spectrum(sw, demesWithPools({1, 1}), o.sfs, false)), 4.0);
 }
 
 }  // namespace

@@ -13,21 +13,20 @@ namespace {
 using sfstest::naiveObserved;
 using sfstest::randomSites;
 using sfstest::simulatedData;
-using sfstest::TSimSwitchGuard;
 
-void setKinds(bool maf, bool daf, bool pooled, bool multi) {
-  TSimSettings::compMAF = maf;
-  TSimSettings::compDAF = daf;
-  TSimSettings::computePooledSFS = pooled;
-  TSimSettings::isMultiSFS = multi;
-  TSimSettings::SNPascertainment = false;
-  TSimSettings::maxNumSNPs = 0;
-  AFS::foldedSFS = false;
+void setKinds(TRunSwitches& sw, bool maf, bool daf, bool pooled, bool multi) {
+  sw.compMAF = maf;
+  sw.compDAF = daf;
+  sw.computePooledSFS = pooled;
+  sw.isMultiSFS = multi;
+  sw.SNPascertainment = false;
+  sw.maxNumSNPs = 0;
+  sw.foldedSFS = false;
 }
 
 // The spectra of replicate 0 of a collection.
 TObsSimSFS observe(const TBatchData& c) {
-  TObsSimSFS obs;
+  TObsSimSFS obs(c.switches);
   obs.createPolymPosVector(c);
   EXPECT_TRUE(obs.computeObsMAFSandDAFS(c, 0));
   return obs;
@@ -40,8 +39,8 @@ GlobalRandom& seededGenerator(uint64_t seed) {
 }
 
 TEST(ObsSimSFS, SitesAreClassifiedOverTheWholeSample) {
-  TSimSwitchGuard guard;
-  setKinds(true, true, false, false);
+  TRunSwitches sw;
+  setKinds(sw, true, true, false, false);
   struct Case {
     const char* site;
     int minor;
@@ -55,9 +54,9 @@ TEST(ObsSimSFS, SitesAreClassifiedOverTheWholeSample) {
   };
   std::vector<std::string> sites;
   for (const Case& k : cases) sites.push_back(k.site);
-  auto simData = simulatedData({1, 3}, {}, {sites}, 100);
+  auto simData = simulatedData(sw, {1, 3}, {}, {sites}, 100);
   TBatchData& c = simData->data;
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   obs.createPolymPosVector(c);
   ASSERT_TRUE(obs.determineAllelicSiteProperties(c));
   for (std::size_t i = 0; i < sites.size(); ++i) {
@@ -76,11 +75,11 @@ TEST(ObsSimSFS, SitesAreClassifiedOverTheWholeSample) {
 }
 
 TEST(ObsSimSFS, NonSNPDataEndTheSpectraAtTheirSite) {
-  TSimSwitchGuard guard;
-  setKinds(false, true, false, false);
-  auto simData = simulatedData({4}, {}, {{"0011", "0901", "0001"}}, 10);
+  TRunSwitches sw;
+  setKinds(sw, false, true, false, false);
+  auto simData = simulatedData(sw, {4}, {}, {{"0011", "0901", "0001"}}, 10);
   TBatchData& c = simData->data;
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   obs.createPolymPosVector(c);
   testing::internal::CaptureStderr();
   EXPECT_TRUE(obs.computeObsMAFSandDAFS(c, 0));
@@ -94,7 +93,7 @@ TEST(ObsSimSFS, NonSNPDataEndTheSpectraAtTheirSite) {
 // alleles, sites back to one allele, sites without the ancestral allele, a deme that
 // belongs to no pool, and a microsatellite site that must not be counted.
 TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
-  TSimSwitchGuard guard;
+  TRunSwitches sw;
   struct Case {
     const char* name;
     std::vector<int> samples, pools;
@@ -110,8 +109,8 @@ TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
     chroms[1].insert(chroms[1].begin() + 3, "#" + std::string(std::size_t(N), '5'));
     const int64_t numSites = 1000;
     for (int mode = 0; mode < 3; ++mode) {
-      setKinds(true, true, mode == 1, mode == 2);
-      auto simData = simulatedData(k.samples, k.pools, chroms, numSites);
+      setKinds(sw, true, true, mode == 1, mode == 2);
+      auto simData = simulatedData(sw, k.samples, k.pools, chroms, numSites);
       TBatchData& c = simData->data;
       TObsSimSFS obs = observe(c);
       std::vector<int> poolOf;
@@ -144,13 +143,13 @@ TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
 }
 
 TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
-  TSimSwitchGuard guard;
-  setKinds(true, true, false, false);
+  TRunSwitches sw;
+  setKinds(sw, true, true, false, false);
   {
     // 100 sites, 3 polymorphic in every pool: 97 in the all-zero entry of every spectrum.
     for (int mode = 0; mode < 3; ++mode) {
-      setKinds(true, true, mode == 1, mode == 2);
-      auto simData = simulatedData({3, 3}, {}, {{"001001", "011011"}, {"010001"}}, 100);
+      setKinds(sw, true, true, mode == 1, mode == 2);
+      auto simData = simulatedData(sw, {3, 3}, {}, {{"001001", "011011"}, {"010001"}}, 100);
       TBatchData& c = simData->data;
       TObsSimSFS obs = observe(c);
       if (mode == 2) {
@@ -163,17 +162,17 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
           for (const TSFSTable& t : row) EXPECT_EQ(t[0], 97) << "mode " << mode;
     }
   }
-  setKinds(true, true, false, false);
+  setKinds(sw, true, true, false, false);
   {
     // Two of four genes carry allele 1: half a site in class 2 from each side.
-    auto simData = simulatedData({4}, {}, {{"0101"}}, 10);
+    auto simData = simulatedData(sw, {4}, {}, {{"0101"}}, 10);
     TBatchData& c = simData->data;
     EXPECT_EQ(observe(c).obsSimMAF->pop(0).v, (std::vector<double>{9, 0, 1, 0, 0}));
   }
   {
     // A site of three alleles is taken (it uses up one of the two allowed) but adds nothing.
-    TSimSettings::maxNumSNPs = 2;
-    auto simData = simulatedData({4}, {}, {{"0120", "0001", "0011"}}, 10);
+    sw.maxNumSNPs = 2;
+    auto simData = simulatedData(sw, {4}, {}, {{"0120", "0001", "0011"}}, 10);
     TBatchData& c = simData->data;
     TObsSimSFS obs = observe(c);
     EXPECT_EQ(obs.obsSimMAF->pop(0).v, (std::vector<double>{8, 1, 0, 0, 0}));
@@ -182,18 +181,18 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
   }
   {
     // Five polymorphic sites, at most two SNPs: the first two only.
-    TSimSettings::maxNumSNPs = 2;
+    sw.maxNumSNPs = 2;
     auto simData =
-        simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+        simulatedData(sw, {6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
     TBatchData& c = simData->data;
     EXPECT_EQ(observe(c).obsSimDAF->pop(0).v, (std::vector<double>{48, 1, 1, 0, 0, 0, 0}));
   }
   {
     // Ascertained sites 1 and 3 (numbered across chromosomes) are the only ones counted.
-    TSimSettings::maxNumSNPs = 0;
-    TSimSettings::SNPascertainment = true;
+    sw.maxNumSNPs = 0;
+    sw.SNPascertainment = true;
     auto simData =
-        simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+        simulatedData(sw, {6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
     TBatchData& c = simData->data;
     c.ascertainedSites.Add(1);
     c.ascertainedSites.Add(3);
@@ -203,13 +202,13 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
 
 // A replicate draws as many sites as there are, with replacement; every copy counts.
 TEST(ObsSimSFS, BootstrapReplicatesCountEveryCopyOfARedrawnSite) {
-  TSimSwitchGuard guard;
-  setKinds(false, true, false, false);
+  TRunSwitches sw;
+  setKinds(sw, false, true, false, false);
   const std::vector<std::string> sites{"0001", "0011", "0111"};
-  auto simData = simulatedData({4}, {}, {sites}, 20);
+  auto simData = simulatedData(sw, {4}, {}, {sites}, 20);
   TBatchData& c = simData->data;
   c.collection.random = &seededGenerator(11);
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   obs.createPolymPosVector(c);
   bool sawRepeat = false;
   for (int r = 0; r < 20; ++r) {
@@ -226,15 +225,16 @@ TEST(ObsSimSFS, BootstrapReplicatesCountEveryCopyOfARedrawnSite) {
 
 // Under ascertainment a replicate resamples the ascertained sites and counts them all.
 TEST(ObsSimSFS, BootstrapUnderAscertainmentResamplesTheAscertainedSites) {
-  TSimSwitchGuard guard;
-  setKinds(false, true, false, false);
-  TSimSettings::SNPascertainment = true;
-  auto simData = simulatedData({6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
+  TRunSwitches sw;
+  setKinds(sw, false, true, false, false);
+  sw.SNPascertainment = true;
+  auto simData =
+      simulatedData(sw, {6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
   TBatchData& c = simData->data;
   c.ascertainedSites.Add(1);
   c.ascertainedSites.Add(3);
   c.collection.random = &seededGenerator(5);
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   obs.createPolymPosVector(c);
   for (int r = 0; r < 20; ++r) {
     ASSERT_TRUE(obs.updateBootPolymPosVector(c));
@@ -248,8 +248,8 @@ TEST(ObsSimSFS, BootstrapUnderAscertainmentResamplesTheAscertainedSites) {
 // The mean of many bootstrap spectra is the observed spectrum, class by class, within
 // four standard errors of a multinomial draw of S sites.
 TEST(ObsSimSFS, MeanOfBootstrapSpectraIsTheObservedSpectrum) {
-  TSimSwitchGuard guard;
-  setKinds(true, true, false, false);
+  TRunSwitches sw;
+  setKinds(sw, true, true, false, false);
   const int n = 8, S = 60, B = 4000;
   std::vector<std::string> sites;
   for (int k = 0; k < S; ++k) {
@@ -257,7 +257,7 @@ TEST(ObsSimSFS, MeanOfBootstrapSpectraIsTheObservedSpectrum) {
     sites.push_back(std::string(std::size_t(n - derived), '0') +
                     std::string(std::size_t(derived), '1'));
   }
-  auto simData = simulatedData({5, 3}, {}, {sites}, 200);
+  auto simData = simulatedData(sw, {5, 3}, {}, {sites}, 200);
   TBatchData& c = simData->data;
   c.collection.random = &seededGenerator(2024);
   TObsSimSFS obs = observe(c);

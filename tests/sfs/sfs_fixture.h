@@ -1,6 +1,6 @@
-// Test helpers of the spectrum code: run switches restored after each test, deme
-// collections with given pools, genealogies from Newick-like strings, and the naive
-// expected spectrum of a genealogy (every branch and the tips below it, enumerated).
+// Test helpers of the spectrum code: deme collections with given pools, genealogies from
+// Newick-like strings, and the naive expected spectrum of a genealogy (every branch and the tips
+// below it, enumerated).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,27 +22,6 @@
 #include "sfs/multi_sfs.h"
 
 namespace sfstest {
-
-// Saves every switch the spectrum code reads and puts it back at the end of a test.
-struct TSwitchGuard {
-  TSwitchGuard() { restore = snapshot(); }
-  ~TSwitchGuard() { restore(); }
-  static std::function<void()> snapshot() {
-    auto s = std::make_tuple(TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
-                             TSimSettings::computePooledSFS, TSimSettings::noSingleton,
-                             TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
-                             TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
-                             AFS::includeMonoSites);
-    return [s] {
-      std::tie(TSimSettings::compDAF, TSimSettings::compMAF, TSimSettings::isMultiSFS,
-               TSimSettings::computePooledSFS, TSimSettings::noSingleton,
-               TSimSettings::SNPascertainment, TSimSettings::ascertainedDeme,
-               TSimSettings::ascertainedSize, AFS::foldedSFS, AFS::minValidSFSEntry,
-               AFS::includeMonoSites) = s;
-    };
-  }
-  std::function<void()> restore;
-};
 
 // Demes with the given samples; pools[d] is deme d's pool (-1: none).  Without pools
 // the sampled demes are pools 0, 1, ... in order.

@@ -13,7 +13,6 @@
 #include <tuple>
 #include <vector>
 
-#include "foundation/globals.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_sim_sfs.h"
@@ -21,33 +20,25 @@
 
 namespace sfstest {
 
-// Also saves the switches of simulated spectra, which are static.
-struct TSimSwitchGuard : TSwitchGuard {
-  TSimSwitchGuard() {
-    auto s = std::make_tuple(TSimSettings::maxNumSNPs, consoleOutput, OUTPUT_DNA_AS_SNP);
-    restoreSim = [s] { std::tie(TSimSettings::maxNumSNPs, consoleOutput, OUTPUT_DNA_AS_SNP) = s; };
-  }
-  ~TSimSwitchGuard() { restoreSim(); }
-  std::function<void()> restoreSim;
-};
-
 // A simulated data set: the demes, their genetic data and the site lists.
 struct TSimData {
-  TSimData() = default;
+  explicit TSimData(const TRunSwitches& switches) : data(demes, switches) {}
   TSimData(const TSimData&) = delete;
   TDemeCollection demes;
   TSiteLists lists;
-  TBatchData data{demes};
+  TBatchData data;
 };
 
 // chroms[c][k] is site k of chromosome c: one character per sampled gene, demes in
 // order ('0' to '3' SNP states, '9' a state that is not); a leading '#' makes it a
 // microsatellite site.  numSites is the number of simulated sites of all chromosomes.
-inline std::unique_ptr<TSimData> simulatedData(const std::vector<int>& samples,
+// The data follow `switches`, which must outlive them.
+inline std::unique_ptr<TSimData> simulatedData(const TRunSwitches& switches,
+                                               const std::vector<int>& samples,
                                                const std::vector<int>& pools,
                                                const std::vector<std::vector<std::string>>& chroms,
                                                int64_t numSites) {
-  auto sim = std::make_unique<TSimData>();
+  auto sim = std::make_unique<TSimData>(switches);
   sim->demes = demesWithPools(samples, pools);
   TBatchData& c = sim->data;
   auto& lists = sim->lists;

@@ -19,7 +19,6 @@ namespace {
 
 using sfstest::randomSites;
 using sfstest::simulatedData;
-using sfstest::TSimSwitchGuard;
 
 using sfstest::scratch;
 using sfstest::slurp;
@@ -43,15 +42,15 @@ const TMode kModes[] = {
     {"multidimensional, MAF and DAF", {2, 3}, true, true, false, true, false},
 };
 
-void setMode(const TMode& m) {
-  TSimSettings::compMAF = m.maf;
-  TSimSettings::compDAF = m.daf;
-  TSimSettings::computePooledSFS = m.pooled;
-  TSimSettings::isMultiSFS = m.multi;
-  TSimSettings::SNPascertainment = false;
-  TSimSettings::maxNumSNPs = 0;
-  AFS::foldedSFS = m.folded;
-  consoleOutput = false;
+void setMode(TRunSwitches& sw, const TMode& m) {
+  sw.compMAF = m.maf;
+  sw.compDAF = m.daf;
+  sw.computePooledSFS = m.pooled;
+  sw.isMultiSFS = m.multi;
+  sw.SNPascertainment = false;
+  sw.maxNumSNPs = 0;
+  sw.foldedSFS = m.folded;
+  sw.consoleOutput = false;
 }
 
 int totalGenes(const TMode& m) {
@@ -66,8 +65,8 @@ struct TRun {
   bool ok = true;
 };
 
-TRun runSteps(const TMode& m, const std::string& dir, int numSims, int numBoot, bool jobs,
-              uint64_t seed) {
+TRun runSteps(const TRunSwitches& sw, const TMode& m, const std::string& dir, int numSims,
+              int numBoot, bool jobs, uint64_t seed) {
   TRun run;
   const int numObs = numSims * (numBoot + 1);
   run.maf.assign(std::size_t(numObs), 0.0);
@@ -80,11 +79,11 @@ TRun runSteps(const TMode& m, const std::string& dir, int numSims, int numBoot, 
   job.oneSpectrumPerFile = jobs;
   job.mafLhoods = m.maf ? &run.maf : nullptr;
   job.dafLhoods = m.daf ? &run.daf : nullptr;
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   GlobalRandom& g = generator(seed);
   for (int s = 0; s < numSims && run.ok; ++s) {
-    auto simData =
-        simulatedData(m.samples, {}, randomSites(2, 15, totalGenes(m), 100u + unsigned(s)), 400);
+    auto simData = simulatedData(sw, m.samples, {},
+                                 randomSites(2, 15, totalGenes(m), 100u + unsigned(s)), 400);
     TBatchData& c = simData->data;
     c.collection.random = &g;
     run.ok = computeAndWriteSimSFS(obs, c, s, job);
@@ -93,10 +92,10 @@ TRun runSteps(const TMode& m, const std::string& dir, int numSims, int numBoot, 
 }
 
 // Observations read back from the files of a run (-j off: all in one set of files).
-TObsAFS readBack(const TMode& m, const std::string& prefix) {
-  auto simData = simulatedData(m.samples, {}, {{}}, 1);
+TObsAFS readBack(const TRunSwitches& sw, const TMode& m, const std::string& prefix) {
+  auto simData = simulatedData(sw, m.samples, {}, {{}}, 1);
   TBatchData& c = simData->data;
-  TObsAFS obs;
+  TObsAFS obs(sw);
   EXPECT_TRUE(readObservedSFS(obs, prefix, c.collection)) << m.name;
   return obs;
 }
@@ -115,17 +114,17 @@ double lhoodAgainst(const TObsAFS& obs, bool isMAF, int ref, int k) {
 }
 
 TEST(SimSFSStep, FilesHoldEveryObservationAndLikelihoodsScoreThemAgainstTheirDataSet) {
-  TSimSwitchGuard guard;
+  TRunSwitches sw;
   for (const TMode& m : kModes) {
-    setMode(m);
+    setMode(sw, m);
     const std::string dir = scratch("all_in_files");
     const int numSims = 2, numBoot = 3;
-    const TRun run = runSteps(m, dir, numSims, numBoot, false, 77);
+    const TRun run = runSteps(sw, m, dir, numSims, numBoot, false, 77);
     ASSERT_TRUE(run.ok) << m.name;
-    const TObsAFS obs = readBack(m, dir + "/model");
+    const TObsAFS obs = readBack(sw, m, dir + "/model");
     EXPECT_EQ(obs.numObs, numSims * (numBoot + 1)) << m.name;
     for (bool isMAF : {true, false}) {
-      if (!(isMAF ? TSimSettings::compMAF : TSimSettings::compDAF)) continue;
+      if (!(isMAF ? sw.compMAF : sw.compDAF)) continue;
       const std::vector<double>& stored = isMAF ? run.maf : run.daf;
       for (int k = 0; k < obs.numObs; ++k) {
         const int ref = k / (numBoot + 1) * (numBoot + 1);
@@ -142,12 +141,12 @@ TEST(SimSFSStep, FilesHoldEveryObservationAndLikelihoodsScoreThemAgainstTheirDat
 }
 
 TEST(SimSFSStep, JobsWriteEachObservationInItsOwnDirectory) {
-  TSimSwitchGuard guard;
+  TRunSwitches sw;
   const TMode& m = kModes[0];
-  setMode(m);
+  setMode(sw, m);
   const std::string dir = scratch("jobs");
-  const TRun together = runSteps(m, scratch("not_jobs"), 2, 1, false, 9);
-  const TRun apart = runSteps(m, dir, 2, 1, true, 9);
+  const TRun together = runSteps(sw, m, scratch("not_jobs"), 2, 1, false, 9);
+  const TRun apart = runSteps(sw, m, dir, 2, 1, true, 9);
   ASSERT_TRUE(apart.ok);
   EXPECT_EQ(apart.maf, together.maf);
   EXPECT_EQ(apart.daf, together.daf);
@@ -163,13 +162,13 @@ TEST(SimSFSStep, JobsWriteEachObservationInItsOwnDirectory) {
 }
 
 TEST(SimSFSStep, DataInTemporaryFilesAreRefusedBeforeAnyDirectory) {
-  TSimSwitchGuard guard;
-  setMode(kModes[0]);
+  TRunSwitches sw;
+  setMode(sw, kModes[0]);
   const std::string dir = scratch("temp_files");
-  auto simData = simulatedData({3, 4}, {}, {{"0001111", "0000011"}}, 10);
+  auto simData = simulatedData(sw, {3, 4}, {}, {{"0001111", "0000011"}}, 10);
   TBatchData& c = simData->data;
   c.usesTempFiles = true;
-  TObsSimSFS obs;
+  TObsSimSFS obs(sw);
   TSimSFSJob job;
   job.outputDir = dir;
   job.genericName = "model";
@@ -184,9 +183,9 @@ TEST(SimSFSStep, DataInTemporaryFilesAreRefusedBeforeAnyDirectory) {
 
 // Data sets with no polymorphic site, or with a single one, still score finite values.
 TEST(SimSFSStep, LikelihoodsStayFiniteWithoutPolymorphism) {
-  TSimSwitchGuard guard;
+  TRunSwitches sw;
   for (const TMode& m : kModes) {
-    setMode(m);
+    setMode(sw, m);
     const std::vector<std::vector<std::vector<std::string>>> dataSets{
         {{}}, {{std::string(std::size_t(totalGenes(m) - 1), '0') + "1"}}};
     for (const auto& sites : dataSets) {
@@ -197,10 +196,10 @@ TEST(SimSFSStep, LikelihoodsStayFiniteWithoutPolymorphism) {
       job.numBoot = 2;
       job.mafLhoods = &maf;
       job.dafLhoods = &daf;
-      auto simData = simulatedData(m.samples, {}, sites, 50);
+      auto simData = simulatedData(sw, m.samples, {}, sites, 50);
       TBatchData& c = simData->data;
       c.collection.random = &generator(3);
-      TObsSimSFS obs;
+      TObsSimSFS obs(sw);
       ASSERT_TRUE(computeAndWriteSimSFS(obs, c, 0, job)) << m.name;
       for (double x : maf) EXPECT_TRUE(std::isfinite(x)) << m.name;
       for (double x : daf) EXPECT_TRUE(std::isfinite(x)) << m.name;
@@ -209,12 +208,12 @@ TEST(SimSFSStep, LikelihoodsStayFiniteWithoutPolymorphism) {
 }
 
 TEST(SimSFSStep, ConsoleLinesNameEachObservationAndBootstrap) {
-  TSimSwitchGuard guard;
+  TRunSwitches sw;
   for (const TMode& m : {kModes[0], kModes[3]}) {
-    setMode(m);
-    consoleOutput = true;
+    setMode(sw, m);
+    sw.consoleOutput = true;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(runSteps(m, scratch("console"), 1, 1, false, 4).ok);
+    ASSERT_TRUE(runSteps(sw, m, scratch("console"), 1, 1, false, 4).ok);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string first = m.multi ? "\nObs 1\tObs DSFS Lhood = " : "\nObs 1\tObs MAF Lhood = ";
     EXPECT_EQ(out.rfind(first, 0), 0u) << out;
@@ -226,7 +225,8 @@ TEST(SimSFSStep, ConsoleLinesNameEachObservationAndBootstrap) {
 // The monomorphic part of a spectrum counts DNA sites only: the sites of the other
 // blocks of every chromosome's structure are left out.
 TEST(SimSFSStep, SimulatedSitesAreThoseOfDNABlocks) {
-  TSimSettings s;
+  const TRunSwitches sw;
+  TSimSettings s(sw);
   auto structure = [](std::vector<std::pair<DataType, int64_t>> blocks) {
     MY_TArrayAsVector<TBlock> list;
     for (const auto& [type, sites] : blocks) {
@@ -239,7 +239,7 @@ TEST(SimSFSStep, SimulatedSitesAreThoseOfDNABlocks) {
   };
   s.blocks = {structure({{DNA, 1000}}), structure({{MICROSAT, 5}, {DNA, 200}})};
   TDemeCollection demes;
-  TBatchData c(demes);
+  TBatchData c(demes, sw);
   c.chromNumSites = {1000, 205};
   c.totNumSites = 1205;
   s.differentChromStructures = 1;

@@ -36,15 +36,15 @@ void expectSameMean(const std::vector<double>& a, const std::vector<double>& b,
 }
 
 TEST(SplitDemesSpectrum, EngineGenealogiesAgreeWithTheoryAndWithScrm) {
-  sfstest::TSwitchGuard guard;
+  TRunSwitches sw;
   coaltest::TEngine e(coaltest::TModel({1000, 1000}, {3, 2})
                           .withEvent(coaltest::event(500, 1, 0, 1, 1))
                           .withPools({0, 1}),
                       2024);
   ASSERT_TRUE(e.built);
-  TSimSettings::compDAF = true;
-  TSimSettings::compMAF = TSimSettings::isMultiSFS = TSimSettings::computePooledSFS = false;
-  TExpectedSFS acc;
+  sw.compDAF = true;
+  sw.compMAF = sw.isMultiSFS = sw.computePooledSFS = false;
+  TExpectedSFS acc(sw);
   ASSERT_TRUE(acc.create(e.demes));
   TSamples ours;
   const double unit = TDemeCollection::CTTimeUnit;
