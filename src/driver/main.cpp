@@ -15,10 +15,11 @@ int main(int argc, char** argv) {
   recordStartTime(run);
   std::string startDirectory = currentDirectory();
 
+  TArgumentVector runFileArguments;  // argv when the options come from the run file
   AnyOption options;
   addUsageText(options);
   registerOptions(options);
-  if (argc == 1 && !readRunFile(options, startDirectory, argc, argv)) return 1;
+  if (argc == 1 && !readRunFile(options, startDirectory, argc, argv, runFileArguments)) return 1;
   options.processCommandArgs(argc, argv);
 
   switch (evaluateCommandLine(options, argc, argv, run)) {

@@ -22,7 +22,7 @@ my_string readRunFileLine(std::istream& in) {
 
 }  // namespace
 
-bool assignNewCmdLine(const my_string& options, int& argc, char**& argv) {
+bool assignNewCmdLine(const my_string& options, int& argc, char**& argv, TArgumentVector& newArg) {
   std::vector<std::string> words;
   std::string word;
   for (char c : options.str()) {
@@ -49,7 +49,8 @@ bool assignNewCmdLine(const my_string& options, int& argc, char**& argv) {
   return true;
 }
 
-bool readRunFile(AnyOption& options, const std::string& startDirectory, int& argc, char**& argv) {
+bool readRunFile(AnyOption& options, const std::string& startDirectory, int& argc, char**& argv,
+                 TArgumentVector& newArg) {
   std::cout << "orv was launched without any argument: attempting to read file \"" << kRunFileName
             << "\""
             << "\n";
@@ -80,7 +81,7 @@ bool readRunFile(AnyOption& options, const std::string& startDirectory, int& arg
               << "\n";
     return false;
   }
-  if (!assignNewCmdLine(commandLine, argc, argv)) {
+  if (!assignNewCmdLine(commandLine, argc, argv, newArg)) {
     options.printUsage();
     return false;
   }

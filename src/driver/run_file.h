@@ -14,13 +14,13 @@ struct TArgumentVector {
   std::vector<char*> pointers;     // one per word, then a null entry
 };
 
-// The argument vector built from the run file; lives until the end of the run.
-inline TArgumentVector newArg;
-
 // Replaces argc/argv by the program path followed by the blank-separated words of
-// `options` (stored in newArg). False, with a message, when there are no words.
-bool assignNewCmdLine(const my_string& options, int& argc, char**& argv);
+// `options`, stored in newArg, which must outlive argv. False, with a message, when
+// there are no words.
+bool assignNewCmdLine(const my_string& options, int& argc, char**& argv, TArgumentVector& newArg);
 
 // Reads the run file in the current directory, moves to the directory it names and
-// replaces argc/argv by its options. False when the run must stop (status 1).
-bool readRunFile(AnyOption& options, const std::string& startDirectory, int& argc, char**& argv);
+// replaces argc/argv by its options (stored in newArg, which must outlive argv). False
+// when the run must stop (status 1).
+bool readRunFile(AnyOption& options, const std::string& startDirectory, int& argc, char**& argv,
+                 TArgumentVector& newArg);

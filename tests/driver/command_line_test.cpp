@@ -245,14 +245,15 @@ TEST(AssignNewCmdLine, SplitsAtBlanks) {
   std::vector<char*> original{program.data(), nullptr};
   int argc = 1;
   char** argv = original.data();
-  ASSERT_TRUE(assignNewCmdLine("  -i model.par\t-n   10 ", argc, argv));
+  TArgumentVector words;
+  ASSERT_TRUE(assignNewCmdLine("  -i model.par\t-n   10 ", argc, argv, words));
   ASSERT_EQ(argc, 5);
   std::vector<std::string> got(argv, argv + argc);
   EXPECT_EQ(got, (std::vector<std::string>{"/path/orvenna", "-i", "model.par", "-n", "10"}));
   EXPECT_EQ(argv[argc], nullptr);
 
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(assignNewCmdLine(" \t ", argc, argv));
+  EXPECT_FALSE(assignNewCmdLine(" \t ", argc, argv, words));
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "No options specified on command line\n");
 }
 
