@@ -15,6 +15,7 @@
 #include "driver/run_seed.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
+#include "foundation/output_file.h"
 #include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
@@ -83,6 +84,39 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
   return true;
 }
 
+// Outputs the options ask for that this model cannot give are refused before anything
+// is simulated, rather than left out of a run that reports success.
+bool refuseUnproducibleOutputs(const TSimSettings& s, const TRunOptions& run) {
+  const TRunSwitches& switches = run.switches;
+  const DataType first = s.firstDataType();
+  if (switches.compMAF || switches.compDAF) {
+    if (!switches.OUTPUT_DNA_AS_SNP && first != SNP) {
+      std::cerr << "Unable to compute SFS without -s option" << std::endl;
+      return false;
+    }
+    const bool mixed = !s.hasMixedDataTypes.empty() && s.hasMixedDataTypes[0];
+    if ((first != DNA && first != SNP) || mixed) {
+      std::cerr << "Unable to compute SFS (-d, -m) for the model of " << s.inputFileName
+                << ": spectra need chromosomes of DNA data alone" << std::endl;
+      return false;
+    }
+  }
+  if (switches.generateIndividualGenotypeTable && first != DNA) {
+    std::cerr << "Unable to output genotype table (-G) for the model of " << s.inputFileName
+              << ": it needs DNA data in the first block of the chromosomes" << std::endl;
+    return false;
+  }
+  if (run.genotypic)
+    for (int d = 0; d < s.numDemes; ++d)
+      if (s.sampleSizes[d] % 2 != 0) {
+        std::cerr << "Unable to write genotypic data (-g) for the model of " << s.inputFileName
+                  << ": deme " << d << " has an odd sample of " << s.sampleSizes[d] << " genes"
+                  << std::endl;
+        return false;
+      }
+  return true;
+}
+
 // The spectrum accumulators of the model (they take their pools from its demes), and
 // the likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
 bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
@@ -107,14 +141,14 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
 }
 
 // The likelihoods of every simulated spectrum and bootstrap replicate of the iteration.
-void writeObservedLhoods(const TDataSimulator& sim) {
+bool writeObservedLhoods(const TDataSimulator& sim) {
   const TSimSettings& s = sim.settings;
-  if (!sim.lhoodsComputed || (sim.mafLhoods.empty() && sim.dafLhoods.empty())) return;
+  if (!sim.lhoodsComputed || (sim.mafLhoods.empty() && sim.dafLhoods.empty())) return true;
   const std::string name =
       std::string(s.genericName.c_str()) + "/" + s.genericName.c_str() + ".lhoodObs";
   const int numObs = static_cast<int>(std::max(sim.mafLhoods.size(), sim.dafLhoods.size()));
-  writeLhoodObsFile(name, numObs, sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods,
-                    sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods);
+  return writeLhoodObsFile(name, numObs, sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods,
+                           sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods);
 }
 
 // The files every parameter set of a run appends to.
@@ -124,8 +158,16 @@ struct TRunReports {
 };
 
 // How a parameter set ended: a failure to read or check its model stops the run at
-// once; a failed simulation ends it after the end-of-run messages.
-enum class TIterationOutcome { done, stop, simulationFailed };
+// once; a failed simulation or an output that could not be written ends it after the
+// end-of-run messages.
+enum class TIterationOutcome { done, stop, failed };
+
+// The simulation-conditions file of the parameter set took every write so far (it is
+// open only when the settings write one).
+bool conditionsFileIntact(TSimSettings& settings) {
+  return !settings.TsySimulConditions.is_open() ||
+         flushOutputFile(settings.TsySimulConditions, settings.simParamFileName.c_str());
+}
 
 // Reads, checks and simulates parameter set k.
 TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRunReports& reports,
@@ -146,12 +188,20 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
   }
   sim.demeCollection.random = &generators.master;
   if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run) ||
-      !prepareSpectra(sim, run))
+      !refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
 
   std::ofstream batchList;
-  if (switches.OUTPUT_TESSALY) batchList.open(settings.batchListFileName.c_str(), std::ios::trunc);
-  if (switches.outputTree) reports.trees.writePAUPHeader(settings);
+  const std::string batchListName = settings.batchListFileName.c_str();
+  if (switches.OUTPUT_TESSALY) {
+    batchList.open(batchListName, std::ios::trunc);
+    if (!flushOutputFile(batchList, batchListName)) return TIterationOutcome::failed;
+  }
+  if (switches.outputTree) {
+    reports.trees.writePAUPHeader(settings);
+    if (!reports.trees.intact()) return TIterationOutcome::failed;
+  }
+  if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
 
   const long long numGenealogies =
       static_cast<long long>(run.numSims) * settings.numIndependentChroms;
@@ -168,10 +218,14 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
                                      run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
     std::cerr << "Simulation " << sim.failedSimulation + 1 << " of parameter set " << k + 1
               << " failed: the run stops here" << std::endl;
-    return TIterationOutcome::simulationFailed;
+    return TIterationOutcome::failed;
   }
-  writeObservedLhoods(sim);
-  if (switches.outputTree) reports.trees.writePAUPTreeFooter(settings);
+  bool written = writeObservedLhoods(sim);
+  if (batchList.is_open()) written = closeOutputFile(batchList, batchListName) && written;
+  if (switches.outputTree) {
+    reports.trees.writePAUPTreeFooter(settings);
+    written = reports.trees.intact() && written;
+  }
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
             << std::setprecision(3) << secs << " secs\n"
@@ -180,7 +234,8 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
                               << "\n\ndone in " << std::fixed << std::setprecision(3) << secs
                               << " secs\n"
                               << std::endl;
-  return TIterationOutcome::done;
+  written = conditionsFileIntact(settings) && written;
+  return written ? TIterationOutcome::done : TIterationOutcome::failed;
 }
 
 }  // namespace
@@ -206,10 +261,10 @@ int runSequence(TRunOptions& run) {
   for (int k = 0; k < numIterations && status == 0; ++k) {
     TIterationOutcome outcome = runIteration(run, generators, reports, seed, k, numIterations);
     if (outcome == TIterationOutcome::stop) return 1;
-    if (outcome == TIterationOutcome::simulationFailed) status = 1;
+    if (outcome == TIterationOutcome::failed) status = 1;
   }
-  reports.mrcaReport.close();
-  reports.trees.close();
+  if (!reports.mrcaReport.close()) status = 1;
+  if (!reports.trees.close()) status = 1;
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;

@@ -197,10 +197,11 @@ class TBatchData {
   std::vector<int64_t> chromNumPolymSites;  // per chromosome: number of polymorphic sites
   int64_t totNumSites = 0;                  // over the chromosomes simulated or merged
   int64_t totNumPolymSites = 0;
-  int flushCount = 0;          // flushes to temporary files of the current chromosome
-  bool usesTempFiles = false;  // this simulation's data went to temporary files
-  double ascTreeLength = 0;    // length (time units) of the branches leading to the panel
-  int storeFirstChrom = 0;     // chromosome of this batch's first locus matrix
+  int flushCount = 0;            // flushes to temporary files of the current chromosome
+  bool usesTempFiles = false;    // this simulation's data went to temporary files
+  bool tempStoreFailed = false;  // a temporary file could not be written (message written)
+  double ascTreeLength = 0;      // length (time units) of the branches leading to the panel
+  int storeFirstChrom = 0;       // chromosome of this batch's first locus matrix
 
   std::string trueTreesText;  // NEXUS tree lines, branch lengths in generations
   std::string mutTreesText;   // the same trees, branch lengths in mutations

@@ -17,6 +17,7 @@ void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string
   totNumPolymSites = 0;
   ascertainedSites.Flush();
   usesTempFiles = false;
+  tempStoreFailed = false;
   flushCount = 0;
   chromNumSites.clear();
   chromNumPolymSites.clear();
@@ -96,6 +97,8 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     chromNumPolymSites[static_cast<std::size_t>(chrom)] = polym;
     totNumPolymSites += polym;
     c.reset(settings.demeSizes, settings.growthRates);
+    // A temporary file that could not be written (disk full) loses the data set.
+    if (tempStoreFailed) return false;
   }
   return true;
 }

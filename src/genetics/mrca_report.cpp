@@ -4,18 +4,21 @@
 
 #include <sstream>
 
+#include "foundation/output_file.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
-void TMRCAReport::open(const TSimSettings& s) {
+bool TMRCAReport::open(const TSimSettings& s) {
+  bool first = false;
 #pragma omp critical
   {
     if (!opened) {
+      first = true;
       opened = true;
-      std::string name = s.workingDirectory.c_str();
-      name += s.genericName.c_str();
-      name += "_mrca.txt";
-      stream.open(name, std::ios::trunc);
+      fileName = s.workingDirectory.c_str();
+      fileName += s.genericName.c_str();
+      fileName += "_mrca.txt";
+      stream.open(fileName, std::ios::trunc);
       const bool recombining = !s.totRecRate.empty() && s.totRecRate[0] != 0;
       stream << "==================================================================\n"
              << "orvenna started on " << s.switches.strTime << "\n\n"
@@ -24,6 +27,8 @@ void TMRCAReport::open(const TSimSettings& s) {
              << "\tData_Type\tTime_(gen)\tdeme\tNum_Mutations\n";
     }
   }
+  if (first && !flushOutputFile(stream, fileName)) failed = true;
+  return !failed;
 }
 
 void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom) {
@@ -37,19 +42,32 @@ void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom) {
   text += line.str();
 }
 
-void TMRCAReport::writeBatchLines(TBatchData& batch) {
-  if (batch.mrcaText.empty()) return;
-#pragma omp critical
-  stream << batch.mrcaText;
-  batch.mrcaText.clear();
-}
-
-void TMRCAReport::close() {
+bool TMRCAReport::writeBatchLines(TBatchData& batch) {
+  if (batch.mrcaText.empty()) return !failed;
+  bool lost = false;
 #pragma omp critical
   {
-    if (stream.is_open()) {
-      stream << std::endl;
-      stream.close();
-    }
+    stream << batch.mrcaText;
+    lost = !failed && !stream.good();
+    failed = failed || lost;
   }
+  batch.mrcaText.clear();
+  if (lost) flushOutputFile(stream, fileName);  // names the file
+  return !failed;
+}
+
+bool TMRCAReport::close() {
+  bool closing = false;
+#pragma omp critical
+  {
+    closing = opened && stream.is_open();
+    if (closing) stream << std::endl;
+  }
+  if (!closing) return !failed;
+  if (failed) {
+    stream.close();
+    return false;
+  }
+  failed = !closeOutputFile(stream, fileName);
+  return !failed;
 }

@@ -19,15 +19,20 @@ class TMRCAReport {
 
   // Opens workingDirectory + genericName + "_mrca.txt" and writes its header, the
   // first time only: the later parameter sets of the run append to the same report.
-  void open(const TSimSettings& s);
-  // Writes the kept lines of a batch to the report and empties them.
-  void writeBatchLines(TBatchData& batch);
-  // Ends the report with a line end and closes it (end of the run); nothing when it
-  // was never opened or is closed already.
-  void close();
+  // False when the report cannot be opened or written (message written).
+  bool open(const TSimSettings& s);
+  // Writes the kept lines of a batch to the report and empties them; false when the
+  // report cannot be written (message written once).
+  bool writeBatchLines(TBatchData& batch);
+  // Ends the report with a line end and closes it (end of the run); false when some
+  // part of it could not be written.  Nothing to do when it was never opened or is
+  // closed already.
+  bool close();
 
   std::ofstream stream;
+  std::string fileName;
   bool opened = false;  // open() has run: the header is written
+  bool failed = false;  // a write did not reach the file (reported)
 };
 
 // Appends the line of chromosome c, simulated without recombination on c's genealogy.

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <string>
 
+#include "foundation/output_file.h"
 #include "foundation/utilities.h"
 #include "genetics/batch_data.h"
 #include "genetics/locus_rows.h"
@@ -17,11 +18,6 @@
 #include "model/sim_settings.h"
 
 namespace {
-
-void reportUnwritable(const std::string& path) {
-#pragma omp critical
-  std::cerr << "Unable to write to file " << path << std::endl;
-}
 
 void reportUnreadable(const std::string& path) {
 #pragma omp critical
@@ -43,8 +39,9 @@ void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g
 
 // Appends the deme's locus matrices (chromosomes firstChrom, firstChrom + 1, ...) to
 // the file of each of its genes, one chromosome at a time so the text stays small.
-void writeMatrices(const TBatchData& data, int d, const std::string& dir, int batchIndex,
+bool writeMatrices(const TBatchData& data, int d, const std::string& dir, int batchIndex,
                    bool truncate) {
+  bool written = true;
   const int sampleSize = data.collection.demes[static_cast<std::size_t>(d)].sampleSize;
   const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
   const int demeNumber = d + 1;
@@ -59,8 +56,9 @@ void writeMatrices(const TBatchData& data, int d, const std::string& dir, int ba
                            data.switches.OUTPUT_DNA_AS_SNP);
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    if (!file) reportUnwritable(path);
+    written = closeOutputFile(file, path) && written;
   }
+  return written;
 }
 
 }  // namespace
@@ -88,14 +86,15 @@ void TBatchData::writePolymLociToTempFiles() {
     const TDeme& deme = collection.demes[d];
     if (deme.sampleSize <= 0) continue;
     const int demeNumber = static_cast<int>(d) + 1;
-    if (fresh) writeMatrices(*this, static_cast<int>(d), workingDirectory, batchIndex, true);
+    if (fresh && !writeMatrices(*this, static_cast<int>(d), workingDirectory, batchIndex, true))
+      tempStoreFailed = true;
     for (int g = 0; g < deme.sampleSize && g < deme.sampledNodes.size(); ++g) {
       text.clear();
       writeAndFormatPolymLoci(*deme.sampledNodes[g], text, firstColumn, count);
       const std::string path = tempFileName(workingDirectory, batchIndex, demeNumber, g + 1);
       std::ofstream file(path, fileMode(false));
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
-      if (!file) reportUnwritable(path);
+      if (!closeOutputFile(file, path)) tempStoreFailed = true;
     }
     if (fresh) loci[d].FlushFast();
   }
@@ -130,17 +129,19 @@ void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
         std::ofstream out(path, fileMode(fresh));
         // An empty file copies nothing, which the stream would report as a failure.
         if (in && in.peek() != std::ifstream::traits_type::eof()) out << in.rdbuf();
-        if (!out) reportUnwritable(path);
+        if (!in || !closeOutputFile(out, path)) tempStoreFailed = true;
       }
     }
     batch.removeTempFiles();
   } else if (!batch.usesTempFiles) {
     for (std::size_t d = 0; d < demes.size(); ++d) {
       if (demes[d].sampleSize <= 0) continue;
-      writeMatrices(batch, static_cast<int>(d), workingDirectory, batchIndex, fresh);
+      if (!writeMatrices(batch, static_cast<int>(d), workingDirectory, batchIndex, fresh))
+        tempStoreFailed = true;
       batch.loci[d].FlushFast();
     }
   }
+  if (batch.tempStoreFailed) tempStoreFailed = true;
   usesTempFiles = true;
   flushCount += std::max(batch.flushCount, 1);
 }

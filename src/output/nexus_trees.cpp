@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "foundation/output_file.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
 
@@ -19,18 +20,19 @@ void write_PAUP_end(std::ostream& out) {
 
 namespace {
 
-void openOnce(std::unique_ptr<std::ofstream>& file, const my_string& name) {
+void openOnce(std::unique_ptr<std::ofstream>& file, std::string& fileName, const my_string& name) {
   if (file || name.length() == 0) return;
-  file = std::make_unique<std::ofstream>(name.c_str(), std::ios::trunc);
+  fileName = name.c_str();
+  file = std::make_unique<std::ofstream>(fileName, std::ios::trunc);
 }
 
 }  // namespace
 
 void TNexusTreeFiles::writePAUPHeader(const TSimSettings& s) {
   if (s.differentChromStructures) return;
-  openOnce(PaupTrueTreesFile, s.trueTreesFileName);
-  openOnce(PaupMutTreesFile, s.mutTreesFileName);
-  openOnce(PaupAscTreesFile, s.ascTreesFileName);
+  openOnce(PaupTrueTreesFile, trueTreesName, s.trueTreesFileName);
+  openOnce(PaupMutTreesFile, mutTreesName, s.mutTreesFileName);
+  openOnce(PaupAscTreesFile, ascTreesName, s.ascTreesFileName);
   if (PaupTrueTreesFile) write_PAUP_trees_section_header(*PaupTrueTreesFile);
   if (PaupMutTreesFile) write_PAUP_trees_section_header(*PaupMutTreesFile);
   if (s.switches.SNPascertainment && s.ascTreesFileName.length() != 0 && PaupAscTreesFile)
@@ -50,8 +52,27 @@ void TNexusTreeFiles::writePAUPTreeFooter(const TSimSettings& s) {
     if (*file) write_PAUP_end(**file);
 }
 
-void TNexusTreeFiles::close() {
-  PaupTrueTreesFile.reset();
-  PaupMutTreesFile.reset();
-  PaupAscTreesFile.reset();
+std::array<TNexusTreeFiles::TNamedFile, 3> TNexusTreeFiles::files() {
+  return {{{&PaupTrueTreesFile, &trueTreesName},
+           {&PaupMutTreesFile, &mutTreesName},
+           {&PaupAscTreesFile, &ascTreesName}}};
+}
+
+bool TNexusTreeFiles::intact() {
+  if (failed) return false;
+  for (const auto& [file, name] : files())
+    if (*file && !(*file)->good()) {
+      failed = true;
+      flushOutputFile(**file, *name);  // names the file
+      return false;
+    }
+  return true;
+}
+
+bool TNexusTreeFiles::close() {
+  for (const auto& [file, name] : files()) {
+    if (*file && !failed && !closeOutputFile(**file, *name)) failed = true;
+    file->reset();
+  }
+  return !failed;
 }

@@ -3,9 +3,12 @@
 // batch keeps until its merge.
 #pragma once
 
+#include <array>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <utility>
 
 class TBatchData;
 class TSimSettings;
@@ -22,10 +25,18 @@ class TNexusTreeFiles {
   // Writes the kept tree texts of a batch to the tree files and empties them.
   void writeBatchTrees(TBatchData& batch);
   void writePAUPTreeFooter(const TSimSettings& s);
-  void close();
+  // Every write so far reached the files; a file that fails is reported once.
+  bool intact();
+  // Closes the files; false when some part of one could not be written.
+  bool close();
 
  private:
+  using TNamedFile = std::pair<std::unique_ptr<std::ofstream>*, const std::string*>;
+  std::array<TNamedFile, 3> files();
+
   std::unique_ptr<std::ofstream> PaupTrueTreesFile;
   std::unique_ptr<std::ofstream> PaupMutTreesFile;
   std::unique_ptr<std::ofstream> PaupAscTreesFile;
+  std::string trueTreesName, mutTreesName, ascTreesName;
+  bool failed = false;  // a tree file could not be opened or written (reported)
 };

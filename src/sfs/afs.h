@@ -85,21 +85,22 @@ class AFS {
   // --- files (afs_write.cpp, afs_read.cpp) ----------------------------------------------
   // One file per pool; `definition` is 0-based and appears in names when there are two
   // or more definitions.  Folded runs write folded copies; the container is not changed.
-  void printAllPopAFS(const std::string& dir, const std::string& prefix, int definition,
+  // False when a file cannot be written (message written).
+  bool printAllPopAFS(const std::string& dir, const std::string& prefix, int definition,
                       int numDefinitions, bool printHeader, bool isObs, int numObs,
                       bool zeroMonoClass, bool oneSpectrumPerFile, bool append, int numMultiMut,
                       double lhood, const TDemeCollection& c) const;
   // One file per pair of pools.
-  void printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
+  bool printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
                            int numDefinitions, bool printHeader, bool isObs, int numObs,
                            bool zeroMonoClass, bool oneSpectrumPerFile, bool append,
                            int numMultiMut, double lhood, const TDemeCollection& c) const;
   // Labels (with printHeader) and values of one spectrum (row == col) or pair.
   void printJointAFS(std::ostream& out, int row, int col, int numMultiMut, bool printHeader,
                      bool isObs, bool zeroMonoClass) const;
-  void printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+  bool printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
                            bool printExpected, bool append) const;
-  void printAllPairwiseAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+  bool printAllPairwiseAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
                                 bool printExpected, bool append) const;
   void printJointAFS4dadi(std::ostream& out, int row, int col, bool isObs) const;
   // One observation of one pool, one pair, or of the pooled spectrum (data lines after

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "foundation/output_file.h"
 #include "sfs/afs.h"
 #include "sfs/sfs_file_names.h"
 #include "sfs/sfs_format.h"
@@ -61,7 +62,7 @@ void AFS::printJointAFS(std::ostream& out, int row, int col, int numMultiMut, bo
   }
 }
 
-void AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int definition,
+bool AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int definition,
                          int numDefinitions, bool printHeader, bool isObs, int numObs,
                          bool zeroMonoClass, bool oneSpectrumPerFile, bool append, int numMultiMut,
                          double lhood, const TDemeCollection& c) const {
@@ -76,6 +77,7 @@ void AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
   }
   const bool minor = isMAF || switches->foldedSFS;
   const std::vector<int> fileIndex = sfsFileIndices(c);
+  bool written = true;
   for (int i = 0; i < numPools(); ++i) {
     if (poolSize(i) <= 0) continue;
     std::string tag, index;
@@ -86,18 +88,19 @@ void AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
       index = sfsIndex(
           i < static_cast<int>(fileIndex.size()) ? fileIndex[static_cast<std::size_t>(i)] : i);
     }
-    std::ofstream out =
-        openSpectrumFile(sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
-                                        index, isObs ? ".obs" : ".txt"),
-                         append);
+    const std::string name = sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
+                                            index, isObs ? ".obs" : ".txt");
+    std::ofstream out = openSpectrumFile(name, append);
     if (oneSpectrumPerFile || (isObs && printHeader))
       writeObservationHeader(out, oneSpectrumPerFile, numObs, lhood);
     spectra->printJointAFS(out, i, i, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
                            zeroMonoClass);
+    written = closeOutputFile(out, name) && written;
   }
+  return written;
 }
 
-void AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
+bool AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
                               int numDefinitions, bool printHeader, bool isObs, int numObs,
                               bool zeroMonoClass, bool oneSpectrumPerFile, bool append,
                               int numMultiMut, double lhood, const TDemeCollection& c) const {
@@ -113,6 +116,7 @@ void AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix,
   auto fileIndexOf = [&](int p) {
     return p < static_cast<int>(fileIndex.size()) ? fileIndex[static_cast<std::size_t>(p)] : p;
   };
+  bool written = true;
   for (int i = 1; i < numPools(); ++i)
     for (int j = 0; j < i; ++j) {
       if (poolSize(i) <= 0 || poolSize(j) <= 0) continue;
@@ -124,7 +128,9 @@ void AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix,
         writeObservationHeader(out, oneSpectrumPerFile, numObs, lhood);
       spectra->printJointAFS(out, i, j, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
                              zeroMonoClass);
+      written = closeOutputFile(out, name) && written;
     }
+  return written;
 }
 
 void AFS::printJointAFS4dadi(std::ostream& out, int row, int col, bool isObs) const {
@@ -147,27 +153,32 @@ void AFS::printJointAFS4dadi(std::ostream& out, int row, int col, bool isObs) co
   out << "\n";
 }
 
-void AFS::printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+bool AFS::printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
                               bool printExpected, bool append) const {
+  bool written = true;
   for (int i = 0; i < numPools(); ++i) {
     if (poolSize(i) <= 0) continue;
-    std::ofstream out =
-        openSpectrumFile(sfsOutFileName(*switches, dir, prefix, 0, 1, popFileTag,
-                                        sfsIndex(i) + "_dadi", isObs ? ".obsSFS" : ".txtSFS"),
-                         append);
+    const std::string name = sfsOutFileName(*switches, dir, prefix, 0, 1, popFileTag,
+                                            sfsIndex(i) + "_dadi", isObs ? ".obsSFS" : ".txtSFS");
+    std::ofstream out = openSpectrumFile(name, append);
     if (isObs || printExpected) printJointAFS4dadi(out, i, i, isObs);
+    written = closeOutputFile(out, name) && written;
   }
+  return written;
 }
 
-void AFS::printAllPairwiseAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
+bool AFS::printAllPairwiseAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
                                    bool printExpected, bool append) const {
+  bool written = true;
   for (int i = 1; i < numPools(); ++i)
     for (int j = 0; j < i; ++j) {
       if (poolSize(i) <= 0 || poolSize(j) <= 0) continue;
-      std::ofstream out =
-          openSpectrumFile(sfsOutFileName(*switches, dir, prefix, 0, 1, jointFileTag,
-                                          sfsIndex(i, j) + "_dadi", isObs ? ".obsSFS" : ".txtSFS"),
-                           append);
+      const std::string name =
+          sfsOutFileName(*switches, dir, prefix, 0, 1, jointFileTag, sfsIndex(i, j) + "_dadi",
+                         isObs ? ".obsSFS" : ".txtSFS");
+      std::ofstream out = openSpectrumFile(name, append);
       if (isObs || printExpected) printJointAFS4dadi(out, i, j, isObs);
+      written = closeOutputFile(out, name) && written;
     }
+  return written;
 }

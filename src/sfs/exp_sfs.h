@@ -62,8 +62,9 @@ class TExpectedSFS {
   // Likelihood columns: header names, or one log10 likelihood per observation.
   double computeLHoodsFromAFS(std::ostream& out, const TObsAFS& obs, bool headerOnly);
   double computeLHoodsFromMultiSFS(std::ostream& out, const TObsAFS& obs, bool headerOnly);
-  // The accumulators as expected-spectrum files named from `genericName`.
-  void outputExpectedSFS(const std::string& dir, const std::string& genericName, int definition,
+  // The accumulators as expected-spectrum files named from `genericName`; false when a
+  // file cannot be written (message written).
+  bool outputExpectedSFS(const std::string& dir, const std::string& genericName, int definition,
                          int numDefinitions, bool printHeader, bool isObs, int numObs,
                          bool zeroMonoClass, bool oneSpectrumPerFile, bool append, bool dadi,
                          double lhood, int numMultiMut, const TDemeCollection& c) const;

@@ -69,24 +69,31 @@ double TExpectedSFS::computeLHoodsFromMultiSFS(std::ostream& out, const TObsAFS&
   return last;
 }
 
-void TExpectedSFS::outputExpectedSFS(const std::string& dir, const std::string& genericName,
+bool TExpectedSFS::outputExpectedSFS(const std::string& dir, const std::string& genericName,
                                      int definition, int numDefinitions, bool printHeader,
                                      bool isObs, int numObs, bool zeroMonoClass,
                                      bool oneSpectrumPerFile, bool append, bool dadi, double lhood,
                                      int numMultiMut, const TDemeCollection& c) const {
+  bool written = true;
   for (bool isMAF : {true, false}) {
     const multiSFS& m = isMAF ? expMultiMAF : expMultiDAF;
     if (m.created) {
-      m.printSFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
-                 oneSpectrumPerFile, append, numMultiMut, lhood, dadi);
+      written = m.printSFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
+                           oneSpectrumPerFile, append, numMultiMut, lhood, dadi) &&
+                written;
       continue;
     }
     const AFS& a = isMAF ? expMAF : expDAF;
     if (!a.arraysCreated) continue;
     if (a.numPools() == 1)
-      a.printAllPopAFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
-                       zeroMonoClass, oneSpectrumPerFile, append, numMultiMut, lhood, c);
-    a.printAllPairwiseAFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
-                          zeroMonoClass, oneSpectrumPerFile, append, numMultiMut, lhood, c);
+      written =
+          a.printAllPopAFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
+                           zeroMonoClass, oneSpectrumPerFile, append, numMultiMut, lhood, c) &&
+          written;
+    written = a.printAllPairwiseAFS(dir, genericName, definition, numDefinitions, printHeader,
+                                    isObs, numObs, zeroMonoClass, oneSpectrumPerFile, append,
+                                    numMultiMut, lhood, c) &&
+              written;
   }
+  return written;
 }

@@ -50,7 +50,7 @@ class multiSFS : public AFS {
   double computeRescaleFactorFromMultiSFS(const multiSFS& observed) const;
 
   // --- files ---------------------------------------------------------------------------
-  void printSFS(const std::string& dir, const std::string& prefix, int definition,
+  bool printSFS(const std::string& dir, const std::string& prefix, int definition,
                 int numDefinitions, bool printHeader, bool isObs, int numObs,
                 bool oneSpectrumPerFile, bool append, int numMultiMut, double lhood,
                 bool dadi) const;

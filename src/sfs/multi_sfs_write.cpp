@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "foundation/output_file.h"
 #include "model/sim_settings.h"
 #include "sfs/multi_sfs.h"
 #include "sfs/sfs_file_names.h"
@@ -21,7 +22,7 @@ void multiSFS::writeValues(std::ostream& out, bool isObs) const {
   out << "\n";
 }
 
-void multiSFS::printSFS(const std::string& dir, const std::string& prefix, int definition,
+bool multiSFS::printSFS(const std::string& dir, const std::string& prefix, int definition,
                         int numDefinitions, bool printHeader, bool isObs, int numObs,
                         bool oneSpectrumPerFile, bool append, int numMultiMut, double lhood,
                         bool dadi) const {
@@ -42,4 +43,5 @@ void multiSFS::printSFS(const std::string& dir, const std::string& prefix, int d
     out << "\n";
   }
   writeValues(out, isObs);
+  return closeOutputFile(out, name);
 }

@@ -1,4 +1,5 @@
 #include "sfs/sfs_lhood.h"
+#include "foundation/output_file.h"
 
 #include <fstream>
 #include <iostream>
@@ -55,10 +56,5 @@ bool writeLhoodObsFile(const std::string& name, int numObs, const std::vector<do
         out << "\t" << sfsFixed(x, 5);
       }
   out << "\n";
-  out.close();
-  if (!out) {
-    std::cerr << "Unable to write the likelihood file \"" << name << "\"" << std::endl;
-    return false;
-  }
-  return true;
+  return closeOutputFile(out, name);
 }

@@ -36,7 +36,7 @@ struct TReplicateLhoods {
 
 // Every spectrum file of one replicate; the first observation of the iteration starts
 // the files with the header announcing all of them, the others are appended.
-void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFSJob& job,
+bool writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFSJob& job,
                     const std::string& dir, bool firstObservation, const TReplicateLhoods& lhoods) {
   const bool perFile = job.oneSpectrumPerFile;
   const bool printHeader = firstObservation || perFile;
@@ -44,21 +44,28 @@ void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFS
   const int numObs = job.numSims * (job.numBoot + 1);
   const int numMultiMut = obs.numMultiAllelicSites;
   const std::string& prefix = job.genericName;
+  bool written = true;
   if (data.switches.isMultiSFS) {
     for (bool isMAF : {true, false})
       if (const multiSFS* m = obs.multiSpectrum(isMAF))
-        m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
-                    perFile, append, numMultiMut, isMAF ? lhoods.maf : lhoods.daf, false);
-    return;
+        written =
+            m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
+                        perFile, append, numMultiMut, isMAF ? lhoods.maf : lhoods.daf, false) &&
+            written;
+    return written;
   }
   for (bool isMAF : {true, false}) {
     const AFS* a = obs.spectrum(isMAF);
     if (!a) continue;
     const double lhood = isMAF ? lhoods.maf : lhoods.daf;
-    a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
-                      false, perFile, append, numMultiMut, lhood, data.collection);
-    a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
-                           numObs, false, perFile, append, numMultiMut, lhood, data.collection);
+    written =
+        a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
+                          numObs, false, perFile, append, numMultiMut, lhood, data.collection) &&
+        written;
+    written = a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader,
+                                     true, numObs, false, perFile, append, numMultiMut, lhood,
+                                     data.collection) &&
+              written;
   }
   TSiteCounts counts;
   counts.totNumSites = obs.simulatedSites(data);
@@ -66,8 +73,9 @@ void writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFS
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
-  printNumMonoAndPolymSites(data.switches, dir, prefix, printHeader, numObs, perFile, append,
-                            counts);
+  return printNumMonoAndPolymSites(data.switches, dir, prefix, printHeader, numObs, perFile, append,
+                                   counts) &&
+         written;
 }
 
 void storeLhood(std::vector<double>* lhoods, int index, bool has, double value) {
@@ -112,7 +120,7 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex
     const int obsIndex = simIndex * (job.numBoot + 1) + r;
     std::string dir = job.outputDir;
     if (job.oneSpectrumPerFile && !makeJobDirectory(job, obsIndex + 1, dir)) return false;
-    writeReplicate(obs, data, job, dir, obsIndex == 0, lhoods);
+    if (!writeReplicate(obs, data, job, dir, obsIndex == 0, lhoods)) return false;
     storeLhood(job.mafLhoods, obsIndex, lhoods.hasMAF, lhoods.maf);
     storeLhood(job.dafLhoods, obsIndex, lhoods.hasDAF, lhoods.daf);
     reportReplicate(data.switches, simIndex, r, lhoods);

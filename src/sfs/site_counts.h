@@ -17,6 +17,6 @@ struct TSiteCounts {
 
 // The header line (" 1 observation" per file, N " observations" with printHeader, or
 // nothing, then the column description) and one line of counts.
-void printNumMonoAndPolymSites(const TRunSwitches& switches, const std::string& dir,
+bool printNumMonoAndPolymSites(const TRunSwitches& switches, const std::string& dir,
                                const std::string& prefix, bool printHeader, int numObs,
                                bool oneSpectrumPerFile, bool append, const TSiteCounts& counts);

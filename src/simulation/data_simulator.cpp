@@ -13,6 +13,7 @@
 #include "simulation/data_simulator.h"
 
 #include "foundation/global_random.h"
+#include "foundation/output_file.h"
 #include "foundation/version.h"
 #include "genetics/batch_plan.h"
 #include "genetics/mrca_report.h"
@@ -116,13 +117,6 @@ bool spectraRequested(const TSimSettings& s) {
          (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
 }
 
-// Spectra asked for on DNA that is not written as SNPs.
-bool spectraWithoutSNPs(const TSimSettings& s) {
-  const TRunSwitches& switches = s.switches;
-  return (switches.compMAF || switches.compDAF) && !switches.OUTPUT_DNA_AS_SNP &&
-         s.firstDataType() != SNP;
-}
-
 // The observed spectra of simulation simIndex and of its bootstrap replicates, with their
 // files (in the output directory, or in one job directory each) and likelihoods.
 bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int numSims) {
@@ -209,7 +203,9 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     if (switches.outputTree && trees) trees->writeBatchTrees(batch);
     if (mrcaReport) mrcaReport->writeBatchLines(batch);
   }
-  return true;
+  // A tree file or report that no longer takes writes (disk full) ends the run.
+  if (switches.outputTree && trees && !trees->intact()) return false;
+  return mrcaReport == nullptr || !mrcaReport->failed;
 }
 
 bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
@@ -224,23 +220,20 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& project
   if (ascertain && inFiles)
     reportSkippedAscertainment(simIndex, switches.numPolSitesToKeepInMemory);
   if (ascertain && !inFiles) data.flagSitesMeetingAscertainmentCondition(switches.ascertainedDeme);
+  if (data.tempStoreFailed) ok = false;
   if (projectFile.is_open()) {
     projectFile << "\n";
     if (!switches.printAllSites)
       writePolSiteInfo(projectFile, data, s.numIndependentChroms, ascertain && !inFiles);
     ok = writeDataToTessalyFile(projectFile, data, genotypic, s) && ok;
     write_group_section_to_Tessaly_file(projectFile, data);
-    projectFile.close();
-    if (!projectFile) ok = false;
+    ok = closeOutputFile(projectFile, simulationFileName(s.outputPrefix, simIndex, ".tsp")) && ok;
   }
   if (genotypeFile.is_open()) {
-    writeGenotypeTable(genotypeFile, data, genotypic, s);
-    genotypeFile.close();
+    ok = writeGenotypeTable(genotypeFile, data, genotypic, s) && ok;
+    ok = closeOutputFile(genotypeFile, simulationFileName(s.outputPrefix, simIndex, ".gen")) && ok;
   }
-  if (spectraWithoutSNPs(s))
-    std::cerr << "Unable to compute SFS without -s option" << std::endl;
-  else if (spectraRequested(s))
-    ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
+  if (spectraRequested(s)) ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
   return ok;
 }
 
@@ -252,8 +245,11 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
   data.startSimulation(polSitesInfo, 0, settings.workingDirectory.c_str());
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
-  if (mrcaReport) mrcaReport->open(settings);
   failedSimulation = -1;
+  if (mrcaReport && !mrcaReport->open(settings)) {
+    failedSimulation = 0;
+    return false;
+  }
   TBatchData& main = data;
   for (int n = 0; n < numSims; ++n) {
     ++settings.simulationCounter;

@@ -132,10 +132,11 @@ TEST(SimulatedSpectra, SameFilesWhateverTheThreads) {
 TEST(SimulatedSpectra, SpectraNeedDNAWrittenAsSNPsAndDataHeldInMemory) {
   {
     fs::path dir = prepare("spectra_no_snps", twoDemeModel(2));
+    // Known from the options and the model: refused before anything is simulated.
     TProgramResult r = run(dir, {"-i", "model.par", "-n", "2", "-d", "-r", "1", "-x"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err,
-              "Unable to compute SFS without -s option\nUnable to compute SFS without -s option\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "Unable to compute SFS without -s option\n");
+    EXPECT_EQ(r.out.find("is building"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "model" / "model_DAFpop0.obs"));
     EXPECT_FALSE(fs::exists(dir / "model" / "model.lhoodObs"));
   }

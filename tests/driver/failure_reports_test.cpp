@@ -1,0 +1,153 @@
+// Failures the real executable must report with status 1: an output file that takes no
+// data (a full disk, here /dev/full), and an output the options ask for that this model
+// or this run cannot give.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh directory holding the bundled two-deme example as model.par, edited by
+// `edit` (a text replacement) when given.
+fs::path prepareRun(const std::string& name, const std::string& from = "",
+                    const std::string& to = "") {
+  fs::path dir = fs::path(ORV_SCRATCH) / "failure_reports" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ifstream in(fs::path(ORV_EXAMPLES) / "two_demes.par");
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!from.empty()) text.replace(text.find(from), from.size(), to);
+  std::ofstream(dir / "model.par") << text;
+  return dir;
+}
+
+TProgramResult run(const fs::path& dir, std::vector<std::string> args) {
+  fs::path capture = dir.parent_path() / (dir.filename().string() + "_capture");
+  fs::create_directories(capture);
+  args.insert(args.begin(), {"-i", "model.par", "-r", "7", "-q"});
+  return runProgram(ORV_BINARY, args, dir.string(), capture.string());
+}
+
+std::string firstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// Each output of a run in turn points at /dev/full: the run names the file and ends
+// with status 1 instead of leaving a cut file behind a success.
+TEST(FailureReports, FullDiskIsReportedForEveryOutput) {
+  struct TCase {
+    const char* file;  // inside the output directory "model"
+    std::vector<std::string> args;
+  } cases[] = {
+      {"model_1.tsb", {"-n", "2"}},
+      {"model_1.simparam", {"-n", "2"}},
+      {"model_1_2.tsp", {"-n", "2"}},
+      {"model_1_1.gen", {"-n", "2", "-s", "0", "-G"}},
+      {"model_1_true_trees.trees", {"-n", "2", "-T"}},
+      {"model_1_mut_trees.trees", {"-n", "2", "-T"}},
+      {"model_mrca.txt", {"-n", "2", "--recordMRCA"}},
+      {"model_DAFpop1.obs", {"-n", "2", "-s", "0", "-d", "-x"}},
+      {"model_jointMAFpop1_0.obs", {"-n", "2", "-s", "0", "-m", "-x"}},
+      {"model_DSFS.obs", {"-n", "2", "-s", "0", "-d", "-u", "-x"}},
+      {"model_numPolymSites.obs", {"-n", "2", "-s", "0", "-d", "-x"}},
+      {"model.lhoodObs", {"-n", "2", "-s", "0", "-d", "-x"}},
+      {"model_2/model_DAFpop0.obs", {"-n", "2", "-s", "0", "-d", "-j", "-x"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path dir = prepareRun("full");
+    const fs::path target = dir / "model" / c.file;
+    fs::create_directories(target.parent_path());
+    fs::create_symlink("/dev/full", target);
+    const TProgramResult r = run(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(firstLine(r.err), "Unable to write output file model/" + std::string(c.file))
+        << r.err;
+    // The end-of-run message still comes, as after a failed simulation.
+    EXPECT_NE(r.out.find("Program total execution time"), std::string::npos);
+  }
+}
+
+// Outputs that cannot be given are refused before any simulation, or end the run with
+// status 1 when only the simulated data show it.
+TEST(FailureReports, OutputsThatCannotBeGivenEndWithStatusOne) {
+  struct TCase {
+    const char* name;
+    std::string from, to;  // edit of the model
+    std::vector<std::string> args;
+    std::string message;  // first line of the error stream
+  } cases[] = {
+      {"spectra need -s", "", "", {"-n", "1", "-d"}, "Unable to compute SFS without -s option"},
+      {"spectra need DNA",
+       "DNA 1000 0 2.5e-8 0.33",
+       "MICROSAT 5 0 0.0005 0 0",
+       {"-n", "1", "-s", "0", "-m"},
+       "Unable to compute SFS (-d, -m) for the model of model.par: spectra need chromosomes of "
+       "DNA data alone"},
+      {"genotype table needs DNA",
+       "DNA 1000 0 2.5e-8 0.33",
+       "STANDARD 10 0 1e-5",
+       {"-n", "1", "-G"},
+       "Unable to output genotype table (-G) for the model of model.par: it needs DNA data in "
+       "the first block of the chromosomes"},
+      {"genotypic data need even samples",
+       "//Samples sizes and samples age\n10\n10",
+       "//Samples sizes and samples age\n10\n5",
+       {"-n", "1", "-g"},
+       "Unable to write genotypic data (-g) for the model of model.par: deme 1 has an odd sample "
+       "of 5 genes"},
+      {"genotype table of data kept in files",
+       "",
+       "",
+       {"-n", "1", "-s", "0", "-G", "-k", "1"},
+       "Unable to output genotype table for very large data set. Try to increase the no. of "
+       "sites to keep in memory (-k option = 1, now)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = prepareRun("unproducible", c.from, c.to);
+    const TProgramResult r = run(dir, c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(firstLine(r.err), c.message) << r.err;
+  }
+}
+
+// A read-only output file is refused like a full disk.  File permissions do not bind
+// root, so as root the program runs as the unprivileged user "nobody" (uid 65534)
+// through setpriv, or the test is skipped.
+TEST(FailureReports, ReadOnlyOutputFileIsReported) {
+  const char* setpriv = "/usr/bin/setpriv";
+  const bool root = geteuid() == 0;
+  if (root && !fs::exists(setpriv)) GTEST_SKIP() << "root, and no setpriv to drop privileges";
+  const fs::path dir = prepareRun("read_only");
+  const fs::path capture = dir.parent_path() / "read_only_capture";
+  fs::create_directories(dir / "model");
+  fs::create_directories(capture);
+  std::ofstream(dir / "model" / "model_1.tsb") << "old";
+  for (const fs::path& p : {dir, dir / "model", capture}) fs::permissions(p, fs::perms::all);
+  fs::permissions(dir / "model.par", fs::perms::all);
+  fs::permissions(dir / "model" / "model_1.tsb",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> args = {"-i", "model.par", "-n", "1", "-q", "-r", "7"};
+  std::string program = ORV_BINARY;
+  if (root) {
+    args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+    program = setpriv;
+  }
+  const TProgramResult r = runProgram(program, args, dir.string(), capture.string());
+  if (root && r.status != 1 && r.err.find("Permission denied") != std::string::npos)
+    GTEST_SKIP() << "user nobody cannot reach the build tree: " << r.err;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(firstLine(r.err), "Unable to open output file model/model_1.tsb") << r.err;
+}
+
+}  // namespace
