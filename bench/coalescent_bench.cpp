@@ -1,5 +1,6 @@
 // Genealogies per second of the coalescent engine without recombination, and the cost
-// of one coalescence event, for one deme, two demes with migration, and ten growing demes.
+// of one coalescence event, for one deme, two demes with migration, ten growing demes,
+// and two models of millions of steps per genealogy.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,5 +85,19 @@ void BM_TenDemesMigrationGrowth(benchmark::State& state) {
   runGenealogies(state, *islandModel(10, 10000, 10, 0.00005, -0.0001));
 }
 BENCHMARK(BM_TenDemesMigrationGrowth);
+
+// Models of millions of steps per genealogy, timed against scrm (bench/README.md): two
+// demes of 10^6 copies with 5 genes each and 20% migrants per generation, and 1,000
+// islands of 1,000 copies with 2 genes each and 10% migrants per generation spread over
+// the other islands.
+void BM_TwoLargeDemesFastMigration(benchmark::State& state) {
+  runGenealogies(state, *islandModel(2, 1000000, 5, 0.2, 0));
+}
+BENCHMARK(BM_TwoLargeDemesFastMigration)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_ThousandIslands(benchmark::State& state) {
+  runGenealogies(state, *islandModel(1000, 1000, 2, 0.1 / 999, 0));
+}
+BENCHMARK(BM_ThousandIslands)->Unit(benchmark::kSecond)->Iterations(3);
 
 }  // namespace

@@ -43,6 +43,9 @@ bool TDemeCollection::startGenealogy() {
     if (stopped()) return false;
   }
   setMigrationFromRates(resetMigrProbaInAllDemes());
+  lastJoiningEvent = findLastJoiningEvent();
+  meetingCheckDue = true;
+  watchGroupEntries = false;
   return true;
 }
 
@@ -78,7 +81,13 @@ bool TDemeCollection::performMigration(double t) {
     setMigrationFromRates(recomputeAllMigrProba());
     return false;
   }
-  if (emitter->implementMigrEventCT(*this) < 0) return false;
+  const int sink = emitter->implementMigrEventCT(*this);
+  if (sink < 0) return false;
+  // A lineage entering a closed group it was not bound for alone may settle whether
+  // the lineages can still meet.
+  if (watchGroupEntries && closedGroups.endGroup[static_cast<std::size_t>(sink)] !=
+                               closedGroups.endGroup[static_cast<std::size_t>(emitter->demeId)])
+    meetingCheckDue = true;
   if (numGrowingDemes > 0) adjustDemeSizesCT(t);
   return true;
 }
@@ -94,19 +103,21 @@ bool TDemeCollection::processEventGroup(int& nextEvent, double& t) {
     implementEventCT(nextEvent++, t);
   if (stopped()) return false;
   if (isMigration) isMigration = computeMigrProbaPerActiveDeme();
+  meetingCheckDue = true;
   return true;
 }
 
-void TDemeCollection::reportNonConvergence(int steps, double t, int nextEvent,
-                                           bool stepLimit) const {
-  std::string first = "Simulations did not converge. MRCA not found!";
-  if (stepLimit) first += messageText(" (", numRemainingLineages, " lineages remaining)");
-  writeEngineMessage(messageText(first, '\n',                                         //
-                                 "Num. steps in coalescent process : ", steps, '\n',  //
-                                 "Num. lineages remaining          : ", numRemainingLineages,
-                                 '\n',  //
-                                 "Current time                     : ", t * CTTimeUnit, '\n',
-                                 "Last historical event processed  : ", nextEvent, "\n\n"));
+void TDemeCollection::reportNonConvergence(int64_t steps, double t, int nextEvent, bool stepLimit,
+                                           const std::string& cause) const {
+  std::string text = "Simulations did not converge. MRCA not found!";
+  if (stepLimit) text += messageText(" (", numRemainingLineages, " lineages remaining)");
+  text += messageText('\n',                                                //
+                      "Num. steps in coalescent process : ", steps, '\n',  //
+                      "Num. lineages remaining          : ", numRemainingLineages, '\n',
+                      "Current time                     : ", t * CTTimeUnit, '\n',
+                      "Last historical event processed  : ", nextEvent, '\n');
+  if (!cause.empty()) text += "Cause                            : " + cause + '\n';
+  writeEngineMessage(text + '\n');
 }
 
 int TDemeCollection::buildTreeNoRecContinousTime() {
@@ -119,18 +130,24 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
   auto stopCode = [this] { return brokenState ? kBrokenState : kDemeExtinct; };
   if (!startGenealogy()) return stopCode();
   double t = 0;
-  int steps = 0;
+  int64_t steps = 0;
   int nextEvent = 0;
   const double* invN2 = invNChoose2.data();  // the collection's own: fixed while it runs
   for (;;) {
     if (stepHook) stepHook(*this, stepHookContext);
     if (numRemainingLineages <= 1) {
       if (tree.root) return kMRCAFound;
-      reportNonConvergence(steps, t, nextEvent, false);
+      reportNonConvergence(steps, t, nextEvent, false, "");
       return kNoRoot;
     }
-    if (++steps > kMaxSteps) {
-      reportNonConvergence(steps, t, nextEvent, true);
+    if (++steps > maxSteps) {
+      reportNonConvergence(steps, t, nextEvent, true,
+                           messageText("the step guard stopped this genealogy after its limit of ",
+                                       maxSteps, " steps"));
+      return kNotConverged;
+    }
+    if (meetingCheckDue && nextEvent > lastJoiningEvent && !lineagesCanStillMeet()) {
+      reportNonConvergence(steps, t, nextEvent, true, separationCause());
       return kNotConverged;
     }
     double w = kNoCandidate;
@@ -187,7 +204,9 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
       // No event is left.  A growing deme may draw no candidate in one step and one in
       // the next; without one, and without migration, the lineages can never meet.
       if (!pairsLeft && !(isMigration && totMigrProbaCT > 0)) {
-        reportNonConvergence(steps, t, nextEvent, true);
+        reportNonConvergence(steps, t, nextEvent, true,
+                             "no lineage can migrate, no deme holds two lineages and no historical "
+                             "event is left");
         return kNotConverged;
       }
       continue;

@@ -223,6 +223,7 @@ bool TDemeCollection::killDeme(int id) {
   d.sizeCT = 0;
   d.isAlive = false;
   setMigrationFromRates(updateMigrProbaPerActiveDemeToDeadDeme(id));
+  meetingCheckDue = true;  // the migration graph lost a deme
   return true;
 }
 

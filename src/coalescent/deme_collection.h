@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "coalescent/closed_groups.h"
 #include "coalescent/deme.h"
 #include "coalescent/tree.h"
 #include "foundation/array_as_vector.h"
@@ -27,6 +28,11 @@ class TSimSettings;
 struct TDemeCollectionState {
   // Called at the top of every step of the coalescent loop when set (tests).
   using TStepHook = void (*)(const TDemeCollection& c, void* context);
+  // Default of the step guard (maxSteps), far beyond any model simulated in useful
+  // time: two demes of 10^6 copies exchanging 20% migrants every generation take about
+  // 2 million steps a genealogy, and at 60 ns a step or more the guard stops a
+  // genealogy only after hours.
+  static constexpr int64_t kMaxSteps = 100000000000;
 
   std::vector<TDeme> demes;  // index = demeId
   int numDemes = 0;
@@ -61,6 +67,17 @@ struct TDemeCollectionState {
   bool explicitSFSPools = false;  // the model names its spectrum pools (sfspool)
   TStepHook stepHook = nullptr;
   void* stepHookContext = nullptr;
+
+  // --- convergence (lineage_meeting.cpp) ------------------------------------------
+  // Guard against endless genealogies: the loop gives up after this many steps.
+  int64_t maxSteps = kMaxSteps;
+  // Last event of the collection that can bring lineages of separate demes together
+  // (migrants, another matrix, a deme revived, a dated sample entering), -1 if none;
+  // once past it the demes' closed groups tell whether the lineages can still meet.
+  int lastJoiningEvent = -1;
+  bool meetingCheckDue = false;    // check it at the next step
+  bool watchGroupEntries = false;  // a lineage may still end in one closed group or another
+  TClosedGroups closedGroups;      // of the migration graph at the last check
 };
 
 class TDemeCollection : public TDemeCollectionState {
@@ -71,8 +88,9 @@ class TDemeCollection : public TDemeCollectionState {
 
   // Results of buildTreeNoRecContinousTime.
   static constexpr int kMRCAFound = 1;
-  static constexpr int kNotConverged = 0;  // step limit reached, or nothing can happen any more
-  static constexpr int kNoRoot = -1;       // fewer than two genes: nothing to build
+  // The lineages left can never all meet, or the step guard (maxSteps) stopped the loop.
+  static constexpr int kNotConverged = 0;
+  static constexpr int kNoRoot = -1;  // fewer than two genes: nothing to build
   // A model error found while simulating (a deme dying while it holds lineages, a sample
   // taken from or migrants sent to a deme of size 0): message written, the run must end
   // with status 1.
@@ -80,7 +98,6 @@ class TDemeCollection : public TDemeCollectionState {
   // A state the engine must never reach (see failBrokenState): message written, the run
   // must end with status 1.
   static constexpr int kBrokenState = std::numeric_limits<int>::min() + 1;
-  static constexpr int kMaxSteps = 1000000;
   static constexpr double kNoCandidate = 3.4028234663852886e38;  // largest float
   static constexpr double kMinGrowthRate = 1e-11;
 
@@ -182,6 +199,15 @@ class TDemeCollection : public TDemeCollectionState {
   void activateSample(const THistoricalEvent& e, double t);
   double growingWaitingTime(const TDeme& d, double t, double c);
   bool performMigration(double t);
-  void reportNonConvergence(int steps, double t, int nextEvent, bool stepLimit) const;
+  // Index of the last event that can join lineages of separate demes, -1 if none.
+  int findLastJoiningEvent() const;
+  // Whether the lineages left can all still meet once no event can join them; arms
+  // watchGroupEntries when that depends on where lineages go.
+  bool lineagesCanStillMeet();
+  // The demes whose lineages can never meet, as the cause of a non-convergence.
+  std::string separationCause() const;
+  // The non-convergence report; `cause` (none when empty) ends it.
+  void reportNonConvergence(int64_t steps, double t, int nextEvent, bool stepLimit,
+                            const std::string& cause) const;
   void reportExtinction(int d);
 };

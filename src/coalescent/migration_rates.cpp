@@ -24,6 +24,7 @@ void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
       for (const TMigr2Sink& e : d.initSinkDemes) d.initMigrProbaCT += e.rate;
     }
     sinkListsChanged = false;
+    closedGroups.invalidate();
   } else {
     sinkListsChanged = true;
   }

@@ -132,10 +132,6 @@ TEST(EngineCases, ResetTakesNewSizesAndGrowthRates) {
   EXPECT_EQ(e.demes.numGrowingDemes, 0);
 }
 
-void countSteps(const TDemeCollection&, void* context) {
-  ++*static_cast<int*>(context);
-}
-
 TEST(EngineCases, IsolatedDemesReportNonConvergence) {
   TEngine e(TModel({1000, 1000}, {1, 1}));
   ASSERT_TRUE(e.built);
@@ -143,20 +139,23 @@ TEST(EngineCases, IsolatedDemesReportNonConvergence) {
   int status = e.demes.buildTreeNoRecContinousTime();
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, TDemeCollection::kNotConverged);
-  // Nothing can ever happen: the first step sees it.
+  // Nothing can ever happen: the first step sees it and names the demes kept apart.
   EXPECT_EQ(err,
             "Simulations did not converge. MRCA not found! (2 lineages remaining)\n"
             "Num. steps in coalescent process : 1\n"
             "Num. lineages remaining          : 2\n"
             "Current time                     : 0\n"
-            "Last historical event processed  : 0\n\n");
+            "Last historical event processed  : 0\n"
+            "Cause                            : the lineages in deme 0 and those in deme 1 can "
+            "never meet: no migration path leads them to a common deme, and no historical event "
+            "left can bring them together\n\n");
 }
 
 TEST(EngineCases, GivesUpAtOnceOnlyWhenNothingCanHappenAnyMore) {
   // The gene of deme 0 may move to deme 2 until the nomig at 100, the gene of deme 1
-  // never moves: after 100 they can never meet.  A deme growing backwards at 0.01
-  // draws a waiting time in about one step out of a hundred, and must not be taken
-  // for stuck.
+  // never moves: they can never meet, and the nomig ahead cannot change that, so the
+  // first step gives up.  A deme growing backwards at 0.01 draws a waiting time in
+  // about one step out of a hundred, and must not be taken for stuck.
   const std::vector<std::vector<double>> rates = {{0, 0, 0.001}, {0, 0, 0}, {0, 0, 0}};
   THistoricalEvent nomig = keepAll(event(100, 0, 0, 0, 1));
   nomig.noMigration = true;
@@ -164,7 +163,7 @@ TEST(EngineCases, GivesUpAtOnceOnlyWhenNothingCanHappenAnyMore) {
     const char* name;
     TModel model;
     int status;
-    int maxSteps;  // steps of every genealogy at most
+    int64_t maxSteps;  // steps of every genealogy at most
   } cases[] = {
       {"apart after nomig",
        TModel({1000, 1000, 1000}, {1, 1, 0}).withMatrix(rates).withEvent(nomig),
@@ -176,8 +175,8 @@ TEST(EngineCases, GivesUpAtOnceOnlyWhenNothingCanHappenAnyMore) {
     SCOPED_TRACE(c.name);
     TEngine e(c.model);
     ASSERT_TRUE(e.built);
-    int steps = 0;
-    e.demes.stepHook = countSteps;
+    int64_t steps = 0;
+    e.demes.stepHook = coaltest::countSteps;
     e.demes.stepHookContext = &steps;
     testing::internal::CaptureStderr();
     for (int r = 0; r < 100; ++r) {
@@ -187,7 +186,7 @@ TEST(EngineCases, GivesUpAtOnceOnlyWhenNothingCanHappenAnyMore) {
     }
     std::string err = testing::internal::GetCapturedStderr();
     if (c.status == TDemeCollection::kNotConverged) {
-      EXPECT_NE(err.find("Last historical event processed  : 1\n"), std::string::npos) << err;
+      EXPECT_NE(err.find("Last historical event processed  : 0\n"), std::string::npos) << err;
     }
   }
 }

@@ -161,6 +161,11 @@ inline TMoments moments(const std::vector<double>& x) {
   return {mean, std::sqrt(sum2 / (n - 1) / n)};
 }
 
+// A step hook counting the loop's steps into the int64_t its context points to.
+inline void countSteps(const TDemeCollection&, void* context) {
+  ++*static_cast<int64_t*>(context);
+}
+
 // Runs `reps` genealogies and returns f(engine) of each; every one must reach its MRCA.
 inline std::vector<double> replicate(TEngine& e, int reps, const std::function<double()>& f) {
   std::vector<double> out;

@@ -79,12 +79,13 @@ TEST(SiteStoreRun, TemporaryFilesGiveTheProjectFilesOfMemory) {
 }
 
 TEST(SiteStoreRun, FailedSimulationLeavesNoTemporaryFiles) {
-  // Large demes exchanging many migrants: some genealogies reach the engine's step
-  // limit while other chromosomes, with thousands of sites, have flushed to files.
+  // Migration stops at generation 4000: a genealogy whose lineages are in both demes
+  // then can never end (chromosome 4 with this seed), after the first batch's
+  // chromosomes, with hundreds of sites, have flushed to files.
   const std::string model =
-      "//two demes\n2\n//sizes\n1000000\n1000000\n//samples\n3\n3\n//growth\n0\n0\n"
-      "//matrices\n1\n//matrix 0\n0 0.12\n0.12 0\n//events\n0\n//chromosomes\n8 0\n"
-      "//blocks\n1\n//block\nDNA 100000 0 1e-8 0.33\n";
+      "//two demes\n2\n//sizes\n1000\n1000\n//samples\n3\n3\n//growth\n0\n0\n"
+      "//matrices\n1\n//matrix 0\n0 0.001\n0.001 0\n//events\n1 event\n4000 0 0 0 1 0 nomig\n"
+      "//chromosomes\n8 0\n//blocks\n1\n//block\nDNA 100000 0 1e-6 0.33\n";
   fs::path dir = prepare("store_failure", model);
   TProgramResult r =
       run(dir, {"-i", "model.par", "-n", "2", "-r", "1", "-B", "2", "-c", "2", "-k", "5"});
