@@ -1,5 +1,6 @@
 #include "model/historical_event.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <istream>
@@ -76,11 +77,11 @@ bool THistoricalEvent::readFromCleanLine(const std::string& line, my_string& pro
                                          std::vector<std::string>* unknownWords) {
   *this = THistoricalEvent();
   problem = "";
-  my_string lower(line);
-  lower.to_lower();
-  instantBottleneck = lower.contains("instbot");
-  absoluteResize = lower.contains("absoluteresize");
-  recordAdmixOrigin = lower.contains("recordadmorigin");
+  std::string lower = line;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  instantBottleneck = lower.find("instbot") != std::string::npos;
+  absoluteResize = lower.find("absoluteresize") != std::string::npos;
+  recordAdmixOrigin = lower.find("recordadmorigin") != std::string::npos;
 
   std::istringstream in(line);
   my_string tokens[7];

@@ -191,7 +191,7 @@ bool TSimSettings::readDemeKeywords(TParLineReader& r, int i, const std::string&
         r.error(what + " is not a number, read " + quoted(number));
         return false;
       }
-      if (read == TParNumbers::kRead && !isCountAtLeast(pool, 0)) {
+      if (read == TParNumbers::kRead && pool <= -1) {
         r.error(what + " must be 0 or more, read " + quoted(number));
         return false;
       }

@@ -183,6 +183,10 @@ TEST(ParFileFaults, EachFaultIsReportedAtItsLine) {
        at(4,
           "the sfspool number of deme 0 is too large, read \"2147483647\" (at most 1: pools "
           "are numbered from 0, one deme or more each)")},
+      {"sfspool 3e9", [](TParText& t) { t.demes[1] = "10000 sfspool=3e9"; },
+       at(5,
+          "the sfspool number of deme 1 is too large, read \"3e9\" (at most 1: pools are "
+          "numbered from 0, one deme or more each)")},
       {"sfspool without number", [](TParText& t) { t.demes[0] = "10000 sfspool"; },
        at(4, "the sfspool number of deme 0 is missing")},
       {"more demes than lines", [](TParText& t) { t.numDemes = "3"; },
