@@ -1,7 +1,7 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <iostream>
 
 #include "driver/option_steps.h"
@@ -97,11 +97,12 @@ bool evaluateTemplateFiles(AnyOption& options, TRunOptions& run) {
 }
 
 // A directory opens like a file on Linux but cannot be read as one: it counts as missing.
+// The file is not opened here: a named pipe gives its text to one opening only, the
+// reading that follows.
 bool canOpen(const my_string& name) {
   struct stat info;
-  if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
-  std::ifstream file(name.c_str());
-  return file.is_open();
+  if (stat(name.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  return access(name.c_str(), R_OK) == 0;
 }
 
 void reportMissing(const my_string& name, bool exiting) {

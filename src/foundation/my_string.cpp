@@ -36,6 +36,26 @@ void readUntilLineEnd(std::istream& in, std::string& s) {
   }
 }
 
+void removeRepeatedSeparators(std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (isCleanSeparator(c) && !kept.empty() && isCleanSeparator(kept.back())) continue;
+    kept.push_back(c);
+  }
+  text.swap(kept);
+}
+
+void removeComments(std::string& text) {
+  std::size_t pos = text.find("//");
+  if (pos != std::string::npos) text.erase(pos);
+  pos = text.find('#');
+  if (pos != std::string::npos) text.erase(pos);
+}
+
+void removeTrailingBlanks(std::string& text) {
+  while (!text.empty() && isBlank(text.back())) text.pop_back();
+}
+
 }  // namespace
 
 my_string::my_string(const char* text) {
@@ -174,23 +194,15 @@ void my_string::remove_blanks() {
 }
 
 void my_string::remove_repeated_seperators() {
-  std::string kept;
-  for (char c : text_) {
-    if (isCleanSeparator(c) && !kept.empty() && isCleanSeparator(kept.back())) continue;
-    kept.push_back(c);
-  }
-  text_.swap(kept);
+  removeRepeatedSeparators(text_);
 }
 
 void my_string::remove_comments() {
-  std::size_t pos = text_.find("//");
-  if (pos != std::string::npos) text_.erase(pos);
-  pos = text_.find('#');
-  if (pos != std::string::npos) text_.erase(pos);
+  removeComments(text_);
 }
 
 void my_string::remove_trailing_blanks() {
-  while (!text_.empty() && isBlank(text_.back())) text_.pop_back();
+  removeTrailingBlanks(text_);
 }
 
 void my_string::remove_path() {
@@ -204,6 +216,22 @@ void my_string::remove_extension() {
   // The text is cut where the extension first occurs: a.par.b.par gives a.
   std::size_t first = text_.find(text_.substr(dot));
   text_.erase(first);
+}
+
+void readLineText(std::istream& in, std::string& line) {
+  line.clear();
+  skipBlanks(in);
+  for (;;) {
+    int c = in.get();
+    if (endsLine(c)) return;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+void cleanLineText(std::string& line) {
+  removeRepeatedSeparators(line);
+  removeComments(line);
+  removeTrailingBlanks(line);
 }
 
 my_string my_string::extract_after(char ch) const {

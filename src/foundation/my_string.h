@@ -76,3 +76,10 @@ class my_string {
 
 my_string operator+(const my_string& a, const my_string& b);
 my_string operator+(const my_string& a, const char* b);
+
+// The same line rules on a std::string, without the length cap: for readers whose lines
+// may be longer than a my_string holds (a migration-matrix row of thousands of rates).
+// readLineText reads as read_line does; cleanLineText applies remove_repeated_seperators,
+// remove_comments and remove_trailing_blanks, in this order.
+void readLineText(std::istream& in, std::string& line);
+void cleanLineText(std::string& line);

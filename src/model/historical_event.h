@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
 
 #include "foundation/my_string.h"
 
@@ -32,9 +34,13 @@ class THistoricalEvent {
   bool recordAdmixOrigin = false;
 
   // Fills the event from a cleaned event line (seven values, then keywords). A value
-  // that its field cannot hold (not finite, beyond the field's range) leaves the field
-  // at 0 and makes the call return false with the reason in `problem`.
-  bool readFromCleanLine(const my_string& line, my_string& problem);
+  // that is missing, is not a number (nor a keyword of its field: keep, nomig), or that
+  // its field cannot hold or does not mean (not finite, beyond the field's range,
+  // migrants outside 0 to 1, a new size below 0 or above 2147483647) leaves the field at
+  // 0 and makes the call return false with the first reason in `problem`.  The words
+  // after the seven values that hold no keyword go to `unknownWords` when given.
+  bool readFromCleanLine(const std::string& line, my_string& problem,
+                         std::vector<std::string>* unknownWords = nullptr);
 
   // The event that lets the sample of `deme`, taken `age` generations ago, enter the
   // genealogy at exactly that age.

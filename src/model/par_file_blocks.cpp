@@ -37,12 +37,12 @@ bool blockType(const my_string& line, DataType& type) {
 }  // namespace
 
 bool TSimSettings::readChromosomes(TParLineReader& r, const TParEcho& echo, bool createStructures) {
-  r.skipLine();
-  my_string line;
+  if (!r.commentAfter()) return false;
+  std::string line;
   if (!r.countLine(line, "the number of independent chromosomes", 1, numIndependentChroms))
     return false;
   // The second number of the line says whether every chromosome has its own structure.
-  std::istringstream is(line.str());
+  std::istringstream is(line);
   double chroms = 0, different = 0;
   is >> chroms >> different;
   differentChromStructures =
@@ -64,23 +64,61 @@ bool TSimSettings::readChromosomes(TParLineReader& r, const TParEcho& echo, bool
   echo.write([this](std::ostream& out, bool toFile) { echoChromosomes(out, toFile); });
   for (int s = 0; s < numChromStructures; ++s)
     if (!readStructure(r, echo, s)) return false;
+  warnUnreadLines(r);
   return true;
 }
 
+namespace {
+
+bool namesBlockType(const std::string& cleaned) {
+  my_string upper(cleaned);
+  upper.to_upper();
+  DataType type = STANDARD;
+  return blockType(upper, type);
+}
+
+}  // namespace
+
+// The reader stops after the last block line; a block line after it means that some
+// block count is smaller than the lines given.
+void TSimSettings::warnUnreadLines(TParLineReader& r) {
+  std::string line;
+  while (!r.atEnd()) {
+    r.cleanLine(line, "");
+    if (line.empty()) continue;
+    r.warning(quoted(r.rawLine) + " follows the last block line and is not read" +
+              (namesBlockType(line)
+                   ? ": " + r.series.what + " on line " + to_string(r.series.line) + " (" +
+                         to_string(r.series.value) + ") may be too small"
+                   : std::string()));
+    return;
+  }
+}
+
 bool TSimSettings::readStructure(TParLineReader& r, const TParEcho& echo, int s) {
-  r.skipLine();
-  my_string line;
-  if (!r.cleanLine(line, "the number of linkage blocks of structure " + to_string(s + 1)))
+  // After the block lines of the structure before, a block line shows a count too small.
+  if (s == 0)
+    r.skipLine();
+  else if (!r.commentAfter(namesBlockType))
     return false;
-  std::istringstream is(line.str());
+  std::string line;
+  const std::string what = "the number of linkage blocks of structure " + to_string(s + 1);
+  if (!r.cleanLine(line, what)) return false;
+  TParNumbers numbers(line);
   double count = 0;
-  is >> count;
-  if (!fitsInt(count)) {
-    r.error("the number of linkage blocks of structure " + to_string(s + 1) +
-            " is out of range: " + quoted(firstToken(line)));
+  const TParNumbers::Result read = numbers.next(count);
+  if (read == TParNumbers::kEnd || read == TParNumbers::kNotANumber) {
+    r.error(what + (read == TParNumbers::kEnd
+                        ? " is missing, read " + quoted(r.rawLine)
+                        : " is not a number, read " + quoted(numbers.token())));
+    return false;
+  }
+  if (read == TParNumbers::kOutOfRange || !fitsInt(count)) {
+    r.error(what + " is out of range: " + quoted(firstToken(line)));
     return false;
   }
   numBlocks[s] = static_cast<int>(count);
+  r.series = {what, r.lineNumber(), numBlocks[s]};
   echo.write([this, s](std::ostream& out, bool) { echoStructure(out, s); });
   r.skipLine();
   if (numBlocks[s] == 0) {
@@ -107,12 +145,13 @@ bool TSimSettings::readStructure(TParLineReader& r, const TParEcho& echo, int s)
 
 bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s, int k,
                                  bool& isBlock) {
-  my_string line;
-  if (!r.cleanLine(line, "block line " + to_string(k + 1) + " of structure " + to_string(s + 1)))
-    return false;
-  line.to_upper();
+  const std::string where = "block line " + to_string(k + 1) + " of structure " + to_string(s + 1);
+  std::string line;
+  if (!r.cleanLine(line, where)) return false;
+  my_string upper(line);
+  upper.to_upper();
   DataType type = STANDARD;
-  isBlock = blockType(line, type);
+  isBlock = blockType(upper, type);
   if (!isBlock) return true;
   if (type == SNP) {
     std::cerr
@@ -129,43 +168,9 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
               << std::endl;
     return false;
   }
+  if (!readBlockNumbers(r, line, type, where)) return false;
 
-  // Numbers missing at the end of the line keep the values of the previous block
-  // line; a word where a number belongs reads as 0 and stops the reading.
-  TBlock& v = blockReadValues;
-  if (type == DNA) v.transitionRate = 0.33;
-  if (type == MICROSAT) {
-    v.geomParam = 0;
-    v.rangeConstraint = 0;
-  }
-  std::istringstream is(line.str());
-  std::string word;
-  is >> word;
-  double sites = static_cast<double>(v.numSites);
-  is >> sites;
-  if (!fitsInt64(sites) || static_cast<int64_t>(sites) < 0) {
-    r.error("the number of sites of a block must be 0 or more, read " + quoted(line));
-    return false;
-  }
-  v.numSites = static_cast<int64_t>(sites);
-  is >> v.recRate >> v.mutRate;
-  if (type == DNA) is >> v.transitionRate;
-  if (type == MICROSAT) {
-    double range = v.rangeConstraint;
-    is >> v.geomParam >> range;
-    if (!fitsInt(range)) {
-      r.error("the range constraint of a MICROSAT block is out of range, read " + quoted(line));
-      return false;
-    }
-    v.rangeConstraint = static_cast<int>(range) == 1 ? 0 : static_cast<int>(range);
-  }
-  if (type == FREQ) {
-    std::string option;
-    writeExpectedSFS =
-        static_cast<bool>(is >> option) && option.find("OUTEXP") != std::string::npos;
-  }
-
-  TBlock b = v;
+  TBlock b = blockReadValues;
   b.dataType = type;
   if (type != DNA) b.transitionRate = 0.333;
   if (type != MICROSAT) {
@@ -174,6 +179,78 @@ bool TSimSettings::readBlockLine(TParLineReader& r, const TParEcho& echo, int s,
   }
   if (!appendBlock(r, s, b)) return false;
   echo.write([this, &b](std::ostream& out, bool toFile) { echoBlock(out, toFile, b); });
+  return true;
+}
+
+// The numbers of a block line after its type word, into blockReadValues.  Numbers
+// missing at the end of the line keep the values of the previous block line; a word
+// where a number belongs, or a value outside its range, is an error.
+bool TSimSettings::readBlockNumbers(TParLineReader& r, const std::string& line, DataType type,
+                                    const std::string& where) {
+  TBlock& v = blockReadValues;
+  if (type == DNA) v.transitionRate = 0.33;
+  if (type == MICROSAT) {
+    v.geomParam = 0;
+    v.rangeConstraint = 0;
+  }
+  TParNumbers numbers(line);
+  numbers.skipWord();
+  // Reads the next number into value when the line holds one; false after a message
+  // when it is no number or out of range: a count below `limit` (exclusive; `maxText`
+  // names its largest value), or a probability when limit is 0.
+  auto next = [&](const char* field, double& value, double limit, const char* maxText) {
+    double read = 0;
+    const TParNumbers::Result result = numbers.next(read);
+    if (result == TParNumbers::kEnd) return true;
+    const std::string text = "the " + std::string(field) + " of " + where;
+    const std::string token = quoted(numbers.token());
+    if (result == TParNumbers::kNotANumber) {
+      r.error(text + " is not a number, read " + token);
+      return false;
+    }
+    const bool outOfRange = result == TParNumbers::kOutOfRange;
+    if (limit == 0 && (outOfRange || !(read >= 0 && read <= 1))) {
+      r.error(text + " must be from 0 to 1, read " + token);
+      return false;
+    }
+    if (limit > 0 && read <= -1) {
+      r.error(text + " must be 0 or more, read " + token);
+      return false;
+    }
+    if (limit > 0 && (outOfRange || read >= limit)) {
+      r.error(text + " is too large, read " + token + " (at most " + maxText + ")");
+      return false;
+    }
+    value = read;
+    return true;
+  };
+  double sites = static_cast<double>(v.numSites);
+  if (!next("number of sites", sites, kInt64Limit, "9223372036854775807")) return false;
+  v.numSites = static_cast<int64_t>(sites);
+  // Rates per site and per generation, and the proportion of transitions, are
+  // probabilities; so is the geometric parameter of the generalised stepwise model.
+  if (!next("recombination rate", v.recRate, 0, "") || !next("mutation rate", v.mutRate, 0, ""))
+    return false;
+  if (type == DNA && !next("transition rate", v.transitionRate, 0, "")) return false;
+  if (type == MICROSAT) {
+    double range = v.rangeConstraint;
+    if (!next("geometric parameter", v.geomParam, 0, "") ||
+        !next("range constraint", range, kIntMax + 1, "2147483647"))
+      return false;
+    v.rangeConstraint = static_cast<int>(range) == 1 ? 0 : static_cast<int>(range);
+  }
+  if (type == FREQ) {
+    // The word after the rates asks for the expected spectra to be written.
+    bool first = true;
+    for (std::string word = numbers.nextWord(); !word.empty(); word = numbers.nextWord()) {
+      my_string upperWord(word);
+      upperWord.to_upper();
+      const bool outexp = upperWord.contains("OUTEXP");
+      if (first) writeExpectedSFS = outexp;
+      first = false;
+      if (!outexp) r.unknownWord(word, "a FREQ block line", "OUTEXP");
+    }
+  }
   return true;
 }
 

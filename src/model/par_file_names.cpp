@@ -32,9 +32,15 @@ void TSimSettings::setFileNames(const my_string& name, int iter) {
 bool TSimSettings::readInputFile(const my_string& name, bool createStructures, int iter,
                                  bool writeSimParam, bool noDirectory) {
   setFileNames(name, iter);
-  if (genericName.empty()) {
-    std::cerr << "ERROR: no output name can be made from the parameter file name \"" << name << "\""
-              << std::endl;
+  // The outputs go to a directory of this name, and their names start with it: "." or
+  // ".." would put them in the current or the parent directory, hidden or outside.
+  const bool dots = genericName == "." || genericName == "..";
+  if (genericName.empty() || dots) {
+    std::cerr << "ERROR: no output name can be made from the parameter file name \"" << name
+              << "\"";
+    if (dots)
+      std::cerr << ": its name without extension, \"" << genericName << "\", names a directory";
+    std::cerr << std::endl;
     return false;
   }
   std::ifstream in(name.c_str());

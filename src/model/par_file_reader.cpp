@@ -1,7 +1,9 @@
 // Reading of a parameter file: the overall sequence, then demes, samples and growth.
+#include <cctype>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/par_echo.h"
 #include "model/par_line_reader.h"
@@ -81,9 +83,9 @@ void TSimSettings::clearModelRecords() {
 
 bool TSimSettings::readDemes(TParLineReader& r, const TParEcho& echo) {
   r.skipLine();  // title
-  my_string line;
+  std::string line;
   if (!r.firstNonBlankLine(line, "the number of demes")) return false;
-  std::istringstream is(line.str());
+  std::istringstream is(line);
   long long n = 0;
   is >> n;
   if (n <= 0) {
@@ -101,6 +103,7 @@ bool TSimSettings::readDemes(TParLineReader& r, const TParEcho& echo) {
     return false;
   }
   numDemes = static_cast<int>(n);
+  r.series = {"the number of demes", r.lineNumber(), n};
   demeSizes.Reallocate(numDemes);
   admixedDemes.Reallocate(numDemes);
   for (int i = 0; i < numDemes; ++i) admixedDemes.Add(false);
@@ -117,54 +120,98 @@ bool TSimSettings::readDemes(TParLineReader& r, const TParEcho& echo) {
 
 namespace {
 
-// The pool number is the number after the keyword, separators such as "=" allowed;
-// a keyword without a number gives pool 0, as any missing number reads as 0.
-bool readPoolNumber(const std::string& lower, std::size_t keyword, double& pool,
-                    std::string& text) {
-  std::string rest = lower.substr(keyword + 7);
-  std::size_t start = rest.find_first_not_of(" \t,:=");
-  rest = start == std::string::npos ? "" : rest.substr(start);
-  text = rest.substr(0, rest.find_first_of(" \t\r"));
-  std::istringstream is(rest);
-  pool = 0;
-  is >> pool;
-  return isCountAtLeast(pool, 0);
+const char* const kDemeKeywords =
+    "sfspool <pool number>, connectionscan, findbestconnection, nopossibleconnection";
+
+// The words of a deme line after its size, in lower case: blanks and the separators
+// , ; : = between them are dropped ("1000, sfspool=2" gives sfspool and 2).
+std::vector<std::string> demeLineWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (std::string(" \t\r,;:=").find(c) == std::string::npos) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!word.empty()) {
+      words.push_back(word);
+      word.clear();
+    }
+  }
+  return words;
+}
+
+bool holdsWord(const std::string& text, const char* word) {
+  return text.find(word) != std::string::npos;
 }
 
 }  // namespace
 
 bool TSimSettings::readDemeLine(TParLineReader& r, int i) {
   const std::string deme = "deme " + to_string(i);
-  my_string line;
-  if (!r.cleanLine(line, "the size of " + deme)) return false;
-  std::istringstream is(line.str());
+  std::string line;
+  if (!r.seriesLine(line, "the size of " + deme)) return false;
+  TParNumbers numbers(line);
   double size = 0;
-  is >> size;
-  if (!fitsInt64(size)) {
-    r.error("the size of " + deme + " is out of range: " + quoted(firstToken(line)));
+  const TParNumbers::Result read = numbers.next(size);
+  if (read == TParNumbers::kNotANumber) {
+    r.error("the size of " + deme + " is not a number, read " + quoted(numbers.token()));
+    return false;
+  }
+  if (read == TParNumbers::kOutOfRange || !fitsInt64(size)) {
+    r.error("the size of " + deme + " is out of range: " + quoted(numbers.token()));
     return false;
   }
   if (static_cast<int64_t>(size) < 0) {
-    r.error("the size of " + deme + " is negative: " + quoted(firstToken(line)));
+    r.error("the size of " + deme + " is negative: " + quoted(numbers.token()));
     return false;
   }
   demeSizes.Add(static_cast<int64_t>(size));
+  return readDemeKeywords(r, i, numbers.rest());
+}
 
-  my_string lower(line);
-  lower.to_lower();
-  std::size_t keyword = lower.str().find("sfspool");
-  if (keyword != std::string::npos) {
-    foundSFSPool = true;
-    double pool = 0;
-    std::string text;
-    if (!readPoolNumber(lower.str(), keyword, pool, text)) {
-      r.error("the sfspool number of " + deme + " must be 0 or more, read " + quoted(text));
-      return false;
+// The keywords after a deme's size: the spectrum pool, and whether the deme is the one
+// to connect or may receive it.  Other words are warned about and ignored.
+bool TSimSettings::readDemeKeywords(TParLineReader& r, int i, const std::string& text) {
+  const std::string deme = "deme " + to_string(i);
+  const std::vector<std::string> words = demeLineWords(text);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::string& word = words[k];
+    if (holdsWord(word, "sfspool")) {
+      // The pool number follows the keyword, in the same word or as the next one.
+      std::string number = word.substr(word.find("sfspool") + 7);
+      if (number.empty() && k + 1 < words.size()) number = words[++k];
+      double pool = 0;
+      const TParNumbers::Result read = TParNumbers(number).next(pool);
+      const std::string what = "the sfspool number of " + deme;
+      if (read == TParNumbers::kEnd) {
+        r.error(what + " is missing");
+        return false;
+      }
+      if (read == TParNumbers::kNotANumber) {
+        r.error(what + " is not a number, read " + quoted(number));
+        return false;
+      }
+      if (read == TParNumbers::kRead && pool <= -1) {
+        r.error(what + " must be 0 or more, read " + quoted(number));
+        return false;
+      }
+      // Pools are numbered from 0 and a deme belongs to one pool at most.
+      if (read == TParNumbers::kOutOfRange || pool >= numDemes) {
+        r.error(what + " is too large, read " + quoted(number) + " (at most " +
+                to_string(numDemes - 1) + ": pools are numbered from 0, one deme or more each)");
+        return false;
+      }
+      foundSFSPool = true;
+      sfsPools[static_cast<std::size_t>(i)] = static_cast<int>(pool);
+    } else if (!holdsWord(word, "connectionscan") && !holdsWord(word, "findbestconnection") &&
+               !holdsWord(word, "nopossibleconnection")) {
+      r.unknownWord(word, "a deme line", kDemeKeywords);
     }
-    sfsPools[static_cast<std::size_t>(i)] = static_cast<int>(pool);
   }
 
-  const bool connect = lower.contains("connectionscan") || lower.contains("findbestconnection");
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool findBest = holdsWord(lower, "findbestconnection");
+  const bool connect = findBest || holdsWord(lower, "connectionscan");
   if (connect) {
     if (popToConnectFound) {
       std::cerr << "Impossible to connect population " << i << " to existing ones" << (i + 1)
@@ -173,14 +220,14 @@ bool TSimSettings::readDemeLine(TParLineReader& r, int i) {
     }
     popToConnectFound = true;
     popToConnect = i;
-    if (lower.contains("findbestconnection")) findBestConnection = true;
+    if (findBest) findBestConnection = true;
   }
-  if (!connect && !lower.contains("nopossibleconnection")) connectablePops.Add(i);
+  if (!connect && !holdsWord(lower, "nopossibleconnection")) connectablePops.Add(i);
   return true;
 }
 
 bool TSimSettings::readSamples(TParLineReader& r, const TParEcho& echo) {
-  r.skipLine();
+  if (!r.commentAfter()) return false;
   sampleSizes.Reallocate(numDemes);
   sampleAges.Reallocate(numDemes);
   inbreedingCoefs.Reallocate(numDemes);
@@ -189,7 +236,7 @@ bool TSimSettings::readSamples(TParLineReader& r, const TParEcho& echo) {
 
   // Without sfspool the sampled demes are pools 0, 1, 2, ... in deme order.
   int nextPool = 0;
-  std::vector<bool> poolUsed;
+  std::vector<bool> poolUsed(static_cast<std::size_t>(numDemes), false);
   for (int i = 0; i < numDemes; ++i) {
     int& pool = sfsPools[static_cast<std::size_t>(i)];
     if (sampleSizes[i] == 0)
@@ -197,8 +244,6 @@ bool TSimSettings::readSamples(TParLineReader& r, const TParEcho& echo) {
     else if (!foundSFSPool)
       pool = nextPool++;
     if (pool < 0) continue;
-    if (static_cast<std::size_t>(pool) >= poolUsed.size())
-      poolUsed.resize(static_cast<std::size_t>(pool) + 1, false);
     if (!poolUsed[static_cast<std::size_t>(pool)]) ++numSFSPools;
     poolUsed[static_cast<std::size_t>(pool)] = true;
   }
@@ -218,26 +263,48 @@ bool TSimSettings::readSamples(TParLineReader& r, const TParEcho& echo) {
 
 bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
   const std::string deme = "deme " + to_string(i);
-  my_string line;
-  if (!r.cleanLine(line, "the sample of " + deme)) return false;
-  std::istringstream is(line.str());
+  std::string line;
+  if (!r.seriesLine(line, "the sample of " + deme)) return false;
+  TParNumbers numbers(line);
   double size = 0, age = 0, coef = 0;
-  is >> size >> age >> coef;
-  if (!isCountAtLeast(size, 0)) {
+  // The size must be there; the age and the coefficient may be left out (0).
+  TParNumbers::Result read = numbers.next(size);
+  if (read == TParNumbers::kNotANumber) {
+    r.error("the sample size of " + deme + " is not a number, read " + quoted(numbers.token()));
+    return false;
+  }
+  if (read == TParNumbers::kRead && size <= -1) {
     r.error("the sample size of " + deme + " must be 0 or more, read " + quoted(firstToken(line)));
     return false;
   }
-  if (totSampleSize + static_cast<int64_t>(size) > kMaxTotalSampleSize) {
+  if (read == TParNumbers::kOutOfRange ||
+      static_cast<double>(totSampleSize) + size > static_cast<double>(kMaxTotalSampleSize)) {
     r.error("the total sample size exceeds the limit of " + to_string(kMaxTotalSampleSize) +
             " gene copies, read " + quoted(firstToken(line)));
+    return false;
+  }
+  read = numbers.next(age);
+  if (read == TParNumbers::kNotANumber) {
+    r.error("the sample age of " + deme + " is not a number, read " + quoted(numbers.token()));
     return false;
   }
   if (age < 0) {
     r.error("the sample age of " + deme + " is negative, read " + quoted(line));
     return false;
   }
-  if (!fitsInt64(age)) {
+  if (read == TParNumbers::kOutOfRange || !fitsInt64(age)) {
     r.error("the sample age of " + deme + " is out of range, read " + quoted(line));
+    return false;
+  }
+  read = numbers.next(coef);
+  if (read == TParNumbers::kNotANumber) {
+    r.error("the inbreeding coefficient of " + deme + " is not a number, read " +
+            quoted(numbers.token()));
+    return false;
+  }
+  if (read == TParNumbers::kOutOfRange || coef < 0 || coef > 1) {
+    r.error("the inbreeding coefficient of " + deme + " must be from 0 to 1, read " +
+            quoted(numbers.token()));
     return false;
   }
   sampleSizes.Add(static_cast<int>(size));
@@ -248,14 +315,21 @@ bool TSimSettings::readSampleLine(TParLineReader& r, int i) {
 }
 
 bool TSimSettings::readGrowthRates(TParLineReader& r, const TParEcho& echo) {
-  r.skipLine();
+  if (!r.commentAfter()) return false;
   growthRates.Reallocate(numDemes);
+  growthRatesLine = r.lineNumber() + 1;
   for (int i = 0; i < numDemes; ++i) {
-    my_string line;
-    if (!r.cleanLine(line, "the growth rate of deme " + to_string(i))) return false;
-    std::istringstream is(line.str());
+    const std::string what = "the growth rate of deme " + to_string(i);
+    std::string line;
+    if (!r.seriesLine(line, what)) return false;
+    TParNumbers numbers(line);
     double rate = 0;
-    is >> rate;
+    const TParNumbers::Result read = numbers.next(rate);
+    if (read != TParNumbers::kRead) {
+      r.error(what + (read == TParNumbers::kNotANumber ? " is not a number" : " is out of range") +
+              ", read " + quoted(numbers.token()));
+      return false;
+    }
     growthRates.Add(rate);
     if (rate != 0) isPopGrowthInParFile = true;
   }

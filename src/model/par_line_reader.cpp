@@ -1,20 +1,24 @@
 #include "model/par_line_reader.h"
 
 #include <cctype>
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
+#include "foundation/utilities.h"
 #include "model/par_numbers.h"
 
 namespace {
 
-bool isBlankLine(const my_string& line) {
-  for (char c : line.str())
+bool isBlankLine(const std::string& line) {
+  for (char c : line)
     if (!std::isspace(static_cast<unsigned char>(c))) return false;
   return true;
 }
+
+constexpr std::size_t kExcerptLength = 60;
 
 }  // namespace
 
@@ -27,53 +31,104 @@ TParLineReader::TParLineReader(std::istream& in, const my_string& fileLabel) : l
   }
 }
 
+void TParLineReader::readRawLine() {
+  readLineText(text, rawLine);
+  ++lineNo;
+}
+
 void TParLineReader::skipLine() {
   // Counted even at the end of the input, so that a missing data line is reported
   // at the line number where it belongs.
-  ++lineNo;
-  if (atEnd()) return;
-  my_string line;
-  line.read_to_delim(text);
+  if (atEnd()) {
+    ++lineNo;
+    rawLine.clear();
+    return;
+  }
+  readRawLine();
+}
+
+namespace {
+
+std::string mismatch(const TParCount& count) {
+  return count.what + " on line " + std::to_string(count.line) + " (" +
+         std::to_string(count.value) + ") does not match the lines that follow it";
+}
+
+}  // namespace
+
+bool TParLineReader::commentAfter(bool (*belongsToSeries)(const std::string&)) {
+  skipLine();
+  std::string line = rawLine;
+  cleanLineText(line);
+  if (!(belongsToSeries ? belongsToSeries : startsWithNumber)(line)) return true;
+  error(quoted(rawLine) + " stands where a comment line belongs: " + mismatch(series));
+  return false;
 }
 
 bool TParLineReader::atEnd() {
   return text.peek() == std::char_traits<char>::eof();
 }
 
-bool TParLineReader::cleanLine(my_string& line, const std::string& what) {
+bool TParLineReader::cleanLine(std::string& line, const std::string& what) {
   if (atEnd()) {
     missing(what);
-    line = "";
+    line.clear();
     return false;
   }
-  line.read_line_and_remove_comments(text);
-  ++lineNo;
+  readRawLine();
+  line = rawLine;
+  cleanLineText(line);
   return true;
 }
 
-bool TParLineReader::countLine(my_string& line, const std::string& what, int minimum, int& count) {
+bool TParLineReader::seriesLine(std::string& line, const std::string& what) {
   if (!cleanLine(line, what)) return false;
-  std::istringstream is(line.str());
+  if (!line.empty()) return true;
+  if (isBlankLine(rawLine))
+    error(what + " is missing: the line is empty");
+  else
+    error("a comment line stands where " + what + " belongs: " + mismatch(series));
+  return false;
+}
+
+bool TParLineReader::countLine(std::string& line, const std::string& what, int minimum,
+                               int& count) {
+  if (!cleanLine(line, what)) return false;
   double value = 0;
-  is >> value;
+  const TParNumbers::Result read = TParNumbers(line).next(value);
+  const std::string token = quoted(firstToken(line));
+  if (read == TParNumbers::kEnd) {
+    error(what + " is missing, read " + quoted(rawLine));
+    return false;
+  }
+  if (read == TParNumbers::kNotANumber) {
+    error(what + " is not a number, read " + token);
+    return false;
+  }
+  if (read == TParNumbers::kOutOfRange || (read == TParNumbers::kRead && value >= kIntMax + 1)) {
+    error(what + " is too large, read " + token + " (at most " + std::to_string(INT32_MAX) + ")");
+    return false;
+  }
   if (!isCountAtLeast(value, minimum)) {
     const std::string bound = minimum == 0 ? "0 or more" : "at least " + std::to_string(minimum);
-    error(what + " must be " + bound + ", read " + quoted(firstToken(line)));
+    error(what + " must be " + bound + ", read " + token);
     return false;
   }
   count = static_cast<int>(value);
   return true;
 }
 
-bool TParLineReader::firstNonBlankLine(my_string& line, const std::string& what) {
+bool TParLineReader::firstNonBlankLine(std::string& line, const std::string& what) {
   for (;;) {
     if (atEnd()) {
       missing(what);
       return false;
     }
-    line.read_line(text);
-    ++lineNo;
-    if (!isBlankLine(line)) return true;
+    readRawLine();
+    if (!isBlankLine(rawLine)) {
+      line = rawLine;
+      return true;
+    }
   }
 }
 
@@ -94,8 +149,30 @@ void TParLineReader::missing(const std::string& what) const {
   errorAt(lineNo + 1, "the file ends where " + what + " was expected");
 }
 
+void TParLineReader::warning(const std::string& what) const {
+  std::cerr << "WARNING in file \"" << label << "\", line " << lineNo << ": " << what << std::endl;
+}
+
+void TParLineReader::unknownWord(const std::string& word, const std::string& lineKind,
+                                 const std::string& keywords) const {
+  warning(quoted(word) + " is not a keyword of " + lineKind +
+          " and is ignored (keywords: " + keywords + ")");
+}
+
 std::string quoted(const std::string& value) {
-  return "\"" + value + "\"";
+  std::string shown = "\"";
+  for (std::size_t k = 0; k < value.size() && k < kExcerptLength; ++k) {
+    const unsigned char c = static_cast<unsigned char>(value[k]);
+    if (c >= 0x20 && c < 0x7f) {
+      shown += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      shown += escaped;
+    }
+  }
+  if (value.size() > kExcerptLength) shown += "...";
+  return shown + "\"";
 }
 std::string quoted(const my_string& value) {
   return quoted(value.str());

@@ -1,5 +1,6 @@
 // TParLineReader: positional line reader of a parameter file that counts lines,
-// knows how much input is left and reports errors with the file name and line number.
+// knows how much input is left and reports errors and warnings with the file name and
+// line number.
 #pragma once
 
 #include <cstdint>
@@ -9,23 +10,40 @@
 
 #include "foundation/my_string.h"
 
+// A count read from the file, kept to name it when the lines it announces do not match.
+struct TParCount {
+  std::string what;  // "the number of demes"
+  int line = 0;      // line of the file that gave it
+  int64_t value = 0;
+};
+
 class TParLineReader {
  public:
-  // Takes the whole remaining input of `in`, so that counts read from the file can
-  // be checked against what the rest of the file could hold before anything is sized.
+  // Takes the whole remaining input of `in` at once: the file is read a single time (a
+  // named pipe cannot be read twice), and counts read from it can be checked against
+  // what the rest of the file could hold before anything is sized.
   TParLineReader(std::istream& in, const my_string& fileLabel);
 
   // Consumes one line whatever it holds (the comment lines of the format).
   void skipLine();
-  // Reads the next line cleaned of repeated blanks, comments and trailing blanks.
-  // At the end of the input it reports that `what` is missing and returns false.
-  bool cleanLine(my_string& line, const std::string& what);
+  // Consumes the comment line that follows the lines announced by `series`.  A line
+  // there that belongs to that series (by default: one starting with a number) shows
+  // that the count is smaller than the lines given: reported, false.
+  bool commentAfter(bool (*belongsToSeries)(const std::string&) = nullptr);
+  // Reads the next line cleaned of repeated blanks, comments and trailing blanks, of any
+  // length.  At the end of the input it reports that `what` is missing and returns false.
+  bool cleanLine(std::string& line, const std::string& what);
+  // cleanLine for a line of the series announced by `series`, which must hold `what`: a
+  // comment line there shows that the count is larger than the lines given, and an
+  // empty line holds nothing; both are reported, false.
+  bool seriesLine(std::string& line, const std::string& what);
   // Reads the next cleaned line and takes its first number as `count`, which must be
-  // at least `minimum` (isCountAtLeast); otherwise reports "<what> must be 0 or more"
-  // (or "at least <minimum>") with the line's first token, and returns false.
-  bool countLine(my_string& line, const std::string& what, int minimum, int& count);
+  // at least `minimum` and fit an int; otherwise reports "<what> must be 0 or more" (or
+  // "at least <minimum>"), "<what> is too large", "<what> is not a number" or "<what>
+  // is missing" with the line's first token, and returns false.
+  bool countLine(std::string& line, const std::string& what, int minimum, int& count);
   // Reads raw lines until one holds something other than blanks.
-  bool firstNonBlankLine(my_string& line, const std::string& what);
+  bool firstNonBlankLine(std::string& line, const std::string& what);
 
   bool atEnd();
   int64_t remainingBytes() const;
@@ -36,13 +54,26 @@ class TParLineReader {
   void errorAt(int line, const std::string& what) const;
   // Reports that the input ended before the line holding `what`.
   void missing(const std::string& what) const;
+  // "WARNING in file "<name>", line <n>: <what>" and a line end on the error stream.
+  void warning(const std::string& what) const;
+  // Warns that `word` of the last line is no keyword of `lineKind` (a deme line, ...)
+  // and is ignored, listing the keywords such a line may carry.  Only a warning: files
+  // written for other versions may carry words this one does not know.
+  void unknownWord(const std::string& word, const std::string& lineKind,
+                   const std::string& keywords) const;
 
   bool readable = true;  // false when the input could not be read at all
   std::istringstream text;
   my_string label;
   int lineNo = 0;
+  std::string rawLine;  // the last line read, as it stands in the file
+  TParCount series;     // the count of the lines being read (demes, events, blocks)
+
+ private:
+  void readRawLine();
 };
 
-// Quotes a value for an error message.
+// Quotes a value for a message: at most its first 60 bytes, non-printable bytes
+// escaped as \xNN, "..." when it goes on.
 std::string quoted(const my_string& value);
 std::string quoted(const std::string& value);

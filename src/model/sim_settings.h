@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "foundation/array_as_vector.h"
@@ -121,6 +122,7 @@ class TSimSettings {
   void clearModelRecords();
   bool readDemes(TParLineReader& r, const TParEcho& echo);
   bool readDemeLine(TParLineReader& r, int deme);
+  bool readDemeKeywords(TParLineReader& r, int deme, const std::string& words);
   bool readSamples(TParLineReader& r, const TParEcho& echo);
   bool readSampleLine(TParLineReader& r, int deme);
   bool readGrowthRates(TParLineReader& r, const TParEcho& echo);
@@ -131,9 +133,13 @@ class TSimSettings {
   bool readChromosomes(TParLineReader& r, const TParEcho& echo, bool createStructures);
   bool readStructure(TParLineReader& r, const TParEcho& echo, int s);
   bool readBlockLine(TParLineReader& r, const TParEcho& echo, int s, int k, bool& isBlock);
+  bool readBlockNumbers(TParLineReader& r, const std::string& line, DataType type,
+                        const std::string& where);
   bool appendBlock(TParLineReader& r, int s, const TBlock& b);
+  void warnUnreadLines(TParLineReader& r);
   void finishStructure(int s);
   my_string readerLabel() const;
+  int growthRatesLine = 0;  // line of deme 0's growth rate in the file being read
 
   // --- echo of the model (console: toFile false; simulation-conditions file: true) ---
   void echoDemeSizes(std::ostream& out, bool toFile) const;

@@ -1,12 +1,18 @@
 // The run sequence on the real executable: seed, "seed.txt", the output directory and
 // the simulation-conditions file of each iteration, and the checks made once the
 // model is known.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_runner.h"
@@ -116,6 +122,38 @@ TEST(RunSequence, AscertainmentMustFitTheModel) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+// A named pipe gives its text to one opening only: the program must open the model
+// once.  The writer waits for the program to open the pipe, writes the model and
+// closes it; a second opening would wait for ever, so the run is bounded by timeout(1),
+// whose status 124 would fail the test rather than hang it.
+TEST(RunSequence, ModelFromANamedPipe) {
+  fs::path dir = prepareRun("pipe");
+  const std::string model = readFile(dir / "model.par");
+  fs::remove(dir / "model.par");
+  const std::string pipe = (dir / "model.par").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  std::atomic<bool> finished{false};
+  std::thread writer([&] {
+    int fd = -1;
+    while (!finished && (fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    ssize_t written = write(fd, model.data(), model.size());
+    (void)written;
+    close(fd);
+  });
+  fs::path capture = dir.parent_path() / "pipe_capture";
+  fs::create_directories(capture);
+  TProgramResult r =
+      runProgram("/usr/bin/timeout", {"120", ORV_BINARY, "-i", "model.par", "-n", "1"},
+                 dir.string(), capture.string());
+  finished = true;
+  writer.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "model" / "model_1.simparam"));
 }
 
 }  // namespace

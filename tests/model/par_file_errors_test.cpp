@@ -153,7 +153,7 @@ TEST(ParFileErrors, EachBadFileIsRefusedWithItsMessage) {
        at(17, "the file is too short to hold the 2000000000 chromosome structures it announces")},
       {"negative number of sites",
        [] { return with([](TParText& t) { t.structures[0].second[0] = "dna -5 0 1e-7"; }); },
-       at(21, "the number of sites of a block must be 0 or more, read \"DNA -5 0 1E-7\"")},
+       at(21, "the number of sites of block line 1 of structure 1 must be 0 or more, read \"-5\"")},
       {"too many sites",
        [] {
          return with([](TParText& t) {

@@ -77,6 +77,19 @@ TEST(ParFileNames, UnreadableFilesAreReported) {
   EXPECT_EQ(capture.err.str(),
             "ERROR: no output name can be made from the parameter file name \"dir/.par\"\n");
 
+  // Names whose part without extension is "." or ".." would put the outputs into the
+  // current directory as hidden files, or into the parent directory.
+  for (const char* dots : {"..par", "...par", "dir/...par"}) {
+    const std::string generic = std::string(dots).find("...") != std::string::npos ? ".." : ".";
+    capture.err.str("");
+    EXPECT_FALSE(s.readInputFile(my_string(dots), true, 0, true, false));
+    EXPECT_EQ(capture.err.str(),
+              "ERROR: no output name can be made from the parameter file name \"" +
+                  std::string(dots) + "\": its name without extension, \"" + generic +
+                  "\", names a directory\n");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty("."));
+
   // A directory is not a parameter file.
   std::filesystem::create_directories("folder.par");
   capture.err.str("");

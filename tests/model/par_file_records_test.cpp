@@ -153,10 +153,10 @@ TEST_F(ParFileRecords, BlockTotalsAndMissingNumbers) {
   EXPECT_EQ(s.blockLengths[0][1], 50);
   EXPECT_TRUE(s.isRecombiningModel);
 
-  // Lower case, numbers kept from the previous block line, a word that reads as 0,
-  // and a range constraint of 1 meaning none.
+  // Lower case, numbers kept from the previous block line (all of them, or those after
+  // the last one given), and a range constraint of 1 meaning none.
   t.structures = {{"5",
-                   {"dna 10 0 1e-7", "STANDARD 20 1e-9 2e-6", "STANDARD 30", "Standard 40 xyz 5e-6",
+                   {"dna 10 0 1e-7", "STANDARD 20 1e-9 2e-6", "STANDARD 30", "Standard 40 0",
                     "MICROSAT 5 0 5e-4 0.3 1"}}};
   ASSERT_TRUE(readText(s, t.text(), &err)) << err;
   const auto& c = s.blocks[0];
