@@ -266,9 +266,10 @@ TEST(ParFileFaults, EachFaultIsReportedAtItsLine) {
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);
-    resetReaderSwitches();
-    TSimSettings::compDAF = true;  // lets FREQ blocks through
-    TSimSettings s;
+    resetConsoleFormat();
+    TRunSwitches switches = quietSwitches();
+    switches.compDAF = true;  // lets FREQ blocks through
+    TSimSettings s(switches);
     std::string err;
     const bool ok = readText(s, with(c.change), &err);
     std::istringstream lines(err);
@@ -282,17 +283,17 @@ TEST(ParFileFaults, EachFaultIsReportedAtItsLine) {
     EXPECT_EQ(firstError, c.error);
     EXPECT_EQ(warnings, c.warnings);
   }
-  resetReaderSwitches();
 }
 
 // A line is read whole, however long: a matrix row of thousands of rates is about
 // 250 KB.  Here blanks that cleaning removes make the row that long.
 TEST(ParFileFaults, LinesOfAnyLength) {
-  resetReaderSwitches();
+  resetConsoleFormat();
+  const TRunSwitches switches = quietSwitches();
   TParText t;
   t.numMatrices = "1";
   t.matrices = {{"0" + std::string(250000, ' ') + "0.001", "0.002 0"}};
-  TSimSettings s;
+  TSimSettings s(switches);
   std::string err;
   ASSERT_TRUE(readText(s, t.text(), &err)) << err;
   EXPECT_DOUBLE_EQ(s.migrMatrices[0][0][1], 0.001 * kCTTimeUnit);
