@@ -200,12 +200,13 @@ bool TDemeCollection::adjustDemeSizesCT(double t) {
     }
     TDeme& d = demes[static_cast<std::size_t>(id)];
     if (!d.isAlive) continue;  // a dead deme stays at size 0 until an event revives it
+    const bool capped = d.sizeCT == FLT_MAX;  // warned when the cap was reached
     d.sizeCT *= std::exp(dt * d.growthRateCT);
     if (!(d.sizeCT > 0)) {
       killDeme(d.demeId);
     } else if (d.sizeCT > FLT_MAX) {
       d.sizeCT = FLT_MAX;
-      if (d.numLineages > 0)
+      if (d.numLineages > 0 && !capped)
         writeEngineLine("TDemeCollection::adjustDemeSizesCT: Deme size set to MAXFLOAT in deme ",
                         d.demeId, " at time ", static_cast<int32_t>(t * CTTimeUnit),
                         " as it was reaching INFINITY!\nCheck your par file...!!!");

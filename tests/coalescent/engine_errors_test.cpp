@@ -76,6 +76,26 @@ TEST(EngineErrors, ModelErrorsMetWhileSimulatingStopTheGenealogy) {
   }
 }
 
+// A deme whose size grows past the largest float going back in time is held there, and
+// says so once per genealogy rather than at every later step.
+TEST(EngineErrors, SizeCapIsReportedOncePerGenealogy) {
+  // Deme 0 doubles about every 0.7 generations going back and reaches the cap within
+  // about 80 generations; its genes leave one by one for deme 1, where they meet.
+  TEngine e(
+      TModel({1000, 1000}, {4, 0}).withGrowth({1.0, 0}).withMatrix({{0, 0.002}, {0.002, 0}}));
+  ASSERT_TRUE(e.built);
+  for (int r = 0; r < 3; ++r) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(e.demes.buildTreeNoRecContinousTime(), TDemeCollection::kMRCAFound);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::size_t count = 0;
+    for (std::size_t at = err.find("MAXFLOAT"); at != std::string::npos;
+         at = err.find("MAXFLOAT", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << err;
+  }
+}
+
 // Runs `corrupt` on the collection at the top of the first step after `arm` is set.
 struct TCorruption {
   std::function<void(TDemeCollection&)> corrupt;
