@@ -20,6 +20,31 @@ void reportMRCA(const TNode* root, int chrom, bool consoleOutput) {
   }
 }
 
+// Mutations a block may expect on one genealogy: beyond this the positions and states
+// alone fill gigabytes and the placement runs for minutes.
+constexpr double kMaxMutationsPerBlock = 1e8;
+// DNA sites hit this many times on average carry no signal any more: their states are
+// saturated noise.
+constexpr double kMaxDNAHitsPerSite = 100;
+
+// False, with a message, when the block expects more mutations on this genealogy than
+// it can sensibly hold (treeLength in generations).
+bool checkSaturation(const TBlock& block, int blockIndex, int chrom, double treeLength) {
+  const double sites = static_cast<double>(block.numSites);
+  const double expected = block.mutRate * treeLength * sites;
+  const bool dnaSaturated = block.dataType == DNA && expected > kMaxDNAHitsPerSite * sites;
+  if (!(expected > kMaxMutationsPerBlock) && !dnaSaturated) return true;
+#pragma omp critical
+  std::cerr << "Mutation saturation on chromosome " << chrom + 1 << ": block " << blockIndex + 1
+            << " (" << block.numSites << " sites, mutation rate " << block.mutRate << ") expects "
+            << expected << " mutations on a genealogy of total length " << treeLength
+            << " generations, more than "
+            << (dnaSaturated ? "its sites can hold (at most 100 hits per DNA site)"
+                             : "one genealogy can carry (at most 1e+08 mutations per block)")
+            << ": the model cannot be simulated" << std::endl;
+  return false;
+}
+
 }  // namespace
 
 bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
@@ -28,8 +53,12 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
   if (tree.root == nullptr) return false;
   std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
+  const double treeLength = tree.root->calcTreeSizeC() * TDemeCollection::CTTimeUnit;
   for (int b = 0; b < blocks.GetItemsInContainer(); ++b) {
     const TBlock& block = blocks[b];
+    const bool mutates =
+        block.dataType == DNA || block.dataType == MICROSAT || block.dataType == STANDARD;
+    if (mutates && !checkSaturation(block, b, c, treeLength)) return false;
     int64_t numMuts = 0;
     bool ok = true;
     switch (block.dataType) {

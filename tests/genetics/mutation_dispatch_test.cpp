@@ -71,3 +71,44 @@ TEST(MutationDispatch, NoGenealogyNoPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A genealogy of total length 9000 generations expecting more mutations than a block can
+// hold is refused before anything is drawn: DNA beyond 100 hits per site, any type beyond
+// 1e8 mutations.  Heavy but legal blocks (a microsatellite hit thousands of times) pass.
+TEST(MutationDispatch, SaturatedBlocksAreRefusedBeforeDrawing) {
+  struct TCase {
+    const char* name;
+    TBlock b;
+    bool accepted;
+    const char* message;
+  } cases[] = {
+      {"DNA at 99 hits per site", block(DNA, 10, 0.011), true, ""},
+      {"DNA at 108 hits per site", block(DNA, 10, 0.012), false,
+       "Mutation saturation on chromosome 1: block 1 (10 sites, mutation rate 0.012) expects "
+       "1080 mutations on a genealogy of total length 9000 generations, more than its sites can "
+       "hold (at most 100 hits per DNA site): the model cannot be simulated\n"},
+      {"microsatellite hit 4500 times", block(MICROSAT, 1, 0.5), true, ""},
+      {"standard loci beyond 1e8 mutations", block(STANDARD, 20000, 1.0), false,
+       "Mutation saturation on chromosome 1: block 1 (20000 sites, mutation rate 1) expects "
+       "1.8e+08 mutations on a genealogy of total length 9000 generations, more than one "
+       "genealogy can carry (at most 1e+08 mutations per block): the model cannot be "
+       "simulated\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TChromosome ch(TModel({1000}, {3}), 61);
+    ch.addBlock(c.b);
+    fixThreeTips(ch);
+    ch.startChromosome();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0), c.accepted);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+    if (!c.accepted) {
+      EXPECT_EQ(ch.sites.GetItemsInContainer(), 0);
+    }
+  }
+}
+
+}  // namespace
