@@ -9,6 +9,8 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
@@ -118,7 +120,8 @@ bool refuseUnproducibleOutputs(const TSimSettings& s, const TRunOptions& run) {
 }
 
 // The spectrum accumulators of the model (they take their pools from its demes), and
-// the likelihood arrays of the simulated spectra: (numBoot + 1) x numSims values per kind.
+// which likelihoods of the simulated spectra are kept: (numBoot + 1) x numSims values per
+// kind by the end of the run.
 bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
   const TRunSwitches& switches = run.switches;
   sim.oneSpectrumPerFile = run.jobs;
@@ -135,8 +138,8 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
               << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
     return false;
   }
-  if (switches.compMAF) sim.mafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
-  if (switches.compDAF) sim.dafLhoods.assign(static_cast<std::size_t>(numObs), 0.0);
+  sim.keepMAFLhoods = switches.compMAF;
+  sim.keepDAFLhoods = switches.compDAF;
   return true;
 }
 
@@ -147,8 +150,8 @@ bool writeObservedLhoods(const TDataSimulator& sim) {
   const std::string name =
       std::string(s.genericName.c_str()) + "/" + s.genericName.c_str() + ".lhoodObs";
   const int numObs = static_cast<int>(std::max(sim.mafLhoods.size(), sim.dafLhoods.size()));
-  return writeLhoodObsFile(name, numObs, sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods,
-                           sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods);
+  return writeLhoodObsFile(name, numObs, sim.keepMAFLhoods ? &sim.mafLhoods : nullptr,
+                           sim.keepDAFLhoods ? &sim.dafLhoods : nullptr);
 }
 
 // The files every parameter set of a run appends to.
@@ -238,6 +241,20 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
   return written ? TIterationOutcome::done : TIterationOutcome::failed;
 }
 
+// runIteration, with the allocation failures of the driver's thread (a model or options
+// asking for more memory than the machine has) caught: false when one ended it.
+bool runIterationWithinMemory(TRunOptions& run, TRunGenerators& generators, TRunReports& reports,
+                              uint64_t seed, int k, int numIterations, TIterationOutcome& outcome) {
+  try {
+    outcome = runIteration(run, generators, reports, seed, k, numIterations);
+    return true;
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  outcome = TIterationOutcome::failed;
+  return false;
+}
+
 }  // namespace
 
 int runSequence(TRunOptions& run) {
@@ -259,7 +276,10 @@ int runSequence(TRunOptions& run) {
   TRunReports reports;
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
-    TIterationOutcome outcome = runIteration(run, generators, reports, seed, k, numIterations);
+    TIterationOutcome outcome = TIterationOutcome::failed;
+    if (!runIterationWithinMemory(run, generators, reports, seed, k, numIterations, outcome))
+      std::cerr << "Not enough memory for parameter set " << k + 1 << " of "
+                << run.parameterFileName << ": the run stops here" << std::endl;
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::failed) status = 1;
   }

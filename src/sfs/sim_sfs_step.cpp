@@ -78,9 +78,13 @@ bool writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFS
          written;
 }
 
+// The list grows with the observations made (0 where a replicate has no value), so a
+// run holds no more than it has scored.
 void storeLhood(std::vector<double>* lhoods, int index, bool has, double value) {
-  if (has && lhoods && index >= 0 && index < static_cast<int>(lhoods->size()))
-    (*lhoods)[static_cast<std::size_t>(index)] = value;
+  if (!lhoods || index < 0) return;
+  const auto at = static_cast<std::size_t>(index);
+  if (at >= lhoods->size()) lhoods->resize(at + 1, 0.0);
+  if (has) (*lhoods)[at] = value;
 }
 
 void reportReplicate(const TRunSwitches& switches, int simIndex, int r,

@@ -21,7 +21,8 @@ struct TSimSFSJob {
   bool oneSpectrumPerFile = false;  // -j: each replicate in its own job directory
   int64_t totNumSites = -1;         // simulated DNA sites (negative: the collection's total)
   // Likelihoods of replicate r of simulation s at s x (numBoot + 1) + r (null: not kept):
-  // minor-allele spectra (or MSFS) and derived-allele spectra (or DSFS).
+  // minor-allele spectra (or MSFS) and derived-allele spectra (or DSFS).  The lists grow
+  // with the observations scored.
   std::vector<double>* mafLhoods = nullptr;
   std::vector<double>* dafLhoods = nullptr;
 };

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,12 +46,21 @@ std::string simulationFileName(const my_string& prefix, int simIndex, const char
   return std::string(prefix.c_str()) + "_" + std::to_string(simIndex + 1) + extension;
 }
 
-// Runs batch b of the plan on its own collection and generator.
+// Runs batch b of the plan on its own collection and generator.  An allocation that
+// fails on a worker thread cannot leave the parallel region: it fails the batch here.
 bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) {
   TBatchWorker& batch = *sim.batchCollections[static_cast<std::size_t>(b)];
   batch.demes.random = ranGenArray[static_cast<std::size_t>(b)].get();
   std::size_t i = static_cast<std::size_t>(b);
-  return batch.data.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], sim.settings);
+  try {
+    return batch.data.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], sim.settings);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+#pragma omp critical
+  std::cerr << "Not enough memory to simulate chromosomes " << plan.start[i] + 1 << " to "
+            << plan.end[i] << " of simulation " << simIndex + 1 << std::endl;
+  return false;
 }
 
 // Every batch runs even when another fails; the result says whether all succeeded.
@@ -130,8 +141,8 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
   job.numBoot = numBoot;
   job.oneSpectrumPerFile = sim.oneSpectrumPerFile;
   job.totNumSites = numSimulatedDNASites(s, sim.data);
-  job.mafLhoods = sim.mafLhoods.empty() ? nullptr : &sim.mafLhoods;
-  job.dafLhoods = sim.dafLhoods.empty() ? nullptr : &sim.dafLhoods;
+  job.mafLhoods = sim.keepMAFLhoods ? &sim.mafLhoods : nullptr;
+  job.dafLhoods = sim.keepDAFLhoods ? &sim.dafLhoods : nullptr;
   if (!sim.obsSimSFS) sim.obsSimSFS = std::make_shared<TObsSimSFS>(sim.settings.switches);
   if (!computeAndWriteSimSFS(*sim.obsSimSFS, sim.data, simIndex, job)) return false;
   sim.lhoodsComputed = true;

@@ -62,7 +62,9 @@ class TDataSimulator {
   // --- observed spectra of the simulated data sets ----------------------------------
   std::shared_ptr<TObsSimSFS> obsSimSFS;  // accumulators, made at the first spectrum
   // Likelihood of replicate r of simulation n at n x (numBoot + 1) + r, for the minor-
-  // (or MSFS) and derived-allele (or DSFS) spectra; empty when not asked for.
+  // (or MSFS) and derived-allele (or DSFS) spectra, kept when asked for; the lists grow
+  // with the observations scored, so the memory follows the run's progress.
+  bool keepMAFLhoods = false, keepDAFLhoods = false;
   std::vector<double> mafLhoods, dafLhoods;
   bool lhoodsComputed = false;      // some simulated spectrum was scored
   bool oneSpectrumPerFile = false;  // -j: every spectrum in its own job directory

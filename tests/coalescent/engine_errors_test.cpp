@@ -81,8 +81,7 @@ TEST(EngineErrors, ModelErrorsMetWhileSimulatingStopTheGenealogy) {
 TEST(EngineErrors, SizeCapIsReportedOncePerGenealogy) {
   // Deme 0 doubles about every 0.7 generations going back and reaches the cap within
   // about 80 generations; its genes leave one by one for deme 1, where they meet.
-  TEngine e(
-      TModel({1000, 1000}, {4, 0}).withGrowth({1.0, 0}).withMatrix({{0, 0.002}, {0.002, 0}}));
+  TEngine e(TModel({1000, 1000}, {4, 0}).withGrowth({1.0, 0}).withMatrix({{0, 0.002}, {0.002, 0}}));
   ASSERT_TRUE(e.built);
   for (int r = 0; r < 3; ++r) {
     testing::internal::CaptureStderr();

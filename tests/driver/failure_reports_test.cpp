@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -119,6 +121,22 @@ TEST(FailureReports, OutputsThatCannotBeGivenEndWithStatusOne) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(firstLine(r.err), c.message) << r.err;
   }
+}
+
+// A model that asks for more memory than the machine has (here 2^31 - 1 chromosomes,
+// whose site lists alone take tens of gigabytes) ends with a message and status 1, not
+// with an uncaught exception.
+TEST(FailureReports, AllocationFailureEndsTheRunWithAMessage) {
+  // Under AddressSanitizer an impossible allocation must fail rather than abort.
+  setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+  const fs::path dir = prepareRun("memory", "10 0\n", "2147483647 0\n");
+  const TProgramResult r = run(dir, {"-n", "1", "-x"});
+  unsetenv("ASAN_OPTIONS");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Not enough memory for parameter set 1 of model.par: the run stops here"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("Program total execution time"), std::string::npos);
 }
 
 // A read-only output file is refused like a full disk.  File permissions do not bind
