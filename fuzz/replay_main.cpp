@@ -1,5 +1,5 @@
 // Runs files, or every file of directories, through the fuzz entry without libFuzzer:
-// parfile_replay fuzz/corpus [more files or directories]
+// parfile_replay fuzz/corpus, cmdline_replay fuzz/cmdline_corpus, … [more files or directories]
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>

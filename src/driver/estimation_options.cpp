@@ -17,18 +17,10 @@ constexpr int kDefaultMinCycles = 10;
 constexpr double kMinFinalRange = 0.001;
 constexpr double kMaxFinalRange = 1.0;
 
-// NaN would pass every bound check below and poison the searches that use it.
-bool readDecimal(const char* option, const char* text, double& value) {
-  double converted = decimalValue(text);
-  if (std::isnan(converted)) return refuseOptionValue(option, text, "must be a number");
-  value = converted;
-  return true;
-}
-
 bool evaluateBrentTolerance(AnyOption& options, TRunSwitches& switches) {
   const char* tol = options.getValue("brentol");
   if (!tol) return true;
-  if (!readDecimal("-w", tol, switches.brentTOL)) return false;
+  if (!readFiniteNumber("-w", tol, switches.brentTOL)) return false;
   if (switches.brentTOL < kMinBrentTol) {
     switches.brentTOL = kMinBrentTol;
     std::cerr << "Warning: parameter -w set to too small value. Resetting it to min value of 1e-5"
@@ -43,7 +35,7 @@ bool evaluateBrentTolerance(AnyOption& options, TRunSwitches& switches) {
 
 bool evaluateCycles(AnyOption& options, TRunOptions& run) {
   if (const char* cycles = options.getValue("numloops")) {
-    if (!wholeNumberInRange("-L", cycles, kIntMin, kIntMax, run.numCycles)) return false;
+    if (!wholeNumberInRange("-L", cycles, 1, kIntMax, run.numCycles)) return false;
   } else {
     std::cerr << "Unspecified number of loops to perform. Setting it to 20"
               << "\n";
@@ -54,11 +46,14 @@ bool evaluateCycles(AnyOption& options, TRunOptions& run) {
     run.minNumCycles = run.numCycles;
     return true;
   }
-  if (!wholeNumberInRange("-l", minCycles, kIntMin, kIntMax, run.minNumCycles)) return false;
-  if (run.minNumCycles < 1) {
+  double value = 0;
+  if (!readWholeNumber("-l", minCycles, value)) return false;
+  if (value < 1) {
     std::cerr << "Unspecified number of loops to perform. Setting it to 10"
               << "\n";
     run.minNumCycles = kDefaultMinCycles;
+  } else if (!numberInRange("-l", minCycles, value, 1, kIntMax, run.minNumCycles)) {
+    return false;
   }
   if (run.minNumCycles > run.numCycles) {
     std::cerr << "Minimum number of loops is larger than predefined number of loops. Resetting it "
@@ -87,7 +82,7 @@ bool evaluateMaximisation(AnyOption& options, TRunOptions& run) {
 
 bool evaluateSpectrumLikelihood(AnyOption& options, TRunSwitches& switches) {
   if (const char* count = options.getValue("minSFSCount")) {
-    if (!readDecimal("-C", count, switches.minValidSFSEntry)) return false;
+    if (!readFiniteNumber("-C", count, switches.minValidSFSEntry)) return false;
   }
   if (options.getFlag("removeZeroSFS")) switches.includeMonoSites = false;
   return true;
@@ -108,7 +103,7 @@ bool evaluateRepetitions(AnyOption& options, TRunOptions& run) {
 bool evaluateFinalRange(AnyOption& options, TRunSwitches& switches) {
   const char* range = options.getValue("finalRange");
   if (!range) return true;
-  if (!readDecimal("-z", range, switches.brentFinalRange)) return false;
+  if (!readFiniteNumber("-z", range, switches.brentFinalRange)) return false;
   std::cout << "Final search range will be " << 100 * switches.brentFinalRange
             << "% of initial search range for all parameters"
             << "\n";
@@ -130,7 +125,9 @@ bool evaluateFinalRange(AnyOption& options, TRunSwitches& switches) {
 bool evaluateResetParam(AnyOption& options, TRunSwitches& switches) {
   const char* reset = options.getValue("resetParam");
   if (!reset) return true;
-  double value = std::trunc(decimalValue(reset));
+  double value = 0;
+  if (!readNumber("-y", reset, value)) return false;
+  value = std::trunc(value);  // the integer part: 3.9 resets after 3 cycles
   if (value < 0) {
     switches.brentResetParam = 0;
     std::cerr << "Warning: command line parameter -y set to too small value. Resetting it to 0"

@@ -1,7 +1,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <iostream>
 
 #include "driver/option_steps.h"
@@ -29,8 +28,7 @@ bool evaluateParamDraws(AnyOption& options, TRunOptions& run) {
     return true;
   }
   if (const char* draws = options.getValue("numest"))
-    return numberInRange("-E", draws, std::trunc(decimalValue(draws)), 1, kIntMax,
-                         run.numParamDraws);
+    return roundedNumberInRange("-E", draws, TRounding::integerPart, 1, kIntMax, run.numParamDraws);
   if (options.getFlag("maxlhood")) {
     run.numParamDraws = 1;
     return true;
@@ -134,18 +132,19 @@ bool evaluateNumSims(AnyOption& options, TRunOptions& run) {
     options.printUsage();
     return false;
   }
-  if (!isInteger(sims)) {
+  if (!readNumberText(sims).isNumber) {
     std::cerr << "Need to specify how many simulations to perform after -n option\n";
     options.printUsage();
     return false;
   }
-  double value = std::trunc(decimalValue(sims));
+  double value = 0;
+  if (!readWholeNumber("-n", sims, value)) return false;  // "1e6" is a million, "2.5" no count
   if (value == 0) {
     std::cerr << "Invalid number of simulation to be performed after -n option. Aborting program"
               << "\n";
     return false;
   }
-  return numberInRange("-n", sims, value, 1, kIntMax, run.numSims, true);
+  return numberInRange("-n", sims, value, 1, kIntMax, run.numSims);
 }
 
 bool evaluateFilePresence(const TRunOptions& run) {

@@ -1,13 +1,10 @@
 // Options that only set run switches: ascertainment, SNP output, memory, spectra,
 // batches and threads, bootstraps, seed, logarithm precision and connection scan.
-#include <cmath>
-#include <cstdint>
 #include <iostream>
 
 #include "driver/option_steps.h"
 #include "driver/option_values.h"
 #include "foundation/global_random.h"
-#include "foundation/utilities.h"
 #include "model/sim_settings.h"
 #include "sfs/afs.h"
 
@@ -24,7 +21,8 @@ bool evaluateAscertainment(AnyOption& options, TRunSwitches& switches) {
   const char* deme = options.getValue("ascDeme");
   const char* size = options.getValue("ascSize");
   if (deme) {
-    if (!wholeNumberInRange("-a", deme, kIntMin, kIntMax, switches.ascertainedDeme)) return false;
+    // A deme index; whether the model has that deme is only known once it is read.
+    if (!wholeNumberInRange("-a", deme, 0, kIntMax, switches.ascertainedDeme)) return false;
     switches.SNPascertainment = true;
   }
   if (size) {
@@ -35,7 +33,7 @@ bool evaluateAscertainment(AnyOption& options, TRunSwitches& switches) {
                    "performed\n";
       return false;
     }
-    if (!wholeNumberInRange("-A", size, kIntMin, kIntMax, switches.ascertainedSize)) return false;
+    if (!wholeNumberInRange("-A", size, 1, kIntMax, switches.ascertainedSize)) return false;
   } else if (deme) {
     switches.ascertainedSize = 2;  // the panel size the usage text promises
   }
@@ -54,32 +52,29 @@ bool evaluateDnaAsSnp(AnyOption& options, TRunSwitches& switches) {
   const char* snps = options.getValue("dnatosnp");
   if (!snps) return true;
   switches.OUTPUT_DNA_AS_SNP = true;
-  if (!isInteger(snps)) {
+  if (!readNumberText(snps).isNumber) {
     std::cerr << "Unspecified number of SNPs to output after -s option. Aborting program."
               << "\n";
     options.printUsage();
     return false;
   }
-  double value = std::trunc(decimalValue(snps));
+  double value = 0;
+  if (!readWholeNumber("-s", snps, value)) return false;
   if (value < 1) {
-    switches.maxNumSNPs = 0;
+    switches.maxNumSNPs = 0;  // every SNP
     return true;
   }
-  return numberInRange("-s", snps, value, kNoLowerBound, kIntMax, switches.maxNumSNPs, true);
+  return numberInRange("-s", snps, value, 1, kIntMax, switches.maxNumSNPs);
 }
 
 bool evaluateMemory(AnyOption& options, TRunSwitches& switches) {
-  if (const char* keep = options.getValue("keep")) {
-    if (!numberInRange("-k", keep, std::floor(decimalValue(keep)), 0, kIntMax,
-                       switches.numPolSitesToKeepInMemory))
-      return false;
-  }
-  if (const char* numbers = options.getValue("numRandGen")) {
-    if (!numberInRange("-K", numbers, std::floor(decimalValue(numbers)), 1, kIntMax,
-                       switches.numRanNumToKeep))
-      return false;
-  }
-  return true;
+  const char* keep = options.getValue("keep");
+  if (keep && !roundedNumberInRange("-k", keep, TRounding::floor, 0, kIntMax,
+                                    switches.numPolSitesToKeepInMemory))
+    return false;
+  const char* numbers = options.getValue("numRandGen");
+  return !numbers || roundedNumberInRange("-K", numbers, TRounding::floor, 1, kIntMax,
+                                          switches.numRanNumToKeep);
 }
 
 void evaluateSpectrumKinds(AnyOption& options, TRunSwitches& switches) {
@@ -104,35 +99,29 @@ void evaluateSpectrumKinds(AnyOption& options, TRunSwitches& switches) {
 
 bool evaluateBatchesAndThreads(AnyOption& options, TRunSwitches& switches) {
   if (const char* batches = options.getValue("numBatches")) {
-    if (!isInteger(batches)) {
-      std::cerr << "Invalid number of batches (" << batches << "), setting it to default value of "
-                << switches.numBatches << ")\n";
-    } else {
-      int value = 0;
-      if (!wholeNumberInRange("-B", batches, 0, kIntMax, value)) return false;
-      if (value == 0) {
-        std::cerr << "Chosen no. of batches is zero, setting it to 1\n";
-        value = 1;
-      } else if (value > kMaxBatches) {
-        std::cerr << "Chosen no. of batches (" << value
-                  << ") is too large, setting it to maximum allowed value of " << kMaxBatches
-                  << "\n";
-        value = kMaxBatches;
-      }
-      switches.numBatches = value;
+    double value = 0;
+    if (!readWholeNumber("-B", batches, value)) return false;
+    if (value == 0) {
+      std::cerr << "Chosen no. of batches is zero, setting it to 1\n";
+      switches.numBatches = 1;
+    } else if (value > kMaxBatches) {
+      std::cerr << "Chosen no. of batches (" << batches
+                << ") is too large, setting it to maximum allowed value of " << kMaxBatches << "\n";
+      switches.numBatches = kMaxBatches;
+    } else if (!numberInRange("-B", batches, value, 0, kMaxBatches, switches.numBatches)) {
+      return false;
     }
   }
   const char* cores = options.getValue("cores");
   if (!cores) return true;
-  if (!isInteger(cores)) {
-    switches.numThreads = 1;
-  } else {
-    if (!wholeNumberInRange("-c", cores, 0, kIntMax, switches.numThreads)) return false;
-    if (switches.numThreads > kMaxThreads) {
-      switches.numThreads = kMaxThreads;
-      std::cerr << "Adjusting number of threads (" << kMaxThreads << ") to number maximum allowed ("
-                << kMaxThreads << ")\n";
-    }
+  double value = 0;
+  if (!readWholeNumber("-c", cores, value)) return false;
+  if (value > kMaxThreads) {
+    switches.numThreads = kMaxThreads;
+    std::cerr << "Adjusting number of threads (" << kMaxThreads << ") to number maximum allowed ("
+              << kMaxThreads << ")\n";
+  } else if (!numberInRange("-c", cores, value, 0, kMaxThreads, switches.numThreads)) {
+    return false;
   }
   if (switches.numBatches < switches.numThreads) {
     switches.numThreads = switches.numBatches;
@@ -158,34 +147,27 @@ bool evaluateSeed(AnyOption& options, TRunOptions& run) {
 
 bool evaluateLogPrecision(AnyOption& options, TRunSwitches& switches) {
   const char* precision = options.getValue("logprecision");
-  if (!precision || !isInteger(precision)) return true;
-  int value = 0;
-  if (!wholeNumberInRange("--logprecision", precision, kIntMin, kIntMax, value)) return false;
-  // Read as unsigned, a negative value is far too high.
-  uint32_t bits = static_cast<uint32_t>(value);
-  if (bits > static_cast<uint32_t>(kMaxLogPrecision)) {
-    std::cerr << "precision bit for log computation value is too high ( " << bits
+  if (!precision) return true;
+  double value = 0;
+  if (!readWholeNumber("--logprecision", precision, value)) return false;
+  // Out-of-range values are named as given, a negative one included.
+  if (value > kMaxLogPrecision) {
+    std::cerr << "precision bit for log computation value is too high ( " << precision
               << "), resetting it to max value of " << kMaxLogPrecision << "\n";
     switches.logPrecision = kMaxLogPrecision;
-  } else if (bits < static_cast<uint32_t>(kMinLogPrecision)) {
-    std::cerr << "precision bit for log computation value is too low ( " << bits
+  } else if (value < kMinLogPrecision) {
+    std::cerr << "precision bit for log computation value is too low ( " << precision
               << "), resetting it to min value of " << kMinLogPrecision << "\n";
     switches.logPrecision = kMinLogPrecision;
   } else {
-    std::cout << "Setting precision bit for log computation to " << bits << "\n";
-    switches.logPrecision = value;
+    switches.logPrecision = static_cast<int>(value);
+    std::cout << "Setting precision bit for log computation to " << switches.logPrecision << "\n";
   }
   return true;
 }
 
 bool evaluateTimeScan(AnyOption& options, TRunSwitches& switches) {
   const char* step = options.getValue("timeScan");
-  if (!step) return true;
-  if (!isInteger(step)) {
-    std::cerr << "Invalid value for timeScan (" << step
-              << "), resetting it to default value of 50\n";
-    return true;
-  }
   // The connection scan advances by this step: zero or less would never end.
-  return wholeNumberInRange("--timeScan", step, 1, kIntMax, switches.timeScan);
+  return !step || wholeNumberInRange("--timeScan", step, 1, kIntMax, switches.timeScan);
 }
