@@ -17,6 +17,7 @@
 #include "driver/run_seed.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
+#include "foundation/interruption.h"
 #include "foundation/output_file.h"
 #include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
@@ -24,6 +25,7 @@
 #include "output/nexus_trees.h"
 #include "sfs/afs.h"
 #include "sfs/obs_sim_sfs.h"
+#include "sfs/observation_counts.h"
 #include "sfs/sfs_lhood.h"
 #include "simulation/data_simulator.h"
 
@@ -143,6 +145,18 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
   return true;
 }
 
+// The spectrum files of a parameter set stopped after sim.interruptedAfter simulations
+// announce the observations of all of them: they are made to say what they hold.
+bool correctSpectrumCounts(const TDataSimulator& sim, const TRunOptions& run) {
+  if (!sim.lhoodsComputed || sim.oneSpectrumPerFile) return true;
+  std::string dir = sim.settings.workingDirectory.c_str();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const long long perSimulation = static_cast<long long>(run.numBoot) + 1;
+  return correctObservationCounts(dir, sim.settings.genericName.c_str(),
+                                  perSimulation * run.numSims,
+                                  perSimulation * sim.interruptedAfter);
+}
+
 // The likelihoods of every simulated spectrum and bootstrap replicate of the iteration.
 bool writeObservedLhoods(const TDataSimulator& sim) {
   const TSimSettings& s = sim.settings;
@@ -163,7 +177,7 @@ struct TRunReports {
 // How a parameter set ended: a failure to read or check its model stops the run at
 // once; a failed simulation or an output that could not be written ends it after the
 // end-of-run messages.
-enum class TIterationOutcome { done, stop, failed };
+enum class TIterationOutcome { done, stop, failed, interrupted };
 
 // The simulation-conditions file of the parameter set took every write so far (it is
 // open only when the settings write one).
@@ -217,17 +231,29 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
               << " independent chromosomes using " << switches.numBatches << " batches and "
               << switches.numThreads << " threads.\n\n";
   int simCounter = 0;
-  if (!sim.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased,
-                                     run.numBoot, batchList.is_open() ? &batchList : nullptr)) {
+  const bool completed =
+      sim.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased, run.numBoot,
+                                    batchList.is_open() ? &batchList : nullptr);
+  const bool stopped = !completed && sim.interruptedAfter >= 0;
+  if (!completed && !stopped) {
     std::cerr << "Simulation " << sim.failedSimulation + 1 << " of parameter set " << k + 1
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::failed;
   }
-  bool written = writeObservedLhoods(sim);
+  // A stopped parameter set keeps the files of its complete simulations, each saying
+  // what it holds.
+  bool written = !stopped || correctSpectrumCounts(sim, run);
+  written = writeObservedLhoods(sim) && written;
   if (batchList.is_open()) written = closeOutputFile(batchList, batchListName) && written;
   if (switches.outputTree) {
     reports.trees.writePAUPTreeFooter(settings);
     written = reports.trees.intact() && written;
+  }
+  if (stopped) {
+    std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
+              << ": parameter set " << k + 1 << " ends after " << sim.interruptedAfter << " of "
+              << run.numSims << " simulations, whose files are complete" << std::endl;
+    return written ? TIterationOutcome::interrupted : TIterationOutcome::failed;
   }
   double secs = secondsSince(run.startTime);
   std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
@@ -267,6 +293,7 @@ int runSequence(TRunOptions& run) {
   run.switches.parFileName = run.parameterFileName;
   int numIterations = run.numRepetitions < 2 ? 1 : run.numRepetitions;
 
+  installInterruptionHandlers();
   uint64_t seed = runSeed(run);
   TRunGenerators generators(seed, run.switches);
   if (!writeSeedFile(seed)) return 1;
@@ -276,12 +303,19 @@ int runSequence(TRunOptions& run) {
   TRunReports reports;
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
+    if (interruptionRequested()) {
+      std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
+                << " before parameter set " << k + 1 << std::endl;
+      status = 128 + interruptionSignal();
+      break;
+    }
     TIterationOutcome outcome = TIterationOutcome::failed;
     if (!runIterationWithinMemory(run, generators, reports, seed, k, numIterations, outcome))
       std::cerr << "Not enough memory for parameter set " << k + 1 << " of "
                 << run.parameterFileName << ": the run stops here" << std::endl;
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::failed) status = 1;
+    if (outcome == TIterationOutcome::interrupted) status = 128 + interruptionSignal();
   }
   if (!reports.mrcaReport.close()) status = 1;
   if (!reports.trees.close()) status = 1;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "foundation/interruption.h"
 #include "genetics/batch_data.h"
 #include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
@@ -63,6 +64,8 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
   storeFirstChrom = first;
   const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
+    // A stop request abandons the simulation between two chromosomes.
+    if (interruptionRequested()) return false;
     const int s = settings.differentChromStructures ? chrom : 0;
     curChrom = chrom;
     curPolSitesInfo = &(*polSitesInfo)[static_cast<std::size_t>(chrom)];

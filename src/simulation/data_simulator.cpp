@@ -4,17 +4,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulation/data_simulator.h"
 
 #include "foundation/global_random.h"
+#include "foundation/interruption.h"
 #include "foundation/output_file.h"
 #include "foundation/version.h"
 #include "genetics/batch_plan.h"
@@ -81,8 +84,7 @@ bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simInde
 }
 
 bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& projectFile,
-                         std::ostream* batchListFile, std::ofstream& genotypeFile, bool genotypic,
-                         bool phased) {
+                         std::ofstream& genotypeFile, bool genotypic, bool phased) {
   const TSimSettings& s = sim.settings;
   const TDemeCollection& main = sim.demeCollection;
   if (s.switches.OUTPUT_TESSALY) {
@@ -92,7 +94,6 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& proje
       std::cerr << "Unable to open output file " << name << std::endl;
       return false;
     }
-    if (batchListFile) *batchListFile << name << "\n";
     writeTessalyProjectHead(projectFile, main, s, genotypic, phased, kGenerationDigit);
   }
   if (s.switches.generateIndividualGenotypeTable && s.firstDataType() == DNA) {
@@ -105,6 +106,19 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& proje
     writeGenotypeTableHeader(genotypeFile, main, genotypic);
   }
   return true;
+}
+
+// The project file and genotype table a simulation opened before it failed or was
+// stopped: closed and removed.
+void discardSimulationFiles(const TSimSettings& s, int simIndex, std::ofstream& projectFile,
+                            std::ofstream& genotypeFile) {
+  const std::pair<std::ofstream*, const char*> files[] = {{&projectFile, ".tsp"},
+                                                          {&genotypeFile, ".gen"}};
+  for (const auto& [file, extension] : files) {
+    if (!file->is_open()) continue;
+    file->close();
+    std::remove(simulationFileName(s.outputPrefix, simIndex, extension).c_str());
+  }
 }
 
 // The temporary files of every batch that wrote some, after a failed simulation.
@@ -157,7 +171,6 @@ TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRC
 TDataSimulator::~TDataSimulator() = default;
 
 bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                                           std::ostream* batchListFile,
                                                            std::ofstream& genotypeFile,
                                                            bool genotypic, bool phased) {
   const TSimSettings& s = settings;
@@ -168,8 +181,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
               << std::endl;
     return false;
   }
-  if (!openSimulationFiles(*this, simIndex, projectFile, batchListFile, genotypeFile, genotypic,
-                           phased))
+  if (!openSimulationFiles(*this, simIndex, projectFile, genotypeFile, genotypic, phased))
     return false;
 
   const int numChroms = s.numIndependentChroms;
@@ -257,17 +269,26 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
   failedSimulation = -1;
+  interruptedAfter = -1;
   if (mrcaReport && !mrcaReport->open(settings)) {
     failedSimulation = 0;
     return false;
   }
   TBatchData& main = data;
   for (int n = 0; n < numSims; ++n) {
+    if (interruptionRequested()) {
+      interruptedAfter = n;
+      return false;
+    }
     ++settings.simulationCounter;
     std::ofstream projectFile, genotypeFile;
-    if (!generateTreeAndMutationsMultiThreaded(n, projectFile, batchListFile, genotypeFile,
-                                               genotypic, phased)) {
-      failedSimulation = n;
+    if (!generateTreeAndMutationsMultiThreaded(n, projectFile, genotypeFile, genotypic, phased)) {
+      // The simulation's files hold no more than their headers: none is left behind.
+      discardSimulationFiles(settings, n, projectFile, genotypeFile);
+      if (interruptionRequested())
+        interruptedAfter = n;
+      else
+        failedSimulation = n;
       return false;
     }
     if (settings.switches.consoleOutput && (n + 1) % step == 0)
@@ -283,6 +304,8 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
       failedSimulation = n;
       return false;
     }
+    if (batchListFile && settings.switches.OUTPUT_TESSALY)
+      *batchListFile << simulationFileName(settings.outputPrefix, n, ".tsp") << "\n";
     ++simCounter;
   }
   return true;

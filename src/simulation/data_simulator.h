@@ -35,13 +35,15 @@ class TDataSimulator {
   ~TDataSimulator();
 
   // Runs numSims simulations of every independent chromosome and writes their
-  // outputs; false, with failedSimulation set and a message written, when one fails.
+  // outputs; false, with failedSimulation set and a message written, when one fails,
+  // or with interruptedAfter set when a stop request came.  The batch list names each
+  // project file once it is complete.
   bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
                                  int numBoot, std::ostream* batchListFile);
   // One simulation: opens its files, runs the batches of chromosomes on the worker
-  // threads and merges them into the main data in batch order.
+  // threads and merges them into the main data in batch order.  False on a failure or
+  // a stop request (see interruptedAfter).
   bool generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                             std::ostream* batchListFile,
                                              std::ofstream& genotypeFile, bool genotypic,
                                              bool phased);
   // Site ascertainment, project file, genotype table and spectra of one merged simulation.
@@ -58,6 +60,9 @@ class TDataSimulator {
   TBatchData data;          // the merged data of the current simulation
   std::vector<std::unique_ptr<TBatchWorker>> batchCollections;  // one per batch
   int failedSimulation = -1;  // 0-based index of a failed simulation
+  // Simulations completed when a stop request (SIGINT, SIGTERM) ended the parameter set;
+  // -1 when none did.  The files of the simulation under way are removed.
+  int interruptedAfter = -1;
 
   // --- observed spectra of the simulated data sets ----------------------------------
   std::shared_ptr<TObsSimSFS> obsSimSFS;  // accumulators, made at the first spectrum

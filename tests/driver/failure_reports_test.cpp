@@ -1,10 +1,15 @@
 // Failures the real executable must report with status 1: an output file that takes no
 // data (a full disk, here /dev/full), and an output the options ask for that this model
 // or this run cannot give.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +171,76 @@ TEST(FailureReports, ReadOnlyOutputFileIsReported) {
     GTEST_SKIP() << "user nobody cannot reach the build tree: " << r.err;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(firstLine(r.err), "Unable to open output file model/model_1.tsb") << r.err;
+}
+
+// SIGTERM in the middle of a run writing many files: the run ends with status 143, and
+// every file left is complete and says what it holds: project files listed in the batch
+// list and closed, spectrum files announcing the observations they hold, tree files
+// ended, and no temporary folder (the second case keeps its data in temporary files).
+TEST(FailureReports, StoppedRunLeavesOnlyCompleteFiles) {
+  const std::vector<std::vector<const char*>> runs = {
+      {"-s", "0", "-d", "-b", "1", "-T"},
+      {"-k", "1", "-B", "4", "-c", "2"},
+  };
+  for (const std::vector<const char*>& extra : runs) {
+    SCOPED_TRACE(extra[0]);
+    const bool spectra = std::string(extra[0]) == "-s";
+    const fs::path dir = prepareRun("stopped");
+    const fs::path out = dir / "model";
+    std::vector<const char*> argv = {ORV_BINARY, "-i", "model.par", "-n",
+                                     "1000000",  "-r", "5",         "-q"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(99);
+      const int sink = open("/dev/null", O_WRONLY);
+      dup2(sink, 1);
+      dup2(sink, 2);
+      execv(ORV_BINARY, const_cast<char* const*>(argv.data()));
+      _exit(98);
+    }
+    // Stop it once some simulations are written (at most a minute on a slow machine).
+    for (int i = 0; i < 600 && !fs::exists(out / "model_1_5.tsp"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+
+    std::ifstream list(out / "model_1.tsb");
+    int listed = 0;
+    for (std::string line; std::getline(list, line); ++listed) {
+      std::ifstream project(dir / line, std::ios::binary);
+      const std::string text(std::istreambuf_iterator<char>(project), {});
+      ASSERT_GE(text.size(), 3u) << line;
+      EXPECT_EQ(text.substr(text.size() - 3), "\t}\n") << line;
+    }
+    int projects = 0, temporary = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(out)) {
+      if (e.path().filename().string().rfind("garbage", 0) == 0) ++temporary;
+      if (e.path().extension() == ".tsp") ++projects;
+    }
+    EXPECT_GE(listed, 5);
+    EXPECT_EQ(projects, listed);
+    EXPECT_EQ(temporary, 0);
+    if (!spectra) continue;
+    // Each simulation gave two observations (the data and one bootstrap replicate).
+    std::ifstream spectrum(out / "model_DAFpop0.obs");
+    std::string header, line;
+    std::getline(spectrum, header);
+    int observations = 0;
+    while (std::getline(spectrum, line))
+      if (!line.empty() && line[0] != 'd') ++observations;
+    EXPECT_EQ(header, std::to_string(2 * listed) + " observations");
+    EXPECT_EQ(observations, 2 * listed);
+    std::ifstream trees(out / "model_1_true_trees.trees");
+    const std::string treeText(std::istreambuf_iterator<char>(trees), {});
+    ASSERT_GE(treeText.size(), 5u);
+    EXPECT_EQ(treeText.substr(treeText.size() - 5), "end;\n");
+  }
 }
 
 }  // namespace
