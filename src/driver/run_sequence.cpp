@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
+#include "driver/output_folder.h"
 #include "driver/run_seed.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
@@ -281,6 +283,26 @@ bool runIterationWithinMemory(TRunOptions& run, TRunGenerators& generators, TRun
   return false;
 }
 
+// The folder the parameter sets of the run write into, empty when the parameter file
+// cannot give one (the reader then refuses it with its own message).
+std::string outputFolderOf(const TRunOptions& run) {
+  if (!std::filesystem::is_regular_file(run.parameterFileName.c_str())) return "";
+  TSimSettings names(run.switches);
+  names.setFileNames(run.parameterFileName, 0);
+  const std::string folder = names.genericName.c_str();
+  return folder == "." || folder == ".." ? "" : folder;
+}
+
+// Files an earlier run of the same name left in the folder are kept (they may be
+// wanted), but not passed over in silence.
+void warnAboutEarlierFiles(const std::string& folder, const TFolderFiles& earlierFiles) {
+  const int earlier = countUnchangedFiles(earlierFiles);
+  if (earlier > 0)
+    std::cerr << "Warning: the output folder \"" << folder << "\" holds " << earlier
+              << (earlier == 1 ? " file" : " files")
+              << " of an earlier run that this run did not rewrite" << std::endl;
+}
+
 }  // namespace
 
 int runSequence(TRunOptions& run) {
@@ -292,6 +314,11 @@ int runSequence(TRunOptions& run) {
   }
   run.switches.parFileName = run.parameterFileName;
   int numIterations = run.numRepetitions < 2 ? 1 : run.numRepetitions;
+  // No file is written before the output folder is this run's alone.
+  TOutputFolderLock folderLock;
+  const std::string folder = outputFolderOf(run);
+  if (!folder.empty() && !folderLock.acquire(folder)) return 1;
+  const TFolderFiles earlierFiles = listFolderFiles(folder);
 
   installInterruptionHandlers();
   uint64_t seed = runSeed(run);
@@ -319,6 +346,7 @@ int runSequence(TRunOptions& run) {
   }
   if (!reports.mrcaReport.close()) status = 1;
   if (!reports.trees.close()) status = 1;
+  warnAboutEarlierFiles(folder, earlierFiles);
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"
             << std::endl;

@@ -173,6 +173,22 @@ TEST(FailureReports, ReadOnlyOutputFileIsReported) {
   EXPECT_EQ(firstLine(r.err), "Unable to open output file model/model_1.tsb") << r.err;
 }
 
+// Starts orvenna with `args` in `dir` as a child process whose output is discarded.
+pid_t startProgram(const fs::path& dir, std::vector<const char*> args) {
+  args.insert(args.begin(), ORV_BINARY);
+  args.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(99);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, 1);
+    dup2(sink, 2);
+    execv(ORV_BINARY, const_cast<char* const*>(args.data()));
+    _exit(98);
+  }
+  return child;
+}
+
 // SIGTERM in the middle of a run writing many files: the run ends with status 143, and
 // every file left is complete and says what it holds: project files listed in the batch
 // list and closed, spectrum files announcing the observations they hold, tree files
@@ -187,20 +203,10 @@ TEST(FailureReports, StoppedRunLeavesOnlyCompleteFiles) {
     const bool spectra = std::string(extra[0]) == "-s";
     const fs::path dir = prepareRun("stopped");
     const fs::path out = dir / "model";
-    std::vector<const char*> argv = {ORV_BINARY, "-i", "model.par", "-n",
-                                     "1000000",  "-r", "5",         "-q"};
-    argv.insert(argv.end(), extra.begin(), extra.end());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(99);
-      const int sink = open("/dev/null", O_WRONLY);
-      dup2(sink, 1);
-      dup2(sink, 2);
-      execv(ORV_BINARY, const_cast<char* const*>(argv.data()));
-      _exit(98);
-    }
+    std::vector<const char*> args = {"-i", "model.par", "-n", "1000000", "-r", "5", "-q"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const pid_t child = startProgram(dir, args);
+    ASSERT_GT(child, 0);
     // Stop it once some simulations are written (at most a minute on a slow machine).
     for (int i = 0; i < 600 && !fs::exists(out / "model_1_5.tsp"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -241,6 +247,35 @@ TEST(FailureReports, StoppedRunLeavesOnlyCompleteFiles) {
     ASSERT_GE(treeText.size(), 5u);
     EXPECT_EQ(treeText.substr(treeText.size() - 5), "end;\n");
   }
+}
+
+// A second run into the folder of a run still writing stops at once, naming the folder
+// and touching nothing; a later run into a folder an earlier run filled says how many
+// of its files it left in place.
+TEST(FailureReports, OutputFolderIsOneRunsAtATime) {
+  const fs::path dir = prepareRun("shared");
+  const pid_t first = startProgram(dir, {"-i", "model.par", "-n", "1000000", "-r", "5", "-q"});
+  ASSERT_GT(first, 0);
+  for (int i = 0; i < 600 && !fs::exists(dir / "model" / "model_1_2.tsp"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const TProgramResult second = run(dir, {"-n", "2"});
+  kill(first, SIGTERM);
+  int status = 0;
+  waitpid(first, &status, 0);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(firstLine(second.err),
+            "Another run is writing into the output folder \"model\": this run stops without "
+            "writing anything (let the other run end, or give this parameter file another name)");
+  EXPECT_EQ(second.out.find("Random generator seed"), std::string::npos);
+
+  const fs::path again = prepareRun("earlier_files");
+  ASSERT_EQ(run(again, {"-n", "5"}).status, 0);
+  const TProgramResult later = run(again, {"-n", "2"});
+  EXPECT_EQ(later.status, 0);
+  // model_1_3.tsp to model_1_5.tsp are the first run's.
+  EXPECT_EQ(later.err,
+            "Warning: the output folder \"model\" holds 3 files of an earlier run that this run "
+            "did not rewrite\n");
 }
 
 }  // namespace
