@@ -48,6 +48,79 @@ std::string firstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
 }
 
+// Bad input on the real program, one row per kind of fault: the status and the start of
+// the first line on the error stream (the reader's own cases are tabled in full in the
+// model tests, the options' in the command-line tests).
+TEST(FailureReports, BadInputEndsWithItsMessage) {
+  struct TCase {
+    std::string from, to;  // edit of the bundled two-deme model
+    std::vector<std::string> args;
+    int status;
+    std::string start;
+  } cases[] = {
+      {"//Samples sizes and samples age\n10",
+       "//Samples sizes and samples age\nabc",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 7: the sample size of deme 0 is not a number, read "
+       "\"abc\""},
+      {"DNA 1000 0 2.5e-8 0.33",
+       "DNA 1000 0 2 0.33",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 28: the mutation rate of block line 1 of structure 1 "
+       "must be from 0 to 1, read \"2\""},
+      {"DNA 1000 0 2.5e-8 0.33",
+       "DNA 1000 0 0.5 0.33",
+       {},
+       1,
+       "Mutation saturation on chromosome 1: block 1 (1000 sites, mutation rate 0.5) expects "},
+      {"implies population expansion\n0",
+       "implies population expansion\n1e10",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 10: the growth rate of deme 0 (1e+10) takes its size "
+       "beyond 3.40282e+44 gene copies"},
+      {"2000 1 0 1 1 0 1",
+       "2000 1 0 1 2147483648 0 1",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 22: event no.1: new size \"2147483648\" is too large "
+       "(at most 2147483647)"},
+      {"0 0.0005",
+       "0 9223372036854775808",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 15: row 0 of migration matrix 0: the rate to deme 1 "
+       "must be from 0 to 1"},
+      {"10000\n10000",
+       "10000 sfspool 2147483647\n10000",
+       {},
+       1,
+       "ERROR in file \"model.par\", line 4: the sfspool number of deme 0 is too large"},
+      {"2000 1 0 1 1 0 1",
+       "2000 1 0 1 1 0 1 keeep",
+       {},
+       0,
+       "WARNING in file \"model.par\", line 22: \"keeep\" is not a keyword of an event line"},
+      {"", "", {"-r", "abc"}, 1, "Invalid value for option -r (abc): "},
+      {"",
+       "",
+       {"-A", "-5", "-a", "0"},
+       1,
+       "Invalid value for option -A (-5): too small, must be at least 1"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.start);
+    const fs::path dir = prepareRun("bad_input", c.from, c.to);
+    std::vector<std::string> args = {"-n", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const TProgramResult r = run(dir, args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(firstLine(r.err).rfind(c.start, 0), 0u) << r.err;
+  }
+}
+
 // Each output of a run in turn points at /dev/full: the run names the file and ends
 // with status 1 instead of leaving a cut file behind a success.
 TEST(FailureReports, FullDiskIsReportedForEveryOutput) {
