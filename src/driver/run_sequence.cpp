@@ -40,9 +40,10 @@ double secondsSince(const timeval& start) {
          1e-6 * static_cast<double>(now.tv_usec - start.tv_usec);
 }
 
-// Reads the parameter file of iteration k into settings; prints the failure lines.
-bool readIteration(TSimSettings& settings, const TRunOptions& run, int k) {
-  if (settings.readInputFile(run.parameterFileName, true, k, true, false)) return true;
+// Reads the parameter file of iteration k into settings; prints the failure lines.  The
+// file is opened by the first iteration only: modelText keeps its text for the others.
+bool readIteration(TSimSettings& settings, const TRunOptions& run, int k, std::string& modelText) {
+  if (settings.readInputFile(run.parameterFileName, true, k, true, false, &modelText)) return true;
   std::cerr << "Unable to read file " << run.parameterFileName << std::endl;
   std::cerr << "Unable to read input files. Exit program." << std::endl;
   return false;
@@ -189,13 +190,13 @@ bool conditionsFileIntact(TSimSettings& settings) {
 }
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRunReports& reports,
-                               uint64_t seed, int k, int numIterations) {
+TIterationOutcome runIteration(TRunOptions& run, std::string& modelText, TRunGenerators& generators,
+                               TRunReports& reports, uint64_t seed, int k, int numIterations) {
   const TRunSwitches& switches = run.switches;
   TSimSettings settings(switches);
   settings.numIterations = numIterations;
   settings.iteration = k;
-  if (!readIteration(settings, run, k)) return TIterationOutcome::stop;
+  if (!readIteration(settings, run, k, modelText)) return TIterationOutcome::stop;
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
   TDataSimulator sim(settings, &reports.trees,
@@ -271,10 +272,11 @@ TIterationOutcome runIteration(TRunOptions& run, TRunGenerators& generators, TRu
 
 // runIteration, with the allocation failures of the driver's thread (a model or options
 // asking for more memory than the machine has) caught: false when one ended it.
-bool runIterationWithinMemory(TRunOptions& run, TRunGenerators& generators, TRunReports& reports,
-                              uint64_t seed, int k, int numIterations, TIterationOutcome& outcome) {
+bool runIterationWithinMemory(TRunOptions& run, std::string& modelText, TRunGenerators& generators,
+                              TRunReports& reports, uint64_t seed, int k, int numIterations,
+                              TIterationOutcome& outcome) {
   try {
-    outcome = runIteration(run, generators, reports, seed, k, numIterations);
+    outcome = runIteration(run, modelText, generators, reports, seed, k, numIterations);
     return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
@@ -328,6 +330,7 @@ int runSequence(TRunOptions& run) {
   // One set of tree files and one MRCA report for the whole run, whatever its number
   // of parameter sets.
   TRunReports reports;
+  std::string modelText;  // the parameter file, opened once for every parameter set
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
     if (interruptionRequested()) {
@@ -337,7 +340,8 @@ int runSequence(TRunOptions& run) {
       break;
     }
     TIterationOutcome outcome = TIterationOutcome::failed;
-    if (!runIterationWithinMemory(run, generators, reports, seed, k, numIterations, outcome))
+    if (!runIterationWithinMemory(run, modelText, generators, reports, seed, k, numIterations,
+                                  outcome))
       std::cerr << "Not enough memory for parameter set " << k + 1 << " of "
                 << run.parameterFileName << ": the run stops here" << std::endl;
     if (outcome == TIterationOutcome::stop) return 1;

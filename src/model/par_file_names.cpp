@@ -2,6 +2,7 @@
 // output directory, reading from a named file or from memory, and the _bad.par copy.
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -30,7 +31,7 @@ void TSimSettings::setFileNames(const my_string& name, int iter) {
 }
 
 bool TSimSettings::readInputFile(const my_string& name, bool createStructures, int iter,
-                                 bool writeSimParam, bool noDirectory) {
+                                 bool writeSimParam, bool noDirectory, std::string* fileText) {
   setFileNames(name, iter);
   // The outputs go to a directory of this name, and their names start with it: "." or
   // ".." would put them in the current or the parent directory, hidden or outside.
@@ -43,12 +44,23 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     std::cerr << std::endl;
     return false;
   }
-  std::ifstream in(name.c_str());
-  if (!in) {
+  if (fileText != nullptr && !fileText->empty()) {
+    if (!noDirectory) makeDir(genericName.c_str());
+    std::istringstream in(*fileText);
+    return readInputFile(in, createStructures, iter, writeSimParam);
+  }
+  std::ifstream file(name.c_str());
+  if (!file) {
     std::cerr << "ERROR: unable to open the parameter file \"" << name << "\"" << std::endl;
     return false;
   }
   if (!noDirectory) makeDir(genericName.c_str());
+  if (fileText == nullptr) return readInputFile(file, createStructures, iter, writeSimParam);
+  fileText->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  // An empty file, or a directory (which opens but gives no text), is read as it is, so
+  // its error is reported as for a file read directly.
+  if (fileText->empty()) return readInputFile(file, createStructures, iter, writeSimParam);
+  std::istringstream in(*fileText);
   return readInputFile(in, createStructures, iter, writeSimParam);
 }
 

@@ -100,9 +100,11 @@ class TSimSettings {
   // the message on the error stream; false without a message when `in` has failed.
   bool readInputFile(std::istream& in, bool createStructures, int iteration, bool writeSimParam);
   // Sets the file names of this iteration from `name`, creates the output directory
-  // (unless noDirectory) and reads the file.
+  // (unless noDirectory) and reads the file.  With fileText, the file is read into it
+  // when it is empty and its text is used otherwise: the repetitions of a run open the
+  // file once, so a named pipe serves them all.
   bool readInputFile(const my_string& name, bool createStructures, int iteration,
-                     bool writeSimParam, bool noDirectory);
+                     bool writeSimParam, bool noDirectory, std::string* fileText = nullptr);
   bool readParFileFromString(bool createStructures, int iteration);
   // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par.
   void write_bad_param_file();

@@ -125,9 +125,9 @@ TEST(RunSequence, AscertainmentMustFitTheModel) {
 }
 
 // A named pipe gives its text to one opening only: the program must open the model
-// once.  The writer waits for the program to open the pipe, writes the model and
-// closes it; a second opening would wait for ever, so the run is bounded by timeout(1),
-// whose status 124 would fail the test rather than hang it.
+// once, also when it runs two parameter sets (-R 2).  The writer waits for the program to open the
+// pipe, writes the model and closes it; a second opening would wait for ever, so the run is bounded
+// by timeout(1), whose status 124 would fail the test rather than hang it.
 TEST(RunSequence, ModelFromANamedPipe) {
   fs::path dir = prepareRun("pipe");
   const std::string model = readFile(dir / "model.par");
@@ -148,12 +148,13 @@ TEST(RunSequence, ModelFromANamedPipe) {
   fs::path capture = dir.parent_path() / "pipe_capture";
   fs::create_directories(capture);
   TProgramResult r =
-      runProgram("/usr/bin/timeout", {"120", ORV_BINARY, "-i", "model.par", "-n", "1"},
+      runProgram("/usr/bin/timeout", {"120", ORV_BINARY, "-i", "model.par", "-n", "1", "-R", "2"},
                  dir.string(), capture.string());
   finished = true;
   writer.join();
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::exists(dir / "model" / "model_1.simparam"));
+  EXPECT_TRUE(fs::exists(dir / "model" / "model_2.simparam"));
 }
 
 }  // namespace
