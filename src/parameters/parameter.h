@@ -6,6 +6,8 @@
 
 #include "foundation/my_string.h"
 
+class GlobalRandom;
+
 class TParameter {
  public:
   // Parses `equation` against `params` into the operand fields below and sets
@@ -18,6 +20,13 @@ class TParameter {
   // parameter that cannot be evaluated is reported on the error stream, keeps its
   // value and gives 0.
   double calcEquation(std::vector<TParameter>& params);
+  // Draws a new value for a simple parameter from its prior: between the current values
+  // of its bound parameters (paraminrange), otherwise uniform or log-uniform between min
+  // and max (a bound named by a parameter being that parameter's current value).  The
+  // deviate is kept in `uniformDraw`.
+  void generateRandomValue(GlobalRandom& generator, const std::vector<TParameter>& params);
+  // range = max - min, or log10(max) - log10(min) for a log-uniform prior.
+  void computeRange();
 
   int paramIndex = 0;   // position in the parameter list
   my_string name;       // as written in the estimation file

@@ -154,7 +154,7 @@ TEST(Equation, ParseErrorsThrowTheirTexts) {
     const std::vector<TParameter> params = simpleParams({});
     TParameter p = complexParam("C", c.equation);
     p.isComplex = c.isComplex;
-    TCerrCapture err;
+    TStreamCapture err(std::cerr);
     try {
       p.dissectEquation(params);
       ADD_FAILURE() << "no exception";
@@ -185,7 +185,7 @@ TEST(Equation, EvaluationErrorsReturnZero) {
     params.push_back(complexParam("C", c.equation));
     params.back().isComplex = c.isComplex;
     params.back().value = 42;
-    TCerrCapture err;
+    TStreamCapture err(std::cerr);
     EXPECT_EQ(params.back().calcEquation(params), 0);
     EXPECT_EQ(err.text(), c.errorStream);
     EXPECT_EQ(params.back().value, 42);
@@ -250,7 +250,7 @@ TEST(Equation, ComputeComplexParametersFollowsListOrder) {
   set.params.push_back(complexParam("TWICE", "NPOP*2"));
   set.params.push_back(complexParam("EMPTY", ""));
   set.params.push_back(complexParam("PLUS", "TWICE+1"));
-  TCerrCapture err;
+  TStreamCapture err(std::cerr);
   set.computeComplexParameters();
   EXPECT_DOUBLE_EQ(set.params[6].value, 3000);
   EXPECT_DOUBLE_EQ(set.params[8].value, 3001);

@@ -41,16 +41,18 @@ inline std::vector<TParameter> simpleParams(const TSimpleValues& v) {
 
 enum { kNPOP, kT1, kT2, kTEXP, kRES, kN };
 
-// Collects what is written to std::cerr while it lives.
-class TCerrCapture {
+// Collects what is written to a stream (std::cerr, std::cout) while it lives.
+class TStreamCapture {
  public:
-  TCerrCapture() : old_(std::cerr.rdbuf(text_.rdbuf())) {}
-  ~TCerrCapture() { std::cerr.rdbuf(old_); }
-  TCerrCapture(const TCerrCapture&) = delete;
-  TCerrCapture& operator=(const TCerrCapture&) = delete;
+  explicit TStreamCapture(std::ostream& stream)
+      : stream_(stream), old_(stream.rdbuf(text_.rdbuf())) {}
+  ~TStreamCapture() { stream_.rdbuf(old_); }
+  TStreamCapture(const TStreamCapture&) = delete;
+  TStreamCapture& operator=(const TStreamCapture&) = delete;
   std::string text() const { return text_.str(); }
 
  private:
   std::ostringstream text_;
+  std::ostream& stream_;
   std::streambuf* old_;
 };
