@@ -16,6 +16,29 @@ namespace {
 
 enum class ESection { before, simple, rules, complex };
 
+// The section a marker line opens, or `current`.  The sections come in this order only,
+// and every line after "[COMPLEX PARAMETERS]" is a complex parameter line.
+ESection sectionOpenedBy(const std::string& line, ESection current) {
+  const auto has = [&](const char* marker) { return line.find(marker) != std::string::npos; };
+  switch (current) {
+    case ESection::before:
+      return has("[PARAMETERS]") ? ESection::simple : current;
+    case ESection::simple:
+      if (has("[RULES]")) return ESection::rules;
+      return has("[COMPLEX PARAMETERS]") ? ESection::complex : current;
+    case ESection::rules:
+      return has("[COMPLEX PARAMETERS]") ? ESection::complex : current;
+    default:
+      return current;
+  }
+}
+
+void warnRulesIgnored() {
+  std::cout << "\nWARNING: The [RULES] section is not supported (or read) since version 2.7.\n"
+            << "         All rules defined in this section will be ignored\n"
+            << std::endl;
+}
+
 // The whitespace-separated fields of a line.
 std::vector<std::string> splitFields(const std::string& line) {
   std::istringstream in(line);
@@ -85,40 +108,23 @@ bool TSampleParameters::readEstimationFile(std::istream& in) {
   numSimpleParams = 0;
   try {
     ESection section = ESection::before;
-    bool rangeParamsAdded = false;
     std::string raw;
     for (int lineNumber = 1; std::getline(in, raw); ++lineNumber) {
-      if (raw.find("[PARAMETERS]") != std::string::npos) {
-        section = ESection::simple;
+      const ESection next = sectionOpenedBy(raw, section);
+      if (next != section) {
+        if (next == ESection::rules) warnRulesIgnored();
+        if (next == ESection::complex) endSimpleParameters();
+        section = next;
         continue;
       }
-      if (section == ESection::before) continue;
-      if (raw.find("[RULES]") != std::string::npos) {
-        std::cout
-            << "\nWARNING: The [RULES] section is not supported (or read) since version 2.7.\n"
-            << "         All rules defined in this section will be ignored\n"
-            << std::endl;
-        section = ESection::rules;
-        continue;
-      }
-      if (raw.find("[COMPLEX PARAMETERS]") != std::string::npos) {
-        numSimpleParams = static_cast<int>(params.size());
-        addRangeParameters();
-        rangeParamsAdded = true;
-        section = ESection::complex;
-        continue;
-      }
-      if (section == ESection::rules) continue;
+      if (section == ESection::before || section == ESection::rules) continue;
       const std::string line = raw.substr(0, raw.find("//"));
       if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
       const bool read = section == ESection::simple ? readSimpleLine(line, lineNumber)
                                                     : readComplexLine(line, lineNumber);
       if (!read) return false;
     }
-    if (!rangeParamsAdded) {
-      numSimpleParams = static_cast<int>(params.size());
-      addRangeParameters();
-    }
+    if (section != ESection::complex) endSimpleParameters();
   } catch (const TException& e) {
     std::cerr << e.message << std::endl;
     return false;
@@ -213,6 +219,13 @@ bool TSampleParameters::readComplexLine(const std::string& line, int lineNumber)
                      ERROR_EXCEPTION);
   params.push_back(p);
   return true;
+}
+
+// The simple parameters are complete: the complex ones of the parameter-range
+// parameters come first in the complex part of the list.
+void TSampleParameters::endSimpleParameters() {
+  numSimpleParams = static_cast<int>(params.size());
+  addRangeParameters();
 }
 
 // Every parameter whose range is given by other parameters is hidden under the name

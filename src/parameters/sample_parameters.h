@@ -35,5 +35,6 @@ class TSampleParameters {
   bool readComplexLine(const std::string& line, int lineNumber);
   void readBound(const std::string& text, bool& isParam, int& index, double& number,
                  const char* error) const;
+  void endSimpleParameters();
   void addRangeParameters();
 };

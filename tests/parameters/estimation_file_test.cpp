@@ -142,6 +142,9 @@ TEST(EstimationFile, FaultsAreReportedAndRefused) {
       {head + "0 C N*2\n",
        "Missing \"=\" assignement of complex parameter on line 4\n"
        "Missing \"=\" assignement of complex parameter  \n"},
+      {head + "0 C = N*2\n[RULES]\n",  // no section after the complex parameters
+       "Missing \"=\" assignement of complex parameter on line 5\n"
+       "Missing \"=\" assignement of complex parameter  \n"},
       {head + "0 C = 5 * 2\n",
        "Equation 5*2 does not involve any previously defined parameter. Aborting computations\n\n"},
       {head + "0 C = N=2?1:0\n", "Unknown condition (N=2) in conditional assignment\n"},
