@@ -25,6 +25,7 @@
 #include "driver/any_option.h"
 #include "driver/command_line.h"
 #include "driver/option_table.h"
+#include "null_buffer.h"
 
 namespace cmdline_fuzz {
 
@@ -50,12 +51,7 @@ class TSilencedConsole {
   TSilencedConsole& operator=(const TSilencedConsole&) = delete;
 
  private:
-  class TNullBuffer : public std::streambuf {
-   protected:
-    int overflow(int c) override { return c; }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-  };
-  TNullBuffer sink;
+  fuzz_support::TNullBuffer sink;
   std::streambuf* oldOut;
   std::streambuf* oldErr;
 };

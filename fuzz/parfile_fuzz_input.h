@@ -9,19 +9,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "model/sim_settings.h"
+#include "null_buffer.h"
 
 namespace parfile_fuzz {
-
-// Swallows the reader's messages: formatting still runs, nothing is printed.
-class TNullBuffer : public std::streambuf {
- protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
 
 inline std::string describeModel(const TSimSettings& s) {
   std::ostringstream o;
@@ -46,7 +39,7 @@ inline std::string describeModel(const TSimSettings& s) {
 }
 
 inline int readParFileInput(const uint8_t* data, std::size_t size) {
-  static TNullBuffer sink;
+  static fuzz_support::TNullBuffer sink;
   std::streambuf* oldOut = std::cout.rdbuf(&sink);
   std::streambuf* oldErr = std::cerr.rdbuf(&sink);
   TRunSwitches switches;
