@@ -279,8 +279,10 @@ TEST(FailureReports, StoppedRunLeavesOnlyCompleteFiles) {
     args.insert(args.end(), extra.begin(), extra.end());
     const pid_t child = startProgram(dir, args);
     ASSERT_GT(child, 0);
-    // Stop it once some simulations are written (at most a minute on a slow machine).
-    for (int i = 0; i < 600 && !fs::exists(out / "model_1_5.tsp"); ++i)
+    // Stop it once five simulations are written (at most a minute on a slow machine).
+    // The sixth file appearing means the fifth is complete: a file being written when
+    // the signal arrives is removed.
+    for (int i = 0; i < 600 && !fs::exists(out / "model_1_6.tsp"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(child, SIGTERM);
     int status = 0;
