@@ -67,6 +67,8 @@ bool evaluateTemplateFiles(AnyOption& options, TRunOptions& run) {
   run.isTemplateRun = true;
   run.templateFileName = tpl;
   run.switches.templateFileName = tpl;
+  // The parameter file a template run writes for each parameter set.
+  run.switches.parFileName = withoutExtension(tpl) + ".par";
   if (const char* def = options.getValue("dfile")) {
     run.definitionFileName = def;
     run.hasDefinitionFile = true;

@@ -17,6 +17,7 @@
 #include "coalescent/build_deme_collection.h"
 #include "driver/output_folder.h"
 #include "driver/run_seed.h"
+#include "driver/template_run.h"
 #include "driver/usage_text.h"
 #include "foundation/global_random.h"
 #include "foundation/interruption.h"
@@ -40,13 +41,41 @@ double secondsSince(const timeval& start) {
          1e-6 * static_cast<double>(now.tv_usec - start.tv_usec);
 }
 
-// Reads the parameter file of iteration k into settings; prints the failure lines.  The
-// file is opened by the first iteration only: modelText keeps its text for the others.
-bool readIteration(TSimSettings& settings, const TRunOptions& run, int k, std::string& modelText) {
-  if (settings.readInputFile(run.parameterFileName, true, k, true, false, &modelText)) return true;
-  std::cerr << "Unable to read file " << run.parameterFileName << std::endl;
-  std::cerr << "Unable to read input files. Exit program." << std::endl;
-  return false;
+// The files every parameter set of a run appends to.
+struct TRunReports {
+  TNexusTreeFiles trees;
+  TMRCAReport mrcaReport;
+};
+
+// What the parameter sets of a run share.
+struct TRunContext {
+  TRunContext(TRunOptions& options, TRunGenerators& runGenerators, uint64_t runSeed)
+      : run(options), generators(runGenerators), seed(runSeed), paramsTable(options) {}
+  TRunOptions& run;
+  TRunGenerators& generators;
+  uint64_t seed;
+  int numIterations = 1;
+  std::string modelText;               // the parameter file, opened once for every set
+  TTemplateParameters templateParams;  // a template run's definitions, read once
+  TRunReports reports;                 // one set of tree files and one MRCA report
+  TParamsTable paramsTable;            // the parameter values of a template run
+};
+
+// Reads the parameter file of iteration k into settings (in a template run, after
+// writing it from the template); prints the failure lines.  A parameter file is opened
+// by the first iteration only: modelText keeps its text for the others.
+bool readIteration(TSimSettings& settings, TRunContext& context, int k) {
+  const TRunOptions& run = context.run;
+  bool read = false;
+  if (run.isTemplateRun) {
+    settings.templateParams = context.templateParams;
+    read = readTemplateIteration(settings, run, context.generators.master, k);
+  } else {
+    read = settings.readInputFile(run.parameterFileName, true, k, true, false, &context.modelText);
+    if (!read) std::cerr << "Unable to read file " << run.parameterFileName << std::endl;
+  }
+  if (!read) std::cerr << "Unable to read input files. Exit program." << std::endl;
+  return read;
 }
 
 // SNP ascertainment needs DNA (or frequency) data, a deme of the model, and a
@@ -171,12 +200,6 @@ bool writeObservedLhoods(const TDataSimulator& sim) {
                            sim.keepDAFLhoods ? &sim.dafLhoods : nullptr);
 }
 
-// The files every parameter set of a run appends to.
-struct TRunReports {
-  TNexusTreeFiles trees;
-  TMRCAReport mrcaReport;
-};
-
 // How a parameter set ended: a failure to read or check its model stops the run at
 // once; a failed simulation or an output that could not be written ends it after the
 // end-of-run messages.
@@ -190,26 +213,30 @@ bool conditionsFileIntact(TSimSettings& settings) {
 }
 
 // Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(TRunOptions& run, std::string& modelText, TRunGenerators& generators,
-                               TRunReports& reports, uint64_t seed, int k, int numIterations) {
+TIterationOutcome runIteration(TRunContext& context, int k) {
+  TRunOptions& run = context.run;
+  TRunReports& reports = context.reports;
+  const int numIterations = context.numIterations;
   const TRunSwitches& switches = run.switches;
   TSimSettings settings(switches);
   settings.numIterations = numIterations;
   settings.iteration = k;
-  if (!readIteration(settings, run, k, modelText)) return TIterationOutcome::stop;
+  if (!readIteration(settings, context, k)) return TIterationOutcome::stop;
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
   TDataSimulator sim(settings, &reports.trees,
                      switches.recordMRCAs ? &reports.mrcaReport : nullptr);
   if (!buildDemeCollection(settings, sim.demeCollection)) {
-    std::cerr << "Unable to build the demes of " << run.parameterFileName << ". Exit program."
+    std::cerr << "Unable to build the demes of " << run.switches.parFileName << ". Exit program."
               << std::endl;
     return TIterationOutcome::stop;
   }
-  sim.demeCollection.random = &generators.master;
+  sim.demeCollection.random = &context.generators.master;
   if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run) ||
       !refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
+  // The parameter file of a template run is kept in the output folder, one per set.
+  if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
 
   std::ofstream batchList;
   const std::string batchListName = settings.batchListFileName.c_str();
@@ -228,7 +255,8 @@ TIterationOutcome runIteration(TRunOptions& run, std::string& modelText, TRunGen
   std::cout << "\norvenna" << kGenerationDigit << " is building " << numGenealogies
             << " genealogies ...\n";
   settings.TsySimulConditions << "\n"
-                              << "\nRandom generator initialized with : " << seed << std::endl;
+                              << "\nRandom generator initialized with : " << context.seed
+                              << std::endl;
   if (k == 0)
     std::cout << "\nSimulating " << settings.numIndependentChroms
               << " independent chromosomes using " << switches.numBatches << " batches and "
@@ -247,6 +275,7 @@ TIterationOutcome runIteration(TRunOptions& run, std::string& modelText, TRunGen
   // what it holds.
   bool written = !stopped || correctSpectrumCounts(sim, run);
   written = writeObservedLhoods(sim) && written;
+  if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
   if (batchList.is_open()) written = closeOutputFile(batchList, batchListName) && written;
   if (switches.outputTree) {
     reports.trees.writePAUPTreeFooter(settings);
@@ -272,11 +301,9 @@ TIterationOutcome runIteration(TRunOptions& run, std::string& modelText, TRunGen
 
 // runIteration, with the allocation failures of the driver's thread (a model or options
 // asking for more memory than the machine has) caught: false when one ended it.
-bool runIterationWithinMemory(TRunOptions& run, std::string& modelText, TRunGenerators& generators,
-                              TRunReports& reports, uint64_t seed, int k, int numIterations,
-                              TIterationOutcome& outcome) {
+bool runIterationWithinMemory(TRunContext& context, int k, TIterationOutcome& outcome) {
   try {
-    outcome = runIteration(run, modelText, generators, reports, seed, k, numIterations);
+    outcome = runIteration(context, k);
     return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
@@ -288,9 +315,10 @@ bool runIterationWithinMemory(TRunOptions& run, std::string& modelText, TRunGene
 // The folder the parameter sets of the run write into, empty when the parameter file
 // cannot give one (the reader then refuses it with its own message).
 std::string outputFolderOf(const TRunOptions& run) {
-  if (!std::filesystem::is_regular_file(run.parameterFileName.c_str())) return "";
+  const my_string& input = run.isTemplateRun ? run.templateFileName : run.parameterFileName;
+  if (!std::filesystem::is_regular_file(input.c_str())) return "";
   TSimSettings names(run.switches);
-  names.setFileNames(run.parameterFileName, 0);
+  names.setFileNames(run.switches.parFileName, 0);
   const std::string folder = names.genericName.c_str();
   return folder == "." || folder == ".." ? "" : folder;
 }
@@ -308,29 +336,26 @@ void warnAboutEarlierFiles(const std::string& folder, const TFolderFiles& earlie
 }  // namespace
 
 int runSequence(TRunOptions& run) {
-  if (run.isTemplateRun) {
-    std::cerr << "Template runs (-t) are not available in this build of orvenna: nothing was "
-                 "simulated"
-              << std::endl;
-    return 1;
-  }
-  run.switches.parFileName = run.parameterFileName;
+  if (!run.isTemplateRun) run.switches.parFileName = run.parameterFileName;
+  TTemplateParameters templateParams;
   int numIterations = run.numRepetitions < 2 ? 1 : run.numRepetitions;
+  if (run.isTemplateRun && !readTemplateDefinitions(run, templateParams, numIterations)) return 1;
   // No file is written before the output folder is this run's alone.
   TOutputFolderLock folderLock;
   const std::string folder = outputFolderOf(run);
   if (!folder.empty() && !folderLock.acquire(folder)) return 1;
   const TFolderFiles earlierFiles = listFolderFiles(folder);
+  if (run.isTemplateRun) warnAboutReplacedParFile(run);
 
   installInterruptionHandlers();
   uint64_t seed = runSeed(run);
   TRunGenerators generators(seed, run.switches);
   if (!writeSeedFile(seed)) return 1;
 
-  // One set of tree files and one MRCA report for the whole run, whatever its number
-  // of parameter sets.
-  TRunReports reports;
-  std::string modelText;  // the parameter file, opened once for every parameter set
+  TRunContext context(run, generators, seed);
+  context.numIterations = numIterations;
+  context.templateParams = std::move(templateParams);
+  TRunReports& reports = context.reports;
   int status = 0;
   for (int k = 0; k < numIterations && status == 0; ++k) {
     if (interruptionRequested()) {
@@ -340,16 +365,16 @@ int runSequence(TRunOptions& run) {
       break;
     }
     TIterationOutcome outcome = TIterationOutcome::failed;
-    if (!runIterationWithinMemory(run, modelText, generators, reports, seed, k, numIterations,
-                                  outcome))
+    if (!runIterationWithinMemory(context, k, outcome))
       std::cerr << "Not enough memory for parameter set " << k + 1 << " of "
-                << run.parameterFileName << ": the run stops here" << std::endl;
+                << run.switches.parFileName << ": the run stops here" << std::endl;
     if (outcome == TIterationOutcome::stop) return 1;
     if (outcome == TIterationOutcome::failed) status = 1;
     if (outcome == TIterationOutcome::interrupted) status = 128 + interruptionSignal();
   }
   if (!reports.mrcaReport.close()) status = 1;
   if (!reports.trees.close()) status = 1;
+  if (!context.paramsTable.close()) status = 1;
   warnAboutEarlierFiles(folder, earlierFiles);
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"

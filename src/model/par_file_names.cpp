@@ -65,7 +65,7 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
 }
 
 bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
-  std::istringstream in(parFileText.str());
+  std::istringstream in(parFileText);
   return readInputFile(in, createStructures, iter, false);
 }
 
@@ -80,7 +80,7 @@ void TSimSettings::write_bad_param_file() {
     std::cerr << "ERROR: unable to open \"" << name << "\" for writing" << std::endl;
     return;
   }
-  std::istringstream in(parFileText.str());
+  std::istringstream in(parFileText);
   my_string line;
   while (in.peek() != std::char_traits<char>::eof()) {
     line.read_line(in);

@@ -15,6 +15,7 @@
 #include "model/historical_event.h"
 #include "model/migration_matrix.h"
 #include "model/run_switches.h"
+#include "parameters/template_parameters.h"
 
 class TParLineReader;
 struct TParEcho;
@@ -63,7 +64,23 @@ class TSimSettings {
   // Values of the last block line read: a block line that stops early keeps them.
   TBlock blockReadValues;
 
-  my_string parFileText;  // parameter file produced from a template, kept in memory
+  // --- parameters of a template run ---------------------------------------------------
+  // The parameter definitions and value sets, copied from the master settings of the run.
+  TTemplateParameters templateParams;
+  std::string parFileText;  // parameter file produced from the template in memory
+
+  // Substitutes value set `index` into the template file and writes the parameter file
+  // (switches.parFileName).  False, with nothing written, when the template cannot be
+  // read or no such set is stored; false with the message when the write fails.
+  bool createParFileFromTemplateFile(int index);
+  // Substitutes `values` into the template (read once from "../" + the template name
+  // into templateParams.templateText: the maximisation works in the output directory)
+  // leaving the text in parFileText; with writeMaxL also writes it as the parameter
+  // file name without extension + "_maxL.par".
+  bool createParFileFromTemplateFileNew(const TParamValues& values, bool writeMaxL);
+  // Substitutes `values` into a fresh reading of "../" + the template name and writes
+  // the parameter file (writeMaxL: its "_maxL.par" variant).
+  bool createParFileFromTemplateFile(const TParamValues& values, bool writeMaxL);
 
   // --- spectrum pools and the deme to connect (rebuilt at every reading) ----------
   std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none

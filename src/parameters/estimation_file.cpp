@@ -1,6 +1,7 @@
 // The reader of estimation files: the [PARAMETERS] section (simple parameters and their
 // priors), the ignored [RULES] section and the [COMPLEX PARAMETERS] section, followed by
 // the check that no parameter name contains another.
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -158,6 +159,12 @@ bool TSampleParameters::readSimpleLine(const std::string& line, int lineNumber) 
             "Incorrect value for min in est file ");
   readBound(field(fields, 4), p.maxIsParam, p.rightParam, p.max,
             "Incorrect value for max in est file ");
+  // log10 of a bound at or below 0 is not a number: every draw would be NaN.
+  if (p.distribution == 1 && ((!p.minIsParam && !(p.min > 0)) || (!p.maxIsParam && !(p.max > 0)))) {
+    std::cerr << "Incorrect bounds of the log-uniform parameter " << p.name
+              << " in est file on line " << lineNumber << ": they must be above 0" << std::endl;
+    throw TException(my_string("Incorrect value for min in est file "), ERROR_EXCEPTION);
+  }
   if (p.paramInRange) {
     p.leftConst = p.min;
     p.rightConst = p.max;
@@ -185,7 +192,9 @@ void TSampleParameters::readBound(const std::string& text, bool& isParam, int& i
                                   double& number, const char* error) const {
   index = getParamId(text, params);
   isParam = index >= 0;
-  if (!isParam) number = convert_string_to_double(text, error);
+  if (isParam) return;
+  number = convert_string_to_double(text, error);
+  if (std::isnan(number)) throw TException(my_string(error), ERROR_EXCEPTION);
 }
 
 bool TSampleParameters::readComplexLine(const std::string& line, int lineNumber) {

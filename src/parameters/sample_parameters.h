@@ -24,6 +24,17 @@ class TSampleParameters {
   // Evaluates every complex parameter, in list order, from the current values: each
   // sees the new values of the parameters above it.
   void computeComplexParameters();
+  // A parameter carries the keyword "reference".
+  bool isReferenceParameters() const;
+  // One line of the parameter table: the names (header) or the current values of the
+  // parameters written in the tables, preceded by the index when it is not negative;
+  // integers "%.0f", values below 0.001 or above 10000 "%.5e", others "%.7f".  With
+  // reference parameters a rescaling-factor column follows; withLikelihoods adds the
+  // two likelihood columns to the header (the caller writes their values).  No line end.
+  void writeParameters(int index, std::ostream& out, bool header, bool withLikelihoods) const;
+  // Every simple parameter (a parameter-range one under its visible name), tab-separated,
+  // with 10 digits in fixed notation.  No line end.
+  void writeAllSimpleParameters(std::ostream& out, bool header) const;
 
   std::vector<TParameter> params;
   int numSimpleParams = 0;

@@ -21,8 +21,11 @@ const std::string kStub = "{ACCEPTED}";
 const std::vector<std::string> kAcceptedRunLines = {
     "ERROR in file \"model.par\", line 2: the file ends where the number of demes was expected",
     "Unable to read file model.par", "Unable to read input files. Exit program."};
-const std::string kTemplateRunLine =
-    "Template runs (-t) are not available in this build of orvenna: nothing was simulated";
+// A template run that passes them reads its (empty) estimation file, which defines no
+// parameter to draw.
+const std::vector<std::string> kTemplateRunLines = {
+    "Impossible to draw parameter values... exiting program",
+    "Unable to read input files. Exit program."};
 const std::string kLaunched =
     "orv was launched without any argument: attempting to read file \"orv_run.txt\"";
 const std::string kInvoked = "orvenna was invoked with the following command line arguments:";
@@ -501,7 +504,8 @@ TEST(OrvennaCommandLine, MessagesAndExitStatus) {
     bool accepted = false;
     for (const std::string& line : c.err) {
       if (line == kStub && c.files == kTemplateFiles) {
-        wantErr.push_back(kTemplateRunLine);
+        accepted = true;
+        wantErr.insert(wantErr.end(), kTemplateRunLines.begin(), kTemplateRunLines.end());
       } else if (line == kStub) {
         accepted = true;
         wantErr.insert(wantErr.end(), kAcceptedRunLines.begin(), kAcceptedRunLines.end());
@@ -517,7 +521,8 @@ TEST(OrvennaCommandLine, MessagesAndExitStatus) {
       // What the run sequence writes before it reads the parameter file.
       for (auto it = after.begin(); it != after.end();) {
         std::string name = fs::path(*it).filename().string();
-        bool runOutput = name == "seed.txt" || name == "model" || name == "model_1.simparam";
+        bool runOutput =
+            name == "seed.txt" || name == "model" || name == "model_1.simparam" || name == "test";
         it = runOutput ? after.erase(it) : std::next(it);
       }
     }

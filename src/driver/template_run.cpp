@@ -1,0 +1,131 @@
+#include "driver/template_run.h"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+
+#include "foundation/output_file.h"
+
+namespace {
+
+// A draw from the priors, reported when it cannot be made.
+bool drawFromPriors(TTemplateParameters& params, GlobalRandom& generator) {
+  if (params.drawParametersFromDistributions(generator)) return true;
+  std::cerr << "Impossible to draw parameter values... exiting program" << std::endl;
+  return false;
+}
+
+bool readable(const my_string& name) {
+  return static_cast<bool>(std::ifstream(name.c_str()));
+}
+
+}  // namespace
+
+bool readTemplateDefinitions(const TRunOptions& run, TTemplateParameters& params,
+                             int& numIterations) {
+  const bool console = run.switches.consoleOutput;
+  numIterations = 1;
+  if (run.hasEstimationFile) {
+    numIterations = run.numParamDraws;
+    if (!params.readEstimationFile(run.estimationFileName, console)) {
+      std::cerr << "Problems in reading estimation file \"" << run.estimationFileName
+                << "\", aborting computations\n"
+                << std::endl;
+      return false;
+    }
+  }
+  if (run.hasDefinitionFile) {
+    const bool read = params.readDefinitionFile(
+        run.definitionFileName, run.definitionFromEstimation, console, numIterations);
+    // A file without a line of values would give a run that does nothing.
+    if (read && numIterations == 0)
+      std::cerr << "Definition file \"" << run.definitionFileName
+                << "\" holds no line of parameter values" << std::endl;
+    if (!read || numIterations == 0) {
+      std::cerr << "Problems in reading definition file \"" << run.definitionFileName
+                << "\", aborting computations\n"
+                << std::endl;
+      return false;
+    }
+  }
+  params.initValuesFileName = run.initValuesFileName;
+  return true;
+}
+
+void warnAboutReplacedParFile(const TRunOptions& run) {
+  const my_string& name = run.switches.parFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(name.c_str(), ec)) return;
+  std::cerr << "Warning: the template run writes its parameter files as \"" << name
+            << "\", which replaces the file of that name already there" << std::endl;
+}
+
+bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, GlobalRandom& generator,
+                           int k) {
+  TTemplateParameters& params = settings.templateParams;
+  const bool fromPriors = run.hasEstimationFile && !run.hasDefinitionFile;
+  if (run.switches.isInitParamValues && params.readParametersFromFile()) {
+    std::cout << "\nInitial parameter values successfully read from file "
+              << params.initValuesFileName << "\n";
+  } else if (fromPriors && !drawFromPriors(params, generator)) {
+    return false;
+  }
+  const my_string& templateName = run.templateFileName;
+  if (!settings.createParFileFromTemplateFile(fromPriors ? 0 : k)) {
+    // A parameter file that could not be written has been reported by its writer.
+    if (!readable(templateName))
+      std::cerr << "Template file \"" << templateName << "\" not found. Aborting computations\n"
+                << std::endl;
+    return false;
+  }
+  if (!settings.readInputFile(run.switches.parFileName, true, k, true, false)) {
+    std::cerr << "Unable to read file " << templateName << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool moveTemplateParFile(const TSimSettings& settings, int k) {
+  namespace fs = std::filesystem;
+  const fs::path from = settings.switches.parFileName.c_str();
+  const fs::path to = std::string("./") + settings.workingDirectory.c_str() +
+                      settings.genericName.c_str() + "_" + std::to_string(k + 1) + ".par";
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec == std::errc::cross_device_link) {
+    // The template's folder and the output folder lie on different file systems.
+    if (fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) fs::remove(from, ec);
+  }
+  if (!ec) return true;
+  std::cerr << "Unable to move the parameter file " << from.string() << " to " << to.string()
+            << ": " << ec.message() << std::endl;
+  return false;
+}
+
+bool TParamsTable::append(const TSimSettings& settings, int k) {
+  if (!run_.hasEstimationFile) return true;
+  const TTemplateParameters& params = settings.templateParams;
+  const std::string name = run_.paramsFileName.c_str();
+  // With -F the values of a parameter set are the columns of its definition line.
+  const bool fromDefinition = run_.hasDefinitionFile;
+  if (!out_.is_open() && !failed_) {
+    out_.open(name, std::ios::trunc);
+    if (fromDefinition)
+      params.writeParametersFromDef(out_, -1);
+    else
+      params.sampleParams.writeParameters(-1, out_, true, false);
+    out_ << "\n";
+  }
+  if (fromDefinition)
+    params.writeParametersFromDef(out_, k);
+  else
+    params.sampleParams.writeParameters(-1, out_, false, false);
+  out_ << "\n";
+  if (!flushOutputFile(out_, name)) failed_ = true;
+  return !failed_;
+}
+
+bool TParamsTable::close() {
+  if (!out_.is_open()) return !failed_;
+  return closeOutputFile(out_, run_.paramsFileName.c_str()) && !failed_;
+}

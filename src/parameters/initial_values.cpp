@@ -1,0 +1,104 @@
+// Initial-values files (--initValues): a header naming the simple parameters of the
+// estimation file in order, then a line of their values.
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "parameters/template_parameters.h"
+
+namespace {
+
+// The tokens of a line, each ended by one space or tab: two separators in a row make
+// an empty token.  A carriage return ending the line is dropped.
+std::vector<std::string> separatedTokens(std::string line) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::vector<std::string> tokens;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= line.size(); ++i) {
+    if (i < line.size() && line[i] != ' ' && line[i] != '\t') continue;
+    tokens.push_back(line.substr(start, i - start));
+    start = i + 1;
+  }
+  if (!tokens.empty() && tokens.back().empty()) tokens.pop_back();  // the last separator
+  return tokens;
+}
+
+std::string tokenAt(const std::vector<std::string>& tokens, std::size_t i) {
+  return i < tokens.size() ? tokens[i] : std::string();
+}
+
+// The whole token read as a finite decimal number.
+bool readValue(const std::string& token, double& value) {
+  if (token.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(token.c_str(), &end);
+  return *end == '\0' && std::isfinite(value);
+}
+
+double boundOf(bool isParam, int index, double number, const std::vector<TParameter>& params) {
+  return isParam && index >= 0 ? params[static_cast<std::size_t>(index)].value : number;
+}
+
+}  // namespace
+
+bool TTemplateParameters::readParametersFromFile() {
+  std::ifstream in(initValuesFileName.c_str());
+  if (!in) {
+    std::cerr << "Unable to read initial parameter values in file " << initValuesFileName
+              << ". Using random initial parameter values instead ...\n";
+    return false;
+  }
+  return readParametersFromFile(in);
+}
+
+bool TTemplateParameters::readParametersFromFile(std::istream& in) {
+  std::string headerLine, valueLine;
+  std::getline(in, headerLine);
+  std::getline(in, valueLine);
+  const std::vector<std::string> header = separatedTokens(headerLine);
+  const std::vector<std::string> texts = separatedTokens(valueLine);
+  std::vector<TParameter>& params = sampleParams.params;
+  const std::size_t numSimple = static_cast<std::size_t>(sampleParams.numSimpleParams);
+  for (std::size_t i = 0; i < numSimple; ++i) {
+    const std::string expected = i < paramNames.size() ? paramNames[i] : std::string();
+    if (tokenAt(header, i) == expected) continue;
+    std::cerr << "List of parameters in .est file does not match that in initial parameter "
+                 "values file ("
+              << initValuesFileName << ")\n"
+              << "Parameter #" << i + 1 << " in est file is " << expected
+              << ", but that in pv file is " << tokenAt(header, i) << "\n";
+    return false;
+  }
+  for (std::size_t i = 0; i < numSimple; ++i) {
+    TParameter& p = params[i];
+    const std::string visibleName = i < paramNames.size() ? paramNames[i] : p.name.str();
+    double value = 0;
+    if (!readValue(tokenAt(texts, i), value)) {
+      std::cerr << "Parameter " << visibleName << " has no valid value (\"" << tokenAt(texts, i)
+                << "\") in initial parameter values file " << initValuesFileName << "\n";
+      return false;
+    }
+    p.value = value;
+    if (!p.paramInRange) continue;
+    p.min = boundOf(p.minIsParam, p.leftParam, p.leftConst, params);
+    p.max = boundOf(p.maxIsParam, p.rightParam, p.rightConst, params);
+    if (p.min == p.max) {
+      p.uniformDraw = 1;
+      continue;
+    }
+    p.uniformDraw = (value - p.min) / (p.max - p.min);
+    if (p.uniformDraw > 1 || p.uniformDraw < 0) {
+      std::cerr << "Parameter " << visibleName
+                << " has a value that is outside the range of values defined in est file\n"
+                << "Check .pv and .est files \n"
+                << std::endl;
+      return false;
+    }
+  }
+  sampleParams.computeComplexParameters();
+  paramValueSets.emplace_back(params);
+  return true;
+}

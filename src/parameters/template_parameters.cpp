@@ -1,0 +1,63 @@
+// The estimation file and prior draws as sources of template values, the substitution,
+// the definition-file columns of result tables and the scan of a template.
+#include "parameters/template_parameters.h"
+
+#include <cctype>
+#include <fstream>
+#include <ostream>
+
+bool TTemplateParameters::readEstimationFile(const my_string& fileName, bool consoleOutput) {
+  if (!sampleParams.readEstimationFile(fileName, consoleOutput)) return false;
+  paramNames.clear();
+  for (const TParameter& p : sampleParams.params) {
+    const TParameter& visible =
+        p.compBetweenOwner >= 0 ? sampleParams.params[static_cast<std::size_t>(p.compBetweenOwner)]
+                                : p;
+    paramNames.push_back(visible.name.str());
+  }
+  paramValueSets.clear();
+  return true;
+}
+
+bool TTemplateParameters::drawParametersFromDistributions(GlobalRandom& generator) {
+  if (paramNames.empty()) return false;
+  if (!sampleParams.drawParameterValues(generator)) return false;
+  paramValueSets.assign(1, TParamValues(sampleParams.params));
+  return true;
+}
+
+void TTemplateParameters::substitute(std::string& text, const TParamValues& values) const {
+  substituteParameters(text, paramNames, values);
+}
+
+void TTemplateParameters::writeParametersFromDef(std::ostream& out, int index) const {
+  if (paramNames.empty()) return;
+  if (index >= static_cast<int>(paramValueSets.size())) return;
+  for (std::size_t i = 0; i < paramNames.size(); ++i) {
+    if (i > 0) out << "\t";
+    if (index < 0) {
+      out << paramNames[i];
+    } else {
+      const std::vector<std::string>& texts =
+          paramValueSets[static_cast<std::size_t>(index)].values;
+      if (i < texts.size()) out << texts[i];
+    }
+  }
+}
+
+TTemplateScan scanTplFile(const my_string& fileName) {
+  TTemplateScan scan;
+  std::ifstream in(fileName.c_str());
+  for (std::string line; std::getline(in, line);) {
+    std::string lower = line;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("connectionscan") != std::string::npos ||
+        lower.find("findbestconnection") != std::string::npos)
+      scan.popToConnectFound = true;
+    if (line.find("FREQ") != std::string::npos) {
+      scan.isFreqDataType = true;
+      break;
+    }
+  }
+  return scan;
+}
