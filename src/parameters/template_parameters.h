@@ -19,6 +19,8 @@ class TTemplateParameters {
   // parameters, in list order (a parameter-range parameter under its visible name), and
   // no value set is stored.
   bool readEstimationFile(const my_string& fileName, bool consoleOutput);
+  // The names to substitute become those of sampleParams, and no value set is stored.
+  void useEstimationParameters();
   // Draws a new value of every parameter from its prior and stores them as the only
   // value set.  False when no parameter is defined.
   bool drawParametersFromDistributions(GlobalRandom& generator);

@@ -84,13 +84,6 @@ struct TTreeLine {
   double totalLength = 0;
 };
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) result.push_back(l);
-  return result;
-}
-
 // The trees of a tree file, after checking its header and footer.
 std::vector<TTreeLine> readTreeFile(const std::string& text) {
   std::vector<std::string> l = lines(text);

@@ -17,14 +17,22 @@ while read -r name model args; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   dir="$work/$name"
   mkdir -p "$dir"
-  cp "$here/models/$model" "$dir/"
+  # A template (.tpl) runs with -t, next to its estimation and definition files.
+  input=-i
+  companions=("$here/models/$model")
+  if [[ "$model" == *.tpl ]]; then
+    input=-t
+    companions=("$here/models/${model%.tpl}".*)
+  fi
+  cp "${companions[@]}" "$dir/"
   # shellcheck disable=SC2086
-  if ! (cd "$dir" && "$binary" -i "$model" $args >console.txt 2>&1); then
+  if ! (cd "$dir" && "$binary" "$input" "$model" $args >console.txt 2>&1); then
     echo "golden case $name failed:" >&2
     tail -20 "$dir/console.txt" >&2
     exit 1
   fi
-  rm "$dir/console.txt" "$dir/$model"
+  rm "$dir/console.txt"
+  for f in "${companions[@]}"; do rm "$dir/$(basename "$f")"; done
   (cd "$dir" && find . -type f | LC_ALL=C sort | while read -r f; do
      # The run's duration (simulation-conditions file) and start time (MRCA report)
      # are left out.

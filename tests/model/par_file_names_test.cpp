@@ -140,4 +140,41 @@ TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
   EXPECT_EQ(fileText("model_bad.par"), expected + "\n");
 }
 
+// The parameter file of a template run: a stored value set substituted and written as
+// the run's parameter file; in memory (the maximisation, which works in the output
+// folder and finds the template one folder up) with its "_maxL.par" copy on request.
+TEST(ParFileNames, ParameterFilesFromTheTemplate) {
+  TRunSwitches switches = quietSwitches();
+  TScratchDir dir("model_template");
+  std::ofstream("model.tpl") << "//N\nN demes? N\n";
+  switches.templateFileName = "model.tpl";
+  switches.parFileName = "model.par";
+  TSimSettings s(switches);
+  s.templateParams.paramNames = {"N"};
+  TParamValues first, second;
+  first.values = {"3"};
+  second.values = {"4"};
+  EXPECT_FALSE(s.createParFileFromTemplateFile(0));  // no stored set
+  s.templateParams.paramValueSets = {first, second};
+  ASSERT_TRUE(s.createParFileFromTemplateFile(1));
+  EXPECT_EQ(fileText("model.par"), "//4\n4 demes? 4\n");
+
+  std::filesystem::create_directories("model");
+  std::filesystem::current_path("model");
+  ASSERT_TRUE(s.createParFileFromTemplateFileNew(first, false));
+  EXPECT_EQ(s.parFileText, "//3\n3 demes? 3\n");
+  EXPECT_FALSE(std::filesystem::exists("model_maxL.par"));
+  std::ofstream("../model.tpl") << "changed N\n";  // the template is read once
+  ASSERT_TRUE(s.createParFileFromTemplateFileNew(second, true));
+  EXPECT_EQ(fileText("model_maxL.par"), "//4\n4 demes? 4\n");
+  ASSERT_TRUE(s.createParFileFromTemplateFile(first, true));  // read afresh
+  EXPECT_EQ(fileText("model_maxL.par"), "changed 3\n");
+
+  switches.templateFileName = "missing.tpl";
+  EXPECT_FALSE(s.createParFileFromTemplateFile(first, true));
+  std::filesystem::current_path("..");
+  EXPECT_FALSE(s.createParFileFromTemplateFile(0));
+  EXPECT_EQ(fileText("model.par"), "//4\n4 demes? 4\n");  // untouched
+}
+
 }  // namespace

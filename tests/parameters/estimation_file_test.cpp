@@ -133,6 +133,10 @@ TEST(EstimationFile, FaultsAreReportedAndRefused) {
        "Incorrect value for distribution type in est file \n"},
       {"[PARAMETERS]\n1 N unif 1e999 2\n", "Incorrect value for min in est file \n"},
       {"[PARAMETERS]\n1 N unif 1 -1e999\n", "Incorrect value for max in est file \n"},
+      {"[PARAMETERS]\n1 N logunif 0 100\n",
+       "Incorrect bounds of the log-uniform parameter N in est file on line 2: they must be "
+       "above 0\nIncorrect value for min in est file \n"},
+      {"[PARAMETERS]\n1 N unif nan 2\n", "Incorrect value for min in est file \n"},
       {"[PARAMETERS]\n1 N unif 1 2 paraminrange\n",
        "\nBoundary parameter for simple parameter \"N\" not defined yet. Impossible to estimate "
        "it. Check your est file. \n\n"},
