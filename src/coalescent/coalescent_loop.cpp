@@ -120,7 +120,34 @@ void TDemeCollection::reportNonConvergence(int64_t steps, double t, int nextEven
   writeEngineMessage(text + '\n');
 }
 
+TDeme* TDemeCollection::loneConstantDeme(int nextEvent) {
+  if (nextEvent < numEvents || numActiveDemes != 1 || numDormantTips != 0) return nullptr;
+  if (isMigration && totMigrProbaCT > 0) return nullptr;
+  TDeme& d = demes[static_cast<std::size_t>(activeDemes[0])];
+  return d.noGrowth && d.isAlive && d.numLineages == numRemainingLineages ? &d : nullptr;
+}
+
+void TDemeCollection::completeLoneDeme(TDeme& d, double& t) {
+  while (d.numLineages >= 2 && !stopped()) {
+    t += invNChoose2[static_cast<std::size_t>(d.numLineages)] * d.sizeCT;
+    d.implementCoalEventCT(*this, t);
+  }
+}
+
 int TDemeCollection::buildTreeNoRecContinousTime() {
+  return buildGenealogy(false);
+}
+int TDemeCollection::buildTreeNoRecContinousTimeForFreqData() {
+  return buildGenealogy(true);
+}
+int TDemeCollection::buildTreeNoRecContinousTimeForFreqDataMigrNoExpGrowth() {
+  return buildGenealogy(true);
+}
+int TDemeCollection::buildTreeNoRecContinousTimeForFreqDataNoMigrNoExpGrowth() {
+  return buildGenealogy(true);
+}
+
+int TDemeCollection::buildGenealogy(bool freqData) {
   extinctionError = false;
   brokenState = false;
   if (random == nullptr || static_cast<int>(invNChoose2.size()) <= tree.numTips) {
@@ -139,6 +166,13 @@ int TDemeCollection::buildTreeNoRecContinousTime() {
       if (tree.root) return kMRCAFound;
       reportNonConvergence(steps, t, nextEvent, false, "");
       return kNoRoot;
+    }
+    if (freqData) {
+      if (TDeme* lone = loneConstantDeme(nextEvent)) {
+        completeLoneDeme(*lone, t);
+        if (stopped()) return stopCode();
+        continue;
+      }
     }
     if (++steps > maxSteps) {
       reportNonConvergence(steps, t, nextEvent, true,

@@ -87,6 +87,7 @@ bool TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
   removeLineageAt(j);
   if (c.numRemainingLineages-- == 2) c.tree.root = anc;
   if (migrProbaCT > 0) c.totMigrProbaCT -= migrProbaCT;
+  if (c.coalescenceObserver) c.coalescenceObserver->nodeCreated(*anc, c.tree);
   return true;
 }
 

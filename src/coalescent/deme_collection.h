@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "coalescent/closed_groups.h"
+#include "coalescent/coalescence_observer.h"
 #include "coalescent/deme.h"
 #include "coalescent/tree.h"
 #include "foundation/array_as_vector.h"
@@ -67,6 +68,8 @@ struct TDemeCollectionState {
   bool explicitSFSPools = false;  // the model names its spectrum pools (sfspool)
   TStepHook stepHook = nullptr;
   void* stepHookContext = nullptr;
+  // Told of every coalescence when set; not owned, and not passed on to copies.
+  TCoalescenceObserver* coalescenceObserver = nullptr;
 
   // --- convergence (lineage_meeting.cpp) ------------------------------------------
   // Guard against endless genealogies: the loop gives up after this many steps.
@@ -104,13 +107,16 @@ class TDemeCollection : public TDemeCollectionState {
   TDemeCollection() = default;
   // A copy is independent: own demes, events, lists and nodes, every node link
   // translated into its own tree.  The generator and matrices stay shared (not owned).
+  // A copy observes no coalescence until it is given its own observer.
   TDemeCollection(const TDemeCollection& other) : TDemeCollectionState(other) {
     relinkLineageLists(other);
+    coalescenceObserver = nullptr;
   }
   TDemeCollection& operator=(const TDemeCollection& other) {
     if (this != &other) {
       TDemeCollectionState::operator=(other);
       relinkLineageLists(other);
+      coalescenceObserver = nullptr;
     }
     return *this;
   }
@@ -155,6 +161,17 @@ class TDemeCollection : public TDemeCollectionState {
   // --- genealogy ---------------------------------------------------------------
   // kMRCAFound, kNotConverged, kNoRoot, kDemeExtinct or kBrokenState (above).
   int buildTreeNoRecContinousTime();
+  // Genealogies of frequency data, for their branch lengths alone: the same process,
+  // except that once a single deme of constant size holds every lineage left, without
+  // migration or event to come, its remaining coalescences take place at their expected
+  // times (the times of a lone constant deme are independent of its topology, so the
+  // expected branch length of every configuration is kept, without the variance of
+  // the times).  A growing lone deme draws its times.  The general builder serves
+  // models with growth (or ascertained or pooled spectra), the others models of
+  // constant sizes with and without migration; they give the same genealogies.
+  int buildTreeNoRecContinousTimeForFreqData();
+  int buildTreeNoRecContinousTimeForFreqDataMigrNoExpGrowth();
+  int buildTreeNoRecContinousTimeForFreqDataNoMigrNoExpGrowth();
   // Applies event `index` at time t (time units); 0 when it activated a sample with
   // inbreeding that made no coalescence, else 1.
   int implementEventCT(int index, double t);
@@ -192,7 +209,12 @@ class TDemeCollection : public TDemeCollectionState {
   // After a copy of the state, the demes' lineage and sample lists still point into
   // the source's tree: they are translated into this collection's own nodes.
   void relinkLineageLists(const TDemeCollection& source);
+  int buildGenealogy(bool freqData);
   bool startGenealogy();
+  // The lone deme holding every lineage left, when its coalescences can be completed at
+  // their expected times; null otherwise.
+  TDeme* loneConstantDeme(int nextEvent);
+  void completeLoneDeme(TDeme& d, double& t);
   bool processEventGroup(int& nextEvent, double& t);
   void applyMigrants(const THistoricalEvent& e, TDeme& source, TDeme& sink);
   void applyResize(const THistoricalEvent& e, TDeme& sink);

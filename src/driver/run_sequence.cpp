@@ -15,7 +15,9 @@
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
+#include "driver/expected_spectra_run.h"
 #include "driver/output_folder.h"
+#include "driver/run_context.h"
 #include "driver/run_seed.h"
 #include "driver/template_run.h"
 #include "driver/usage_text.h"
@@ -32,6 +34,20 @@
 #include "sfs/sfs_lhood.h"
 #include "simulation/data_simulator.h"
 
+bool conditionsFileIntact(TSimSettings& settings) {
+  return !settings.TsySimulConditions.is_open() ||
+         flushOutputFile(settings.TsySimulConditions, settings.simParamFileName.c_str());
+}
+
+void announceGenealogies(TSimSettings& settings, const TRunContext& context,
+                         long long numGenealogies) {
+  std::cout << "\norvenna" << kGenerationDigit << " is building " << numGenealogies
+            << " genealogies ...\n";
+  settings.TsySimulConditions << "\n"
+                              << "\nRandom generator initialized with : " << context.seed
+                              << std::endl;
+}
+
 namespace {
 
 double secondsSince(const timeval& start) {
@@ -40,26 +56,6 @@ double secondsSince(const timeval& start) {
   return static_cast<double>(now.tv_sec - start.tv_sec) +
          1e-6 * static_cast<double>(now.tv_usec - start.tv_usec);
 }
-
-// The files every parameter set of a run appends to.
-struct TRunReports {
-  TNexusTreeFiles trees;
-  TMRCAReport mrcaReport;
-};
-
-// What the parameter sets of a run share.
-struct TRunContext {
-  TRunContext(TRunOptions& options, TRunGenerators& runGenerators, uint64_t runSeed)
-      : run(options), generators(runGenerators), seed(runSeed), paramsTable(options) {}
-  TRunOptions& run;
-  TRunGenerators& generators;
-  uint64_t seed;
-  int numIterations = 1;
-  std::string modelText;               // the parameter file, opened once for every set
-  TTemplateParameters templateParams;  // a template run's definitions, read once
-  TRunReports reports;                 // one set of tree files and one MRCA report
-  TParamsTable paramsTable;            // the parameter values of a template run
-};
 
 // Reads the parameter file of iteration k into settings (in a template run, after
 // writing it from the template); prints the failure lines.  A parameter file is opened
@@ -77,6 +73,22 @@ bool readIteration(TSimSettings& settings, TRunContext& context, int k) {
   if (!read) std::cerr << "Unable to read input files. Exit program." << std::endl;
   return read;
 }
+
+}  // namespace
+
+bool reportIterationDone(TSimSettings& settings, const TRunOptions& run, int k, int numIterations) {
+  const double secs = secondsSince(run.startTime);
+  std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
+            << std::setprecision(3) << secs << " secs\n"
+            << std::endl;
+  settings.TsySimulConditions << "\n"
+                              << "\n\ndone in " << std::fixed << std::setprecision(3) << secs
+                              << " secs\n"
+                              << std::endl;
+  return conditionsFileIntact(settings);
+}
+
+namespace {
 
 // SNP ascertainment needs DNA (or frequency) data, a deme of the model, and a
 // panel no larger than that deme's sample.  Asked for on other data, it is switched
@@ -112,8 +124,7 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
               << std::endl;
     return false;
   };
-  if (s.firstDataType() == FREQ)
-    return refuse(run.maxLikelihood ? "Parameter estimation is" : "Computing expected spectra is");
+  if (s.firstDataType() == FREQ && run.maxLikelihood) return refuse("Parameter estimation is");
   for (int k = 0; k < s.numChromStructures; ++k)
     if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
       return refuse("Recombining chromosomes are");
@@ -184,7 +195,7 @@ bool correctSpectrumCounts(const TDataSimulator& sim, const TRunOptions& run) {
   std::string dir = sim.settings.workingDirectory.c_str();
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   const long long perSimulation = static_cast<long long>(run.numBoot) + 1;
-  return correctObservationCounts(dir, sim.settings.genericName.c_str(),
+  return correctObservationCounts(dir, sim.settings.spectrumFilePrefix(),
                                   perSimulation * run.numSims,
                                   perSimulation * sim.interruptedAfter);
 }
@@ -194,22 +205,10 @@ bool writeObservedLhoods(const TDataSimulator& sim) {
   const TSimSettings& s = sim.settings;
   if (!sim.lhoodsComputed || (sim.mafLhoods.empty() && sim.dafLhoods.empty())) return true;
   const std::string name =
-      std::string(s.genericName.c_str()) + "/" + s.genericName.c_str() + ".lhoodObs";
+      std::string(s.genericName.c_str()) + "/" + s.spectrumFilePrefix() + ".lhoodObs";
   const int numObs = static_cast<int>(std::max(sim.mafLhoods.size(), sim.dafLhoods.size()));
   return writeLhoodObsFile(name, numObs, sim.keepMAFLhoods ? &sim.mafLhoods : nullptr,
                            sim.keepDAFLhoods ? &sim.dafLhoods : nullptr);
-}
-
-// How a parameter set ended: a failure to read or check its model stops the run at
-// once; a failed simulation or an output that could not be written ends it after the
-// end-of-run messages.
-enum class TIterationOutcome { done, stop, failed, interrupted };
-
-// The simulation-conditions file of the parameter set took every write so far (it is
-// open only when the settings write one).
-bool conditionsFileIntact(TSimSettings& settings) {
-  return !settings.TsySimulConditions.is_open() ||
-         flushOutputFile(settings.TsySimulConditions, settings.simParamFileName.c_str());
 }
 
 // Reads, checks and simulates parameter set k.
@@ -232,8 +231,11 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
     return TIterationOutcome::stop;
   }
   sim.demeCollection.random = &context.generators.master;
-  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run) ||
-      !refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
+  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run))
+    return TIterationOutcome::stop;
+  if (settings.firstDataType() == FREQ)
+    return runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
+  if (!refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
   // The parameter file of a template run is kept in the output folder, one per set.
   if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
@@ -250,13 +252,8 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
   }
   if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
 
-  const long long numGenealogies =
-      static_cast<long long>(run.numSims) * settings.numIndependentChroms;
-  std::cout << "\norvenna" << kGenerationDigit << " is building " << numGenealogies
-            << " genealogies ...\n";
-  settings.TsySimulConditions << "\n"
-                              << "\nRandom generator initialized with : " << context.seed
-                              << std::endl;
+  announceGenealogies(settings, context,
+                      static_cast<long long>(run.numSims) * settings.numIndependentChroms);
   if (k == 0)
     std::cout << "\nSimulating " << settings.numIndependentChroms
               << " independent chromosomes using " << switches.numBatches << " batches and "
@@ -287,15 +284,7 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
               << run.numSims << " simulations, whose files are complete" << std::endl;
     return written ? TIterationOutcome::interrupted : TIterationOutcome::failed;
   }
-  double secs = secondsSince(run.startTime);
-  std::cout << "\nIteration " << k + 1 << "/" << numIterations << " done in " << std::fixed
-            << std::setprecision(3) << secs << " secs\n"
-            << std::endl;
-  settings.TsySimulConditions << "\n"
-                              << "\n\ndone in " << std::fixed << std::setprecision(3) << secs
-                              << " secs\n"
-                              << std::endl;
-  written = conditionsFileIntact(settings) && written;
+  written = reportIterationDone(settings, run, k, numIterations) && written;
   return written ? TIterationOutcome::done : TIterationOutcome::failed;
 }
 
@@ -375,6 +364,8 @@ int runSequence(TRunOptions& run) {
   if (!reports.mrcaReport.close()) status = 1;
   if (!reports.trees.close()) status = 1;
   if (!context.paramsTable.close()) status = 1;
+  if (context.lhoodFile.is_open() && !closeOutputFile(context.lhoodFile, run.lhoodFileName.c_str()))
+    status = 1;
   warnAboutEarlierFiles(folder, earlierFiles);
   std::cout << "\nProgram total execution time: " << std::fixed << std::setprecision(3)
             << secondsSince(run.startTime) << " seconds\n"

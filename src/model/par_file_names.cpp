@@ -1,5 +1,6 @@
 // The file-name side of a parameter file: names of an iteration's outputs, the
 // output directory, reading from a named file or from memory, and the _bad.par copy.
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -44,9 +45,11 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     std::cerr << std::endl;
     return false;
   }
+  // The text read is kept in parFileText too: a genealogy that fails writes it out.
   if (fileText != nullptr && !fileText->empty()) {
     if (!noDirectory) makeDir(genericName.c_str());
-    std::istringstream in(*fileText);
+    parFileText = *fileText;
+    std::istringstream in(parFileText);
     return readInputFile(in, createStructures, iter, writeSimParam);
   }
   std::ifstream file(name.c_str());
@@ -55,13 +58,21 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     return false;
   }
   if (!noDirectory) makeDir(genericName.c_str());
-  if (fileText == nullptr) return readInputFile(file, createStructures, iter, writeSimParam);
-  fileText->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   // An empty file, or a directory (which opens but gives no text), is read as it is, so
   // its error is reported as for a file read directly.
-  if (fileText->empty()) return readInputFile(file, createStructures, iter, writeSimParam);
-  std::istringstream in(*fileText);
+  parFileText.clear();
+  if (!std::filesystem::is_directory(name.c_str()))
+    parFileText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (parFileText.empty()) return readInputFile(file, createStructures, iter, writeSimParam);
+  if (fileText != nullptr) *fileText = parFileText;
+  std::istringstream in(parFileText);
   return readInputFile(in, createStructures, iter, writeSimParam);
+}
+
+std::string TSimSettings::spectrumFilePrefix() const {
+  std::string prefix = genericName.str();
+  if (numIterations >= 2) prefix += "_def" + std::to_string(iteration + 1);
+  return prefix;
 }
 
 bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
@@ -69,7 +80,7 @@ bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
   return readInputFile(in, createStructures, iter, false);
 }
 
-void TSimSettings::write_bad_param_file() {
+void TSimSettings::write_bad_param_file() const {
   my_string name = switches.parFileName;
   name.remove_extension();
   name += "_bad.par";

@@ -68,6 +68,8 @@ class TSimSettings {
   // The parameter definitions and value sets, copied from the master settings of the run.
   TTemplateParameters templateParams;
   std::string parFileText;  // parameter file produced from the template in memory
+  // Some parameter of the estimation file carries the keyword "reference".
+  bool isReferenceParameters() const { return templateParams.sampleParams.isReferenceParameters(); }
 
   // Substitutes value set `index` into the template file and writes the parameter file
   // (switches.parFileName).  False, with nothing written, when the template cannot be
@@ -124,8 +126,12 @@ class TSimSettings {
                      bool writeSimParam, bool noDirectory, std::string* fileText = nullptr);
   bool readParFileFromString(bool createStructures, int iteration);
   // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par.
-  void write_bad_param_file();
+  void write_bad_param_file() const;
   void setFileNames(const my_string& name, int iteration);
+  // The name the spectrum files of this parameter set start with: genericName, then
+  // "_def<iteration + 1>" when the run has several parameter sets, so that no set
+  // replaces the spectra of another.
+  std::string spectrumFilePrefix() const;
 
   // --- chromosome structures ------------------------------------------------
   void createNewChromStructures(int n);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "coalescent/coalescence_observer.h"
 #include "sfs/afs.h"
 #include "sfs/multi_sfs.h"
 #include "sfs/sfs_coord.h"
@@ -16,7 +17,7 @@ class TNode;
 class TObsAFS;
 class TTree;
 
-class TExpectedSFS {
+class TExpectedSFS : public TCoalescenceObserver {
  public:
   // Accumulators under the run's switches, which must outlive them.
   explicit TExpectedSFS(const TRunSwitches& runSwitches)
@@ -38,6 +39,10 @@ class TExpectedSFS {
   // After the coalescence that created `node` (its descendants complete): the two new
   // branches below it go into every per-pool, pairwise and multidimensional accumulator.
   void updateExpSFSFromAncestor(const TNode& node, const TTree& tree);
+  // As an observer of a frequency-data genealogy: every coalescence adds its branches.
+  void nodeCreated(const TNode& ancestor, const TTree& tree) override {
+    updateExpSFSFromAncestor(ancestor, tree);
+  }
   // Walk of a finished genealogy into the pooled accumulators.
   void updateExpAFSForDNASNPs(const TTree& tree);
   // Walk of a finished genealogy with SNP ascertainment: the whole tree length, but only

@@ -150,7 +150,7 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   TSimSFSJob job;
   job.outputDir = dir;
-  job.genericName = s.genericName.c_str();
+  job.genericName = s.spectrumFilePrefix();
   job.numSims = numSims;
   job.numBoot = numBoot;
   job.oneSpectrumPerFile = sim.oneSpectrumPerFile;

@@ -1,0 +1,121 @@
+#include "driver/expected_spectra_run.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "foundation/interruption.h"
+#include "foundation/output_file.h"
+#include "simulation/expected_sfs_simulator.h"
+
+namespace {
+
+// The observed spectra, read by the first parameter set from the files named after
+// the model in the current folder.
+bool readObservedSpectra(TRunContext& context, const TSimSettings& settings,
+                         const TDemeCollection& c) {
+  if (context.observedSFS) return true;
+  context.observedSFS = std::make_unique<TObsAFS>(context.run.switches);
+  if (readObservedSFS(*context.observedSFS, settings.genericName.c_str(), c)) return true;
+  std::cerr << "Unable to read observed SFS, quitting program" << std::endl;
+  return false;
+}
+
+// Opens the likelihood file at its first use and writes its header: the parameter
+// names (estimation file) or the definition columns, then one column per observation.
+bool openLikelihoodFile(TRunContext& context, const TSimSettings& settings, TExpectedSFS& acc) {
+  if (context.lhoodFile.is_open()) return true;
+  const TRunOptions& run = context.run;
+  const std::string name = run.lhoodFileName.c_str();
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  context.lhoodFile.open(name, std::ios::trunc);
+  std::ofstream& out = context.lhoodFile;
+  if (run.hasEstimationFile && !run.definitionFromEstimation)
+    settings.templateParams.sampleParams.writeParameters(-1, out, true, false);
+  else if (run.hasDefinitionFile)
+    settings.templateParams.writeParametersFromDef(out, -1);
+  const TObsAFS& obs = *context.observedSFS;
+  if (run.switches.isMultiSFS)
+    acc.computeLHoodsFromMultiSFS(out, obs, true);
+  else
+    acc.computeLHoodsFromAFS(out, obs, true);
+  out << "\n";
+  return flushOutputFile(out, name);
+}
+
+// One line of the likelihood file: the parameter values, then the log10 likelihood of
+// every observation.  Returns the last likelihood.
+double writeLikelihoodLine(TRunContext& context, const TSimSettings& settings, TExpectedSFS& acc,
+                           int k) {
+  const TRunOptions& run = context.run;
+  std::ofstream& out = context.lhoodFile;
+  if (run.hasEstimationFile && !run.definitionFromEstimation)
+    settings.templateParams.sampleParams.writeParameters(-1, out, false, false);
+  else if (run.hasDefinitionFile)
+    settings.templateParams.writeParametersFromDef(out, k);
+  const TObsAFS& obs = *context.observedSFS;
+  const double lhood = run.switches.isMultiSFS ? acc.computeLHoodsFromMultiSFS(out, obs, false)
+                                               : acc.computeLHoodsFromAFS(out, obs, false);
+  out << "\n";
+  return lhood;
+}
+
+}  // namespace
+
+TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings& settings,
+                                              const TDemeCollection& built, int k) {
+  const TRunOptions& run = context.run;
+  const TRunSwitches& switches = run.switches;
+  if (!switches.compMAF && !switches.compDAF) {
+    std::cerr << "The model of " << settings.inputFileName
+              << " holds frequency data: its expected spectra need -d or -m" << std::endl;
+    return TIterationOutcome::stop;
+  }
+  TExpectedSFSSimulator sfs(settings);
+  sfs.demeCollection = built;
+  sfs.demeCollection.random = &context.generators.master;
+  if (!readObservedSpectra(context, settings, sfs.demeCollection)) return TIterationOutcome::stop;
+  if (!sfs.prepare()) {
+    std::cerr << "Exiting program!" << std::endl;
+    return TIterationOutcome::stop;
+  }
+  if (!openLikelihoodFile(context, settings, sfs.expSFS)) return TIterationOutcome::failed;
+  if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
+
+  // One genealogy per simulation, whatever the number of chromosomes.
+  announceGenealogies(settings, context, run.numSims);
+  if (k == 0)
+    std::cout << "\nComputing expected SFS using " << switches.numBatches << " batches and "
+              << switches.numThreads << " threads.\n\n";
+  if (!sfs.generateSFSPerSimulationVer2(run.numSims)) {
+    if (sfs.interrupted) {
+      std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
+                << ": the expected spectra of parameter set " << k + 1 << " were not computed"
+                << std::endl;
+      return TIterationOutcome::interrupted;
+    }
+    std::cerr << "The expected spectra of parameter set " << k + 1
+              << " could not be computed: the run stops here" << std::endl;
+    return TIterationOutcome::failed;
+  }
+  TExpectedSFS& acc = sfs.expSFS;
+  acc.setMutRate(settings.blocks[0][0].mutRate);
+  acc.setNumSims(sfs.numGenealogies);
+  acc.setRelativeValues(context.observedSFS.get());
+  const double lhood = writeLikelihoodLine(context, settings, acc, k);
+  bool written = flushOutputFile(context.lhoodFile, run.lhoodFileName.c_str());
+  if (settings.writeExpectedSFS) {
+    std::string dir = settings.workingDirectory.c_str();
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    written =
+        acc.outputExpectedSFS(dir, settings.genericName.c_str(), k, context.numIterations, true,
+                              false, 1, false, false, false, false, lhood, 0, sfs.demeCollection) &&
+        written;
+  }
+  written = reportIterationDone(settings, run, k, context.numIterations) && written;
+  return written ? TIterationOutcome::done : TIterationOutcome::failed;
+}

@@ -1,0 +1,56 @@
+// TRunContext: what the parameter sets of a run share (options, generators, the files
+// every parameter set appends to, the definitions of a template run), and how one
+// parameter set ended.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "driver/run_options.h"
+#include "driver/run_seed.h"
+#include "driver/template_run.h"
+#include "genetics/mrca_report.h"
+#include "model/sim_settings.h"
+#include "output/nexus_trees.h"
+#include "parameters/template_parameters.h"
+#include "sfs/obs_afs.h"
+
+// The files every parameter set of a run appends to.
+struct TRunReports {
+  TNexusTreeFiles trees;
+  TMRCAReport mrcaReport;
+};
+
+struct TRunContext {
+  TRunContext(TRunOptions& options, TRunGenerators& runGenerators, uint64_t runSeed)
+      : run(options), generators(runGenerators), seed(runSeed), paramsTable(options) {}
+  TRunOptions& run;
+  TRunGenerators& generators;
+  uint64_t seed;
+  int numIterations = 1;
+  std::string modelText;               // the parameter file, opened once for every set
+  TTemplateParameters templateParams;  // a template run's definitions, read once
+  TRunReports reports;                 // one set of tree files and one MRCA report
+  TParamsTable paramsTable;            // the parameter values of a template run
+  // Frequency data: the observed spectra (read by the first parameter set) and the
+  // likelihood file with one line per parameter set.
+  std::unique_ptr<TObsAFS> observedSFS;
+  std::ofstream lhoodFile;
+};
+
+// How a parameter set ended: a failure to read or check its model stops the run at
+// once; a failed simulation or an output that could not be written ends it after the
+// end-of-run messages.
+enum class TIterationOutcome { done, stop, failed, interrupted };
+
+// --- steps every mode of a parameter set shares (run_sequence.cpp) ---------------------
+// The simulation-conditions file took every write so far (true when it is not open).
+bool conditionsFileIntact(TSimSettings& settings);
+// "orvenna<digit> is building <n> genealogies ..." and the seed in the conditions file.
+void announceGenealogies(TSimSettings& settings, const TRunContext& context,
+                         long long numGenealogies);
+// The end-of-iteration lines on the console and in the conditions file; false when the
+// conditions file could not be written.
+bool reportIterationDone(TSimSettings& settings, const TRunOptions& run, int k, int numIterations);

@@ -1,0 +1,142 @@
+#include "simulation/expected_sfs_simulator.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/interruption.h"
+#include "genetics/batch_plan.h"
+
+namespace {
+
+// What one thread needs for a batch: a copy of the main collection and accumulators of
+// the same shape.
+struct TSFSBatchWorker {
+  TSFSBatchWorker(const TRunSwitches& switches) : acc(switches) {}
+  TDemeCollection demes;
+  TExpectedSFS acc;
+  bool created = false;
+};
+
+enum class TBatchResult { done, failed, interrupted };
+
+// The builder the model needs: growth (or spectra computed from the finished genealogy)
+// takes the general one, constant sizes with or without migration the leaner ones.
+int buildGenealogy(TDemeCollection& c, const TSimSettings& s) {
+  const TRunSwitches& sw = s.switches;
+  if (s.isPopGrowthInParFile || sw.SNPascertainment || sw.computePooledSFS)
+    return c.buildTreeNoRecContinousTimeForFreqData();
+  if (s.numMigMat > 0) return c.buildTreeNoRecContinousTimeForFreqDataMigrNoExpGrowth();
+  return c.buildTreeNoRecContinousTimeForFreqDataNoMigrNoExpGrowth();
+}
+
+void reportFailedGenealogy(const TSimSettings& s, int batch) {
+#pragma omp critical
+  {
+    std::cerr << "Genealogy of batch " << batch + 1
+              << " failed: the expected spectra of this parameter set cannot be computed"
+              << std::endl;
+    s.write_bad_param_file();
+  }
+}
+
+// The genealogies [first, end) of one batch into the worker's accumulators.
+TBatchResult runSFSBatch(TSFSBatchWorker& w, const TDemeCollection& main, const TSimSettings& s,
+                         int batch, int first, int end) {
+  const TRunSwitches& sw = s.switches;
+  TDemeCollection& c = w.demes;
+  c = main;
+  c.random = ranGenArray[static_cast<std::size_t>(batch)].get();
+  // Ascertained and pooled spectra come from the finished genealogy, the others from
+  // every coalescence as it happens.
+  const bool walk = sw.SNPascertainment || sw.computePooledSFS;
+  c.coalescenceObserver = walk ? nullptr : &w.acc;
+  w.acc.reset();
+  for (int g = first; g < end; ++g) {
+    if (interruptionRequested()) return TBatchResult::interrupted;
+    if (buildGenealogy(c, s) != TDemeCollection::kMRCAFound) {
+      reportFailedGenealogy(s, batch);
+      return TBatchResult::failed;
+    }
+    if (sw.SNPascertainment)
+      w.acc.updateExpAFSAscForDNASNPs(c);
+    else if (sw.computePooledSFS)
+      w.acc.updateExpAFSForDNASNPs(c.tree);
+    const int rootCount = w.acc.numDescSFS.empty()
+                              ? c.tree.numTips
+                              : w.acc.numDescSFS[static_cast<std::size_t>(c.tree.root->nodeIndex)];
+    if (rootCount != c.tree.numTips) {
+#pragma omp critical
+      std::cerr << "TSimSettings::generateTreeAndUpdateSFSFast: MRCA has a different number of "
+                   "descendents ("
+                << rootCount << ") than the sum of sample sizes (" << c.tree.numTips << ")\n"
+                << std::endl;
+    }
+    c.reset(s.demeSizes, s.growthRates);
+  }
+  return TBatchResult::done;
+}
+
+TBatchResult runSFSBatchWithinMemory(TSFSBatchWorker& w, const TDemeCollection& main,
+                                     const TSimSettings& s, int batch, int first, int end) {
+  try {
+    if (!w.created) w.created = w.acc.create(main);
+    if (w.created) return runSFSBatch(w, main, s, batch, first, end);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+#pragma omp critical
+  std::cerr << "Not enough memory for the genealogies of batch " << batch + 1 << std::endl;
+  return TBatchResult::failed;
+}
+
+}  // namespace
+
+TExpectedSFSSimulator::TExpectedSFSSimulator(TSimSettings& s) : settings(s), expSFS(s.switches) {}
+
+bool TExpectedSFSSimulator::prepare() {
+  return expSFS.create(demeCollection);
+}
+
+bool TExpectedSFSSimulator::generateSFSPerSimulationVer2(int numSims) {
+  expSFS.reset();
+  numGenealogies = 0;
+  interrupted = false;
+  const TBatchPlan plan(numSims, settings.switches.numBatches);
+  const int numBatches = plan.numBatches();
+  if (numBatches < 1) return false;
+  const int requested = settings.switches.numThreads;
+  const int threads =
+      std::max(1, std::min(requested > 0 ? requested : omp_get_max_threads(), numBatches));
+  demeCollection.initialize_scaled_sizes();
+  std::vector<TBatchResult> results(static_cast<std::size_t>(numBatches), TBatchResult::done);
+  const TDemeCollection& main = demeCollection;
+  const TSimSettings& s = settings;
+  TExpectedSFS& master = expSFS;
+  // Batch b runs on thread b mod T; the sums are added in batch order.
+#pragma omp parallel num_threads(threads)
+  {
+    TSFSBatchWorker worker(s.switches);
+#pragma omp for ordered schedule(static, 1)
+    for (int b = 0; b < numBatches; ++b) {
+      const std::size_t i = static_cast<std::size_t>(b);
+      results[i] = runSFSBatchWithinMemory(worker, main, s, b, plan.start[i], plan.end[i]);
+#pragma omp ordered
+      if (results[i] == TBatchResult::done) master += worker.acc;
+    }
+  }
+  for (TBatchResult r : results) {
+    if (r == TBatchResult::interrupted) interrupted = true;
+    if (r != TBatchResult::done) {
+      expSFS.reset();
+      return false;
+    }
+  }
+  numGenealogies = numSims;
+  return true;
+}
