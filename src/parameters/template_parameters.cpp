@@ -8,6 +8,11 @@
 
 bool TTemplateParameters::readEstimationFile(const my_string& fileName, bool consoleOutput) {
   if (!sampleParams.readEstimationFile(fileName, consoleOutput)) return false;
+  useEstimationParameters();
+  return true;
+}
+
+void TTemplateParameters::useEstimationParameters() {
   paramNames.clear();
   for (const TParameter& p : sampleParams.params) {
     const TParameter& visible =
@@ -16,7 +21,6 @@ bool TTemplateParameters::readEstimationFile(const my_string& fileName, bool con
     paramNames.push_back(visible.name.str());
   }
   paramValueSets.clear();
-  return true;
 }
 
 bool TTemplateParameters::drawParametersFromDistributions(GlobalRandom& generator) {
