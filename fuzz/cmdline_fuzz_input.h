@@ -38,24 +38,6 @@ inline const std::vector<std::string>& fixtureFiles() {
   return names;
 }
 
-// Swallows the messages of the checks while they run: formatting still happens,
-// nothing is printed.
-class TSilencedConsole {
- public:
-  TSilencedConsole() : oldOut(std::cout.rdbuf(&sink)), oldErr(std::cerr.rdbuf(&sink)) {}
-  ~TSilencedConsole() {
-    std::cout.rdbuf(oldOut);
-    std::cerr.rdbuf(oldErr);
-  }
-  TSilencedConsole(const TSilencedConsole&) = delete;
-  TSilencedConsole& operator=(const TSilencedConsole&) = delete;
-
- private:
-  fuzz_support::TNullBuffer sink;
-  std::streambuf* oldOut;
-  std::streambuf* oldErr;
-};
-
 // Prints the fault with the input's arguments and aborts, so that the fuzzer keeps
 // the input.
 [[noreturn]] inline void fail(const char* what, const std::vector<std::string>& words) {
@@ -168,7 +150,7 @@ inline void evaluateWords(std::vector<std::string> words, const TScratchDirector
   TRunOptions run;
   TCommandLineOutcome outcome;
   {
-    TSilencedConsole silence;
+    fuzz_support::TSilencedOutput silence;
     options.processCommandArgs(argc, argv.data());
     outcome = evaluateCommandLine(options, argc, argv.data(), run);
   }

@@ -49,7 +49,7 @@ inline int readRunFileInput(
   registerOptions(options);
   bool accepted = false;
   {
-    cmdline_fuzz::TSilencedConsole silence;
+    fuzz_support::TSilencedOutput silence;
     accepted = readRunFile(options, scratch.dir.string(), argc, argv, newArg);
   }
   if (!accepted) return 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "parameters/template_parameters.h"
@@ -85,18 +86,23 @@ bool TTemplateParameters::readParametersFromFile(std::istream& in) {
     if (!p.paramInRange) continue;
     p.min = boundOf(p.minIsParam, p.leftParam, p.leftConst, params);
     p.max = boundOf(p.maxIsParam, p.rightParam, p.rightConst, params);
-    if (p.min == p.max) {
-      p.uniformDraw = 1;
-      continue;
-    }
-    p.uniformDraw = (value - p.min) / (p.max - p.min);
-    if (p.uniformDraw > 1 || p.uniformDraw < 0) {
+    // Its complex parameter places the value at uniformDraw from the lower bound up,
+    // whichever of the two bounds is the lower one; equal bounds leave only their value.
+    if (p.max < p.min) std::swap(p.min, p.max);
+    if (value < p.min || value > p.max) {
       std::cerr << "Parameter " << visibleName
                 << " has a value that is outside the range of values defined in est file\n"
                 << "Check .pv and .est files \n"
                 << std::endl;
       return false;
     }
+    if (!std::isfinite(p.max - p.min)) {
+      std::cerr << "Parameter " << visibleName << " has a range too wide to place its value (from "
+                << p.min << " to " << p.max << ")\nCheck .pv and .est files \n"
+                << std::endl;
+      return false;
+    }
+    p.uniformDraw = p.min == p.max ? 1 : (value - p.min) / (p.max - p.min);
   }
   sampleParams.computeComplexParameters();
   paramValueSets.emplace_back(params);

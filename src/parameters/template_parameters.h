@@ -19,7 +19,8 @@ class TTemplateParameters {
   // parameters, in list order (a parameter-range parameter under its visible name), and
   // no value set is stored.
   bool readEstimationFile(const my_string& fileName, bool consoleOutput);
-  // The names to substitute become those of sampleParams, and no value set is stored.
+  // Takes the names to substitute from the parameters of sampleParams, in list order (a
+  // parameter-range parameter under its visible name), and drops every stored value set.
   void useEstimationParameters();
   // Draws a new value of every parameter from its prior and stores them as the only
   // value set.  False when no parameter is defined.
@@ -35,7 +36,8 @@ class TTemplateParameters {
   // Reads the initial values of the simple parameters from initValuesFileName (a header
   // of names matching the estimation file, then a line of values) and appends the value
   // set of all parameters.  False, with the fault on the error stream, when the file
-  // cannot be opened, a name differs or a parameter-range value lies outside its range.
+  // cannot be opened, a name differs or a parameter-range value lies outside its range
+  // (bounds in either order) or in a range whose width is no finite number.
   bool readParametersFromFile();
   bool readParametersFromFile(std::istream& in);
   // Replaces the parameter names in `text` by the texts of `values`.

@@ -1,32 +1,14 @@
-// Replays the corpora of the expression and estimation-file fuzz targets: every input
-// that once made the parse, the reading or the evaluation fail stays a regression test.
+// Replays the corpora of the fuzz targets of the parameters library: expressions, the
+// estimation file, definition files and initial-values files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
+#include "../../fuzz/definition_fuzz_input.h"
 #include "../../fuzz/estimation_fuzz_input.h"
 #include "../../fuzz/expression_fuzz_input.h"
+#include "../../fuzz/initvalues_fuzz_input.h"
+#include "../corpus_replay.h"
 
 namespace {
-
-// Runs every file of the corpus folder through `entry`; returns the number of files.
-template <class Entry>
-int replayCorpus(const char* folder, Entry entry) {
-  const std::filesystem::path corpus = std::filesystem::path(ORV_EXAMPLES "/../fuzz") / folder;
-  int count = 0;
-  for (const auto& file : std::filesystem::directory_iterator(corpus)) {
-    if (!file.is_regular_file()) continue;
-    SCOPED_TRACE(file.path().string());
-    std::ifstream in(file.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    ++count;
-  }
-  return count;
-}
 
 TEST(ExpressionFuzzCorpus, EveryInputIsParsedAndEvaluatedWithoutFault) {
   EXPECT_GE(replayCorpus("expression_corpus", expression_fuzz::readExpressionInput), 10);
@@ -34,6 +16,14 @@ TEST(ExpressionFuzzCorpus, EveryInputIsParsedAndEvaluatedWithoutFault) {
 
 TEST(EstimationFuzzCorpus, EveryInputIsReadAndDrawnWithoutFault) {
   EXPECT_GE(replayCorpus("estimation_corpus", estimation_fuzz::readEstimationInput), 5);
+}
+
+TEST(DefinitionFuzzCorpus, EveryInputIsReadWithoutFault) {
+  EXPECT_GE(replayCorpus("definition_corpus", definition_fuzz::readDefinitionInput), 10);
+}
+
+TEST(InitValuesFuzzCorpus, EveryInputIsReadWithoutFault) {
+  EXPECT_GE(replayCorpus("initvalues_corpus", initvalues_fuzz::readInitValuesInput), 13);
 }
 
 }  // namespace
