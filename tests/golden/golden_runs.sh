@@ -17,13 +17,17 @@ while read -r name model args; do
   [[ -z "$name" || "$name" == \#* ]] && continue
   dir="$work/$name"
   mkdir -p "$dir"
-  # A template (.tpl) runs with -t, next to its estimation and definition files.
+  # A template (.tpl) runs with -t, next to its estimation and definition files; a model
+  # runs next to the observed spectra named after it (frequency data).
   input=-i
   companions=("$here/models/$model")
   if [[ "$model" == *.tpl ]]; then
     input=-t
     companions=("$here/models/${model%.tpl}".*)
   fi
+  shopt -s nullglob
+  companions+=("$here/models/${model%.*}"_*.obs)
+  shopt -u nullglob
   cp "${companions[@]}" "$dir/"
   # shellcheck disable=SC2086
   if ! (cd "$dir" && "$binary" "$input" "$model" $args >console.txt 2>&1); then
