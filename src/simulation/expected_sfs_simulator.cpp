@@ -103,7 +103,24 @@ bool TExpectedSFSSimulator::prepare() {
   return expSFS.create(demeCollection);
 }
 
+int TExpectedSFSSimulator::generateSFSPerSimulationNoRec(int numSims) {
+  return generateSFSPerSimulationVer2(numSims) ? 1 : 0;
+}
+
+void TExpectedSFSSimulator::resetActiveSFS() {
+  if (curEstimationNumber == 0 && !prepare()) return;
+  const bool maf = settings.switches.compMAF;
+  if (settings.switches.isMultiSFS) {
+    multiSFS& m = maf ? expSFS.expMultiMAF : expSFS.expMultiDAF;
+    if (m.created) m.resetSFS();
+  } else {
+    AFS& a = maf ? expSFS.expMAF : expSFS.expDAF;
+    if (a.arraysCreated) a.resetArrays();
+  }
+}
+
 bool TExpectedSFSSimulator::generateSFSPerSimulationVer2(int numSims) {
+  ++curEstimationNumber;
   expSFS.reset();
   numGenealogies = 0;
   interrupted = false;

@@ -23,10 +23,17 @@ class TExpectedSFSSimulator {
   // (each failing batch reports it and writes the model to the "_bad.par" file) or a
   // stop was requested; nothing is then left in expSFS.
   bool generateSFSPerSimulationVer2(int numSims);
+  // The same computation for a likelihood evaluation of the maximisation: 1 when the
+  // spectra of numSims genealogies are in expSFS, 0 otherwise.
+  int generateSFSPerSimulationNoRec(int numSims);
+  // Empties the accumulators of the active kind (minor-allele when -m, else derived),
+  // creating them at the first computation.
+  void resetActiveSFS();
 
   TSimSettings& settings;
   TDemeCollection demeCollection;  // built from the settings by the caller
   TExpectedSFS expSFS;             // the sums of all batches
   int numGenealogies = 0;          // genealogies summed into expSFS
   bool interrupted = false;        // a stop request ended the last computation
+  int curEstimationNumber = 0;     // expected-spectrum computations started
 };
