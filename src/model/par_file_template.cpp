@@ -22,14 +22,6 @@ bool writeWholeFile(const std::string& name, const std::string& text) {
   return closeOutputFile(out, name);
 }
 
-// The file of the best values of the maximisation: the parameter file's name without
-// its extension, followed by "_maxL.par".
-std::string maxLikelihoodParFileName(const my_string& parFileName) {
-  my_string name = parFileName;
-  name.remove_extension();
-  return name.str() + "_maxL.par";
-}
-
 }  // namespace
 
 bool TSimSettings::createParFileFromTemplateFile(int index) {
@@ -40,20 +32,18 @@ bool TSimSettings::createParFileFromTemplateFile(int index) {
   return writeWholeFile(switches.parFileName.str(), text);
 }
 
+std::string TSimSettings::maxLikelihoodParFileName() const {
+  my_string base = switches.parFileName;
+  base.remove_path();
+  base.remove_extension();
+  return std::string(workingDirectory.c_str()) + base.str() + "_maxL.par";
+}
+
 bool TSimSettings::createParFileFromTemplateFileNew(const TParamValues& values, bool writeMaxL) {
   std::string& templateText = templateParams.templateText;
-  if (templateText.empty() && !readWholeFile("../" + switches.templateFileName.str(), templateText))
+  if (templateText.empty() && !readWholeFile(switches.templateFileName.str(), templateText))
     return false;
   parFileText = templateText;
   templateParams.substitute(parFileText, values);
-  return !writeMaxL || writeWholeFile(maxLikelihoodParFileName(switches.parFileName), parFileText);
-}
-
-bool TSimSettings::createParFileFromTemplateFile(const TParamValues& values, bool writeMaxL) {
-  std::string text;
-  if (!readWholeFile("../" + switches.templateFileName.str(), text)) return false;
-  templateParams.substitute(text, values);
-  return writeWholeFile(
-      writeMaxL ? maxLikelihoodParFileName(switches.parFileName) : switches.parFileName.str(),
-      text);
+  return !writeMaxL || writeWholeFile(maxLikelihoodParFileName(), parFileText);
 }

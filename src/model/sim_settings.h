@@ -75,14 +75,13 @@ class TSimSettings {
   // (switches.parFileName).  False, with nothing written, when the template cannot be
   // read or no such set is stored; false with the message when the write fails.
   bool createParFileFromTemplateFile(int index);
-  // Substitutes `values` into the template (read once from "../" + the template name
-  // into templateParams.templateText: the maximisation works in the output directory)
-  // leaving the text in parFileText; with writeMaxL also writes it as the parameter
-  // file name without extension + "_maxL.par".
+  // Substitutes `values` into the template (read once into templateParams.templateText)
+  // leaving the text in parFileText; with writeMaxL also writes it to the output folder
+  // as maxLikelihoodParFileName().
   bool createParFileFromTemplateFileNew(const TParamValues& values, bool writeMaxL);
-  // Substitutes `values` into a fresh reading of "../" + the template name and writes
-  // the parameter file (writeMaxL: its "_maxL.par" variant).
-  bool createParFileFromTemplateFile(const TParamValues& values, bool writeMaxL);
+  // The parameter file of the best values of a maximisation: the output folder, the
+  // parameter file's name without folder and extension, then "_maxL.par".
+  std::string maxLikelihoodParFileName() const;
 
   // --- spectrum pools and the deme to connect (rebuilt at every reading) ----------
   std::vector<int> sfsPools;  // spectrum pool of each deme, -1 for none

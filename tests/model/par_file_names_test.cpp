@@ -141,8 +141,8 @@ TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
 }
 
 // The parameter file of a template run: a stored value set substituted and written as
-// the run's parameter file; in memory (the maximisation, which works in the output
-// folder and finds the template one folder up) with its "_maxL.par" copy on request.
+// the run's parameter file; in memory (the maximisation) from the template read once,
+// with the best values' "_maxL.par" in the output folder on request.
 TEST(ParFileNames, ParameterFilesFromTheTemplate) {
   TRunSwitches switches = quietSwitches();
   TScratchDir dir("model_template");
@@ -159,20 +159,17 @@ TEST(ParFileNames, ParameterFilesFromTheTemplate) {
   ASSERT_TRUE(s.createParFileFromTemplateFile(1));
   EXPECT_EQ(fileText("model.par"), "//4\n4 demes? 4\n");
 
-  std::filesystem::create_directories("model");
-  std::filesystem::current_path("model");
+  s.workingDirectory = "out/";
+  std::filesystem::create_directories("out");
   ASSERT_TRUE(s.createParFileFromTemplateFileNew(first, false));
   EXPECT_EQ(s.parFileText, "//3\n3 demes? 3\n");
-  EXPECT_FALSE(std::filesystem::exists("model_maxL.par"));
-  std::ofstream("../model.tpl") << "changed N\n";  // the template is read once
+  EXPECT_FALSE(std::filesystem::exists("out/model_maxL.par"));
+  std::ofstream("model.tpl") << "changed N\n";  // the template is read once
   ASSERT_TRUE(s.createParFileFromTemplateFileNew(second, true));
-  EXPECT_EQ(fileText("model_maxL.par"), "//4\n4 demes? 4\n");
-  ASSERT_TRUE(s.createParFileFromTemplateFile(first, true));  // read afresh
-  EXPECT_EQ(fileText("model_maxL.par"), "changed 3\n");
+  EXPECT_EQ(s.maxLikelihoodParFileName(), "out/model_maxL.par");
+  EXPECT_EQ(fileText("out/model_maxL.par"), "//4\n4 demes? 4\n");
 
   switches.templateFileName = "missing.tpl";
-  EXPECT_FALSE(s.createParFileFromTemplateFile(first, true));
-  std::filesystem::current_path("..");
   EXPECT_FALSE(s.createParFileFromTemplateFile(0));
   EXPECT_EQ(fileText("model.par"), "//4\n4 demes? 4\n");  // untouched
 }

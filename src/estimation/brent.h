@@ -1,0 +1,23 @@
+// Brent's one-dimensional minimisation (golden-section search with parabolic
+// interpolation), with comparisons that treat values within a relative 1e-7 as equal:
+// the function it minimises is a likelihood estimated by simulation.
+#pragma once
+
+#include <functional>
+
+struct TBrentResult {
+  double x = 0;                    // the estimate
+  double fx = 0;                   // the function's value there
+  int evaluations = 0;             // one for the start point and one per iteration
+  bool tooManyIterations = false;  // no convergence within kBrentMaxIterations
+};
+
+constexpr int kBrentMaxIterations = 100;
+
+// Minimises f on [a, b] (a <= b) from the start point, with relative tolerance tol.
+TBrentResult brentMinimize(const std::function<double(double)>& f, double a, double b, double start,
+                           double tol);
+
+// a <= b, and a >= b, counting values within a relative 1e-7 of a as equal.
+bool tolerantLessOrEqual(double a, double b);
+bool tolerantGreaterOrEqual(double a, double b);
