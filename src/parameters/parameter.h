@@ -27,6 +27,9 @@ class TParameter {
   void generateRandomValue(GlobalRandom& generator, const std::vector<TParameter>& params);
   // range = max - min, or log10(max) - log10(min) for a log-uniform prior.
   void computeRange();
+  // A parameter-range parameter's bounds from the current values of its bound
+  // parameters, which also become its search range.
+  void updateInBetweenParamBoundaries(const std::vector<TParameter>& params);
 
   int paramIndex = 0;   // position in the parameter list
   my_string name;       // as written in the estimation file

@@ -25,6 +25,14 @@ void TParameter::computeRange() {
   range = distribution == 1 ? std::log10(max) - std::log10(min) : max - min;
 }
 
+void TParameter::updateInBetweenParamBoundaries(const std::vector<TParameter>& params) {
+  min = boundValue(minIsParam, leftParam, min, params);
+  max = boundValue(maxIsParam, rightParam, max, params);
+  searchMin = min;
+  searchMax = max;
+  searchRange = max - min;
+}
+
 void TParameter::generateRandomValue(GlobalRandom& generator,
                                      const std::vector<TParameter>& params) {
   const double u = generator.NormalizedFlatDistributionValue();
