@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "driver/template_run.h"
 #include "foundation/interruption.h"
 #include "foundation/output_file.h"
 #include "simulation/expected_sfs_simulator.h"
@@ -84,6 +85,8 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
     return TIterationOutcome::stop;
   }
   if (!openLikelihoodFile(context, settings, sfs.expSFS)) return TIterationOutcome::failed;
+  // The parameter file of a template run is kept in the output folder, one per set.
+  if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
   if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
 
   // One genealogy per simulation, whatever the number of chromosomes.
@@ -108,6 +111,7 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
   acc.setRelativeValues(context.observedSFS.get());
   const double lhood = writeLikelihoodLine(context, settings, acc, k);
   bool written = flushOutputFile(context.lhoodFile, run.lhoodFileName.c_str());
+  if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
   if (settings.writeExpectedSFS) {
     std::string dir = settings.workingDirectory.c_str();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();

@@ -167,11 +167,14 @@ inline void countSteps(const TDemeCollection&, void* context) {
 }
 
 // Runs `reps` genealogies and returns f(engine) of each; every one must reach its MRCA.
-inline std::vector<double> replicate(TEngine& e, int reps, const std::function<double()>& f) {
+// With freqData the genealogies are those of frequency data.
+inline std::vector<double> replicate(TEngine& e, int reps, const std::function<double()>& f,
+                                     bool freqData = false) {
   std::vector<double> out;
   out.reserve(static_cast<std::size_t>(reps));
   for (int r = 0; r < reps; ++r) {
-    int status = e.demes.buildTreeNoRecContinousTime();
+    int status = freqData ? e.demes.buildTreeNoRecContinousTimeForFreqData()
+                          : e.demes.buildTreeNoRecContinousTime();
     EXPECT_EQ(status, TDemeCollection::kMRCAFound);
     if (status != TDemeCollection::kMRCAFound) break;
     out.push_back(f());

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,13 +42,23 @@ inline std::string twoDemeModel(int numChroms,
          std::to_string(numChroms) + " 0\n//blocks\n1\n//block\n" + block + "\n";
 }
 
-// A fresh directory ORV_SCRATCH/simruns/name holding `model` as model.par.
-inline fs::path prepare(const std::string& name, const std::string& model) {
+// Files of a run folder: name and text.
+using TFiles = std::vector<std::pair<std::string, std::string>>;
+
+// A fresh directory ORV_SCRATCH/simruns/name holding the given files.
+inline fs::path prepareFiles(const std::string& name, const TFiles& files) {
   fs::path dir = fs::path(ORV_SCRATCH) / "simruns" / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::ofstream(dir / "model.par") << model;
+  for (const auto& file : files) std::ofstream(dir / file.first) << file.second;
   return dir;
+}
+
+// A fresh directory ORV_SCRATCH/simruns/name holding `model` as model.par, and the
+// companion files (observed spectra) given.
+inline fs::path prepare(const std::string& name, const std::string& model, TFiles companions = {}) {
+  companions.emplace_back("model.par", model);
+  return prepareFiles(name, companions);
 }
 
 inline TProgramResult run(const fs::path& dir, const std::vector<std::string>& args) {
@@ -82,11 +93,11 @@ inline std::map<std::string, std::string> outputs(const fs::path& dir) {
 // files as the first; returns the first run's files.
 inline std::map<std::string, std::string> expectSameOutputsWhateverTheThreads(
     const std::string& name, const std::string& model, const std::vector<std::string>& args,
-    const std::vector<std::string>& threads) {
+    const std::vector<std::string>& threads, const TFiles& companions = {}) {
   std::map<std::string, std::string> reference;
   for (const std::string& count : threads) {
     SCOPED_TRACE("-c " + count);
-    fs::path dir = prepare(name + "_" + count, model);
+    fs::path dir = prepare(name + "_" + count, model, companions);
     std::vector<std::string> withThreads = args;
     withThreads.insert(withThreads.end(), {"-c", count});
     TProgramResult r = run(dir, withThreads);

@@ -35,14 +35,9 @@ constexpr const char* kPriors =
     "0 RATIO = NPOP2/NPOP1 output\n";
 
 // A folder ORV_SCRATCH/simruns/name holding model.tpl and the given companion files.
-fs::path prepareTemplate(const std::string& name,
-                         const std::vector<std::pair<std::string, std::string>>& files) {
-  const fs::path dir = fs::path(ORV_SCRATCH) / "simruns" / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "model.tpl") << twoDemeTemplate();
-  for (const auto& file : files) std::ofstream(dir / file.first) << file.second;
-  return dir;
+fs::path prepareTemplate(const std::string& name, TFiles files) {
+  files.emplace(files.begin(), "model.tpl", twoDemeTemplate());
+  return prepareFiles(name, files);
 }
 
 std::vector<double> tabValues(const std::string& line) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "lhood_formula.h"
 #include "sfs/exp_sfs.h"
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_lhood.h"
@@ -13,6 +14,7 @@
 namespace {
 
 using sfstest::demesWithPools;
+using sfstest::pairFormula;
 
 // A container of the pools of `c` holding the given spectra: one pool's classes, or
 // the joint spectrum of pools (1, 0), row-major.
@@ -85,18 +87,6 @@ TEST(Likelihood, WorkedExamples) {
   EXPECT_NEAR(conditioned.pop(0)[1], 0.6, 1e-15);
   EXPECT_NEAR(conditioned.pop(0)[2], 0.4, 1e-15);
   EXPECT_EQ(conditioned.pop(0)[0], 0.5);
-}
-
-// Direct formula for a pair: every cell but [0][0] against p / (1 - p00), the
-// monomorphic sites against m = (1 - P0) p00 + P0.
-double pairFormula(const std::vector<double>& p, const std::vector<double>& o, double P0) {
-  const double m = (1 - P0) * p[0] + P0;
-  double L = 0, total = 0;
-  for (std::size_t x = 0; x < o.size(); ++x) {
-    total += o[x];
-    if (x > 0 && o[x] > 0) L += o[x] * log10(p[x] / (1 - p[0]));
-  }
-  return L + o[0] * log10(m) + (total - o[0]) * log10(1 - m);
 }
 
 TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning) {
