@@ -11,18 +11,23 @@
 #include "foundation/output_file.h"
 #include "simulation/expected_sfs_simulator.h"
 
-namespace {
-
-// The observed spectra, read by the first parameter set from the files named after
-// the model in the current folder.
-bool readObservedSpectra(TRunContext& context, const TSimSettings& settings,
-                         const TDemeCollection& c) {
-  if (context.observedSFS) return true;
-  context.observedSFS = std::make_unique<TObsAFS>(context.run.switches);
-  if (readObservedSFS(*context.observedSFS, settings.genericName.c_str(), c)) return true;
-  std::cerr << "Unable to read observed SFS, quitting program" << std::endl;
+bool prepareExpectedSpectra(TRunContext& context, const TDemeCollection& built,
+                            TExpectedSFSSimulator& sfs) {
+  sfs.demeCollection = built;
+  sfs.demeCollection.random = &context.generators.master;
+  if (!context.observedSFS) {
+    context.observedSFS = std::make_unique<TObsAFS>(context.run.switches);
+    if (!readObservedSFS(*context.observedSFS, sfs.settings.genericName.c_str(), built)) {
+      std::cerr << "Unable to read observed SFS, quitting program" << std::endl;
+      return false;
+    }
+  }
+  if (sfs.prepare()) return true;
+  std::cerr << "Exiting program!" << std::endl;
   return false;
 }
+
+namespace {
 
 // Opens the likelihood file at its first use and writes its header: the parameter
 // names (estimation file) or the definition columns, then one column per observation.
@@ -71,19 +76,8 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
                                               const TDemeCollection& built, int k) {
   const TRunOptions& run = context.run;
   const TRunSwitches& switches = run.switches;
-  if (!switches.compMAF && !switches.compDAF) {
-    std::cerr << "The model of " << settings.inputFileName
-              << " holds frequency data: its expected spectra need -d or -m" << std::endl;
-    return TIterationOutcome::stop;
-  }
   TExpectedSFSSimulator sfs(settings);
-  sfs.demeCollection = built;
-  sfs.demeCollection.random = &context.generators.master;
-  if (!readObservedSpectra(context, settings, sfs.demeCollection)) return TIterationOutcome::stop;
-  if (!sfs.prepare()) {
-    std::cerr << "Exiting program!" << std::endl;
-    return TIterationOutcome::stop;
-  }
+  if (!prepareExpectedSpectra(context, built, sfs)) return TIterationOutcome::stop;
   if (!openLikelihoodFile(context, settings, sfs.expSFS)) return TIterationOutcome::failed;
   // The parameter file of a template run is kept in the output folder, one per set.
   if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
+#include "driver/estimation_run.h"
 #include "driver/expected_spectra_run.h"
 #include "driver/output_folder.h"
 #include "driver/run_context.h"
@@ -124,7 +125,8 @@ bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
               << std::endl;
     return false;
   };
-  if (s.firstDataType() == FREQ && run.maxLikelihood) return refuse("Parameter estimation is");
+  if (s.firstDataType() == FREQ && run.maxLikelihood && s.popToConnectFound)
+    return refuse("Connecting a detached deme is");
   for (int k = 0; k < s.numChromStructures; ++k)
     if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
       return refuse("Recombining chromosomes are");
@@ -234,7 +236,9 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
   if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run))
     return TIterationOutcome::stop;
   if (settings.firstDataType() == FREQ)
-    return runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
+    return run.maxLikelihood
+               ? runEstimationIteration(context, settings, sim.demeCollection, k)
+               : runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
   if (!refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
     return TIterationOutcome::stop;
   // The parameter file of a template run is kept in the output folder, one per set.

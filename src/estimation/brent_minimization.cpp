@@ -298,6 +298,7 @@ TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches&
   switches.consoleOutput = false;
   b.curParam = 0;
 
+  std::cout << std::defaultfloat;
   const double initial = b.computeLhoodBySimulationNoRec();
   std::cout << "\nEstimation of parameters by conditional maximization via Brent algorithm "
                "(initial lhood = "

@@ -241,12 +241,12 @@ TEST(ExpectedSpectraRun, RefusedRuns) {
        {{"model.par", par}},
        {"-i", "model.par", "-d"},
        "Unable to read observed SFS, quitting program\n"},
-      {"freq_estimation",
-       {{"model.tpl", model},
+      {"freq_connection",
+       {{"model.tpl", oneDemeModel("NPOP connectionscan", 10, "FREQ 1 0 1e-8")},
         {"model.est", "[PARAMETERS]\n1 NPOP unif 1000 20000 output\n"},
         {"model_DAFpop0.obs", observedSpectrum(kObserved10)}},
        {"-t", "model.tpl", "-e", "model.est", "-d", "-M", "-L", "2"},
-       "Parameter estimation is not available"},
+       "Connecting a detached deme is not available"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
