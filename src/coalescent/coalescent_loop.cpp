@@ -26,7 +26,8 @@ bool TDemeCollection::startGenealogy() {
   }
   findGrowingDemes();
   lastSizeUpdateTime = 0;
-  resetInitSinkDemes();
+  if (!lineageListsFresh || sinkListsChanged) resetInitSinkDemes();
+  lineageListsFresh = false;
   for (TDeme& d : demes) {
     if (d.hasSampleAge) numDormantTips += d.sampledNodes.size();
     if (d.numLineages == 0) continue;

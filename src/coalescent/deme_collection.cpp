@@ -157,6 +157,7 @@ void TDemeCollection::reset(const MY_TArrayAsVector<int64_t>& sizes,
   tree.numCoalescences = 0;
   tree.root = nullptr;
   resetInitSinkDemes();
+  lineageListsFresh = true;
   isMigration = true;
   migrationStopped = false;
   curMigrMatrixIndex = 0;

@@ -64,6 +64,9 @@ struct TDemeCollectionState {
   bool extinctionError = false;   // a model error stopped the genealogy (failModel)
   bool brokenState = false;       // an impossible state stopped it (failBrokenState)
   bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes
+  // reset() has just put every tip back in its lineage list: the next genealogy need
+  // not do it again (cleared as the genealogy starts).
+  bool lineageListsFresh = false;
   bool hasInbreeding = false;     // some deme has F > 0
   bool explicitSFSPools = false;  // the model names its spectrum pools (sfspool)
   TStepHook stepHook = nullptr;

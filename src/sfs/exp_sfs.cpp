@@ -19,6 +19,7 @@ bool TExpectedSFS::create(const TDemeCollection& c) {
       if (!(switches.computePooledSFS ? a.createPooledArray(c) : a.createArrays(c))) return false;
       numPools = static_cast<int>(a.sampSize.size());
     }
+    scratchNodes = 0;  // sized again for these pools at the next genealogy
   }
   return true;
 }
@@ -44,32 +45,42 @@ TExpectedSFS& TExpectedSFS::operator+=(const TExpectedSFS& other) {
   return *this;
 }
 
-void TExpectedSFS::ensureScratch(const TTree& tree) {
+void TExpectedSFS::growScratch(const TTree& tree) {
   const std::size_t nodes = tree.nodes.size();
   if (numDescSFS.size() < nodes) numDescSFS.resize(nodes, 0);
   if (popDescCounts.size() < nodes * static_cast<std::size_t>(numPools))
     popDescCounts.resize(nodes * static_cast<std::size_t>(numPools), 0);
   if (complement.size() < static_cast<std::size_t>(numPools))
     complement.resize(static_cast<std::size_t>(numPools));
-  numTips = tree.numTips;
+  // numPools is fixed once the accumulators exist; a later change grows again.
+  scratchNodes = numPools > 0 ? nodes : 0;
 }
 
+// Counts are written through local copies of numPools and of the array pointers: an
+// int stored through a pointer could otherwise be numPools itself, and every store
+// would reload them.
 void TExpectedSFS::setTip(const TNode& tip) {
-  numDescSFS[static_cast<std::size_t>(tip.nodeIndex)] = 1;
-  int* c = counts(tip.nodeIndex);
-  for (int k = 0; k < numPools; ++k) c[k] = 0;
+  const int pools = numPools;
+  const std::size_t i = static_cast<std::size_t>(tip.nodeIndex);
+  numDescSFS[i] = 1;
+  int* c = popDescCounts.data() + i * static_cast<std::size_t>(pools);
+  for (int k = 0; k < pools; ++k) c[k] = 0;
   // A tip of a deme without pool counts in no pool.
-  if (tip.sfsPool >= 0 && tip.sfsPool < numPools) c[tip.sfsPool] = 1;
+  if (tip.sfsPool >= 0 && tip.sfsPool < pools) c[tip.sfsPool] = 1;
 }
 
 void TExpectedSFS::setFromDescendants(const TNode& node) {
-  const int a = node.desc1->nodeIndex, b = node.desc2->nodeIndex;
-  numDescSFS[static_cast<std::size_t>(node.nodeIndex)] =
-      numDescSFS[static_cast<std::size_t>(a)] + numDescSFS[static_cast<std::size_t>(b)];
-  int* c = counts(node.nodeIndex);
-  const int* ca = counts(a);
-  const int* cb = counts(b);
-  for (int k = 0; k < numPools; ++k) c[k] = ca[k] + cb[k];
+  const std::size_t pools = static_cast<std::size_t>(numPools);
+  const std::size_t a = static_cast<std::size_t>(node.desc1->nodeIndex);
+  const std::size_t b = static_cast<std::size_t>(node.desc2->nodeIndex);
+  const std::size_t i = static_cast<std::size_t>(node.nodeIndex);
+  int* desc = numDescSFS.data();
+  desc[i] = desc[a] + desc[b];
+  int* all = popDescCounts.data();
+  int* c = all + i * pools;
+  const int* ca = all + a * pools;
+  const int* cb = all + b * pools;
+  for (std::size_t k = 0; k < pools; ++k) c[k] = ca[k] + cb[k];
 }
 
 void TExpectedSFS::updateExpSFSFromAncestor(const TNode& node, const TTree& tree) {
@@ -98,22 +109,27 @@ void TExpectedSFS::updateExpSFSFromAncestor(const TNode& node, const TTree& tree
 }
 
 bool TExpectedSFS::countsFit(const AFS& a, const int* c) {
-  bool fits = a.numPools() == numPools;
-  for (int k = 0; fits && k < numPools; ++k) fits = c[k] <= a.poolSize(k);
-  if (!fits && !reportedMismatch) {
-#pragma omp critical
-    std::cerr << "TExpectedSFS: the genealogy's tips do not match the spectrum pools; "
-                 "its branches are left out"
-              << std::endl;
-    reportedMismatch = true;
-  }
+  const int pools = numPools;
+  bool fits = a.numPools() == pools;
+  for (int k = 0; fits && k < pools; ++k) fits = c[k] <= a.poolSize(k);
+  if (!fits) reportMismatch();
   return fits;
+}
+
+void TExpectedSFS::reportMismatch() {
+  if (reportedMismatch) return;
+#pragma omp critical
+  std::cerr << "TExpectedSFS: the genealogy's tips do not match the spectrum pools; "
+               "its branches are left out"
+            << std::endl;
+  reportedMismatch = true;
 }
 
 void TExpectedSFS::addJoint(AFS& a, const int* c, double l, bool singletons) {
   if (!countsFit(a, c)) return;
   const bool bookSingletons = singletons && switches.noSingleton;
-  for (int i = 0; i < numPools; ++i) {
+  const int pools = numPools;
+  for (int i = 0; i < pools; ++i) {
     a.pop(i)[c[i]] += l;
     if (bookSingletons && c[i] == 1) a.singletonLen(i, i) += l;
     for (int j = 0; j < i; ++j) {
@@ -128,10 +144,12 @@ void TExpectedSFS::addJoint(AFS& a, const int* c, double l, bool singletons) {
 void TExpectedSFS::addMinorJoint(AFS& a, int node, double l, bool singletons) {
   const int d = numDescSFS[static_cast<std::size_t>(node)];
   const int* c = counts(node);
-  for (int k = 0; k < numPools; ++k) complement[static_cast<std::size_t>(k)] = a.poolSize(k) - c[k];
   if (2 * d < numTips) {
     addJoint(a, c, l, singletons);
-  } else if (2 * d > numTips) {
+    return;
+  }
+  for (int k = 0; k < numPools; ++k) complement[static_cast<std::size_t>(k)] = a.poolSize(k) - c[k];
+  if (2 * d > numTips) {
     addJoint(a, complement.data(), l, singletons);
   } else {
     addJoint(a, c, 0.5 * l, false);
@@ -161,11 +179,13 @@ void TExpectedSFS::addMulti(multiSFS& m, TSFSCoord& coord, const int* c, double 
 void TExpectedSFS::addMinorMulti(multiSFS& m, int node, double l) {
   const int d = numDescSFS[static_cast<std::size_t>(node)];
   const int* c = counts(node);
-  for (int k = 0; k < numPools; ++k)
-    complement[static_cast<std::size_t>(k)] = m.sampSize[static_cast<std::size_t>(k)] - c[k];
   if (2 * d < numTips) {
     addMulti(m, nodeCoord, c, l);
-  } else if (2 * d > numTips) {
+    return;
+  }
+  for (int k = 0; k < numPools; ++k)
+    complement[static_cast<std::size_t>(k)] = m.sampSize[static_cast<std::size_t>(k)] - c[k];
+  if (2 * d > numTips) {
     addMulti(m, nodeCoord, complement.data(), l);
   } else {
     addMulti(m, nodeCoord, c, 0.5 * l);

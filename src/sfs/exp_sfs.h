@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coalescent/coalescence_observer.h"
+#include "coalescent/tree.h"
 #include "sfs/afs.h"
 #include "sfs/multi_sfs.h"
 #include "sfs/sfs_coord.h"
@@ -92,11 +93,17 @@ class TExpectedSFS : public TCoalescenceObserver {
  private:
   bool hasJoint(const AFS& a) const { return a.arraysCreated && !a.isPooled; }
   bool hasPooled(const AFS& a) const { return a.arraysCreated && a.isPooled; }
-  void ensureScratch(const TTree& tree);
+  // Scratch sized for the tree's nodes (grown only when a larger tree comes).
+  void ensureScratch(const TTree& tree) {
+    if (tree.nodes.size() > scratchNodes) growScratch(tree);
+    numTips = tree.numTips;
+  }
+  void growScratch(const TTree& tree);
   int* counts(int node) { return &popDescCounts[static_cast<std::size_t>(node * numPools)]; }
   void setTip(const TNode& tip);
   void setFromDescendants(const TNode& node);
   bool countsFit(const AFS& a, const int* c);
+  [[gnu::cold, gnu::noinline]] void reportMismatch();
   void addJoint(AFS& a, const int* c, double l, bool singletons);
   void addMinorJoint(AFS& a, int node, double l, bool singletons);
   void addMulti(multiSFS& m, TSFSCoord& coord, const int* c, double l);
@@ -105,7 +112,8 @@ class TExpectedSFS : public TCoalescenceObserver {
   int flagAscertainedBranches(const TDemeCollection& c);
   void addAscertainedBranch(int node, double l);
 
-  std::vector<int> complement;  // scratch: n_k - c_k
+  std::vector<int> complement;   // scratch: n_k - c_k
+  std::size_t scratchNodes = 0;  // nodes numDescSFS and popDescCounts hold
   bool reportedMismatch = false;
 };
 
