@@ -10,7 +10,6 @@ namespace {
 constexpr double kTwoToMinus64 = 0x1p-64;
 constexpr int kFullPrecision = GlobalRandom::kFullPrecision;
 constexpr float kLn2 = 0.6931472f;
-constexpr float kLnTwoTo64 = 44.36142f;  // 64 ln 2: brings ln(output) to ln(output / 2^64)
 
 // The conversions below round exactly like a plain unsigned-to-double or
 // unsigned-to-float cast, without its branch on the top bit: that branch is a coin
@@ -125,17 +124,23 @@ void GlobalRandom::updateLogRanNums() {
   const int shift = kFullPrecision - tables.precision;
   uint64_t a = s0, b = s1;
   for (float& logU : logRanNums) {
-    const uint64_t out = a + b;
-    const uint64_t t = b ^ a;
-    a = rotl(a, 55) ^ t ^ (t << 14);
-    b = rotl(t, 36);
-    int exponent;
-    uint32_t mantissa;
-    floatFieldsOfOutput(out, exponent, mantissa);
-    const float log2v = static_cast<float>(exponent - 127) + table[mantissa >> shift];
-    // An output rounding to 2^64 would give a positive value (a negative waiting
-    // time downstream) with a coarse table; the logarithm of u <= 1 is at most 0.
-    logU = std::min(log2v * kLn2 - kLnTwoTo64, 0.0f);
+    float value;
+    do {
+      const uint64_t out = a + b;
+      const uint64_t t = b ^ a;
+      a = rotl(a, 55) ^ t ^ (t << 14);
+      b = rotl(t, 36);
+      int exponent;
+      uint32_t mantissa;
+      floatFieldsOfOutput(out, exponent, mantissa);
+      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the integer
+      // part is exact, so the resolution is relative and a deviate near 1 gives a small
+      // negative value instead of one cancelling to 0.
+      value = (static_cast<float>(exponent - 127 - 64) + table[mantissa >> shift]) * kLn2;
+      // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential waiting
+      // time of 0 is impossible, so it is drawn again.
+    } while (!(value < 0));
+    logU = value;
   }
   s0 = a;
   s1 = b;

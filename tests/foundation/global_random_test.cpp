@@ -81,9 +81,20 @@ float naiveLog(uint64_t out) {
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   const std::vector<float>& table = GlobalRandom::logTables().LOOKUP_TABLE2;
-  const float log2v = static_cast<float>(static_cast<int>(bits >> 23) - 127) +
-                      table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logTables().precision)];
-  return std::min(log2v * 0.6931472f - 44.36142f, 0.0f);
+  return (static_cast<float>(static_cast<int>(bits >> 23) - 127 - 64) +
+          table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logTables().precision)]) *
+         0.6931472f;
+}
+// The stored logarithm of the generator whose next output is `out`: outputs rounding to
+// 2^64 (a deviate of 1) are drawn again.
+float naiveStoredLog(uint64_t out) {
+  GlobalRandom raw;
+  raw.s0 = out;
+  raw.s1 = 0;
+  float value;
+  do value = naiveLog(raw.nextRaw());
+  while (!(value < 0));
+  return value;
 }
 
 TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
@@ -113,7 +124,7 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     g.s0 = out;
     g.s1 = 0;
     g.updateLogRanNums();
-    EXPECT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(out)) << out;
+    EXPECT_EQ(g.logNormalizedFlatDistributionValue(), naiveStoredLog(out)) << out;
   }
   EXPECT_EQ(naiveUniform(top), 1.0);  // a deviate can be exactly 1
   EXPECT_EQ(randomIndex(naiveUniform(top), 7), 6);
@@ -125,6 +136,25 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
   for (int i = 0; i < GlobalRandom::kDefaultBatchLength; ++i)
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
+}
+
+// No exponential deviate is 0 (a waiting time of 0 would join two genes at the time of
+// the step before), and small ones are as frequent as an exponential law makes them:
+// over 10^8 deviates, the share below 1e-5 is 1 - exp(-1e-5) within four standard
+// errors.
+TEST_F(GlobalRandomTest, ExponentialsAreNeverZeroAndSmallOnesAreAsFrequentAsTheyShouldBe) {
+  GlobalRandom g;
+  g.InitializeGenerator(2024);
+  const long long draws = 100000000;
+  long long small = 0, nonNegative = 0;
+  for (long long i = 0; i < draws; ++i) {
+    const float logU = g.logNormalizedFlatDistributionValue();
+    if (!(logU < 0)) ++nonNegative;
+    if (-logU < 1e-5f) ++small;
+  }
+  EXPECT_EQ(nonNegative, 0);
+  const double expected = static_cast<double>(draws) * -std::expm1(-1e-5);
+  EXPECT_NEAR(static_cast<double>(small), expected, 4 * std::sqrt(expected));
 }
 
 // A generator holds its two batches and nothing else: a third array of the batch
@@ -223,20 +253,25 @@ TEST_F(GlobalRandomTest, Tables) {
   EXPECT_EQ(tables.LOOKUP_TABLE2, tables.LOOKUP_TABLE23);
 }
 
-// An output rounding to 2^64 in single precision must not give a positive logarithm.
-TEST_F(GlobalRandomTest, LogarithmNeverPositive) {
+// Outputs rounding to 2^64 in single precision (a deviate of 1) are drawn again at every
+// table precision; the largest output below them gives a small negative logarithm.
+TEST_F(GlobalRandomTest, LogarithmAlwaysNegative) {
   const uint64_t top = std::numeric_limits<uint64_t>::max();
   for (int precision : {10, 18, 23}) {
     usePrecision(precision);
     GlobalRandom g;
     g.InitializeGenerator(1);
     for (uint64_t out : {top, top - (uint64_t{1} << 38), top - (uint64_t{1} << 40)}) {
+      SCOPED_TRACE("precision " + std::to_string(precision) + " output " + std::to_string(out));
       g.s0 = out;
       g.s1 = 0;
       g.updateLogRanNums();
       const float l = g.logNormalizedFlatDistributionValue();
-      EXPECT_LE(l, 0.0f) << "precision " << precision << " output " << out;
-      EXPECT_GT(l, -1e-3f) << "precision " << precision << " output " << out;
+      EXPECT_LT(l, 0.0f);
+      if (static_cast<float>(out) == 0x1p64f)
+        EXPECT_EQ(l, naiveStoredLog(out));
+      else
+        EXPECT_GT(l, -1e-3f);
     }
   }
 }
