@@ -54,24 +54,21 @@ void fill_icsi_log_table2(int n, std::vector<float>& table) {
   const std::size_t size = std::size_t{1} << n;
   table.assign(size, 0.0f);
   const float step = std::ldexp(1.0f, -n);
-  float x = 1.0f + std::ldexp(1.0f, -(n + 1));  // exactly 1 when n is 23
-  for (std::size_t i = 0; i < size; ++i) {
-    table[i] = std::log(x) * 1.442695f;
-    x += step;
-  }
+  const float first = 1.0f + std::ldexp(1.0f, -(n + 1));  // exactly 1 when n is 23
+  // Every point first + i step is exact in single precision (at most 24 significant
+  // bits), so the points can be computed apart and the table filled in parallel.
+  const long long count = static_cast<long long>(size);
+  float* entries = table.data();
+#pragma omp parallel for schedule(static)
+  for (long long i = 0; i < count; ++i)
+    entries[i] = std::log(first + static_cast<float>(i) * step) * 1.442695f;
 }
 
 void TLogTables::build(int bits) {
   assert(bits >= 10 && bits <= kFullPrecision);
-  const std::size_t fullSize = std::size_t{1} << kFullPrecision;
-  if (LOOKUP_TABLE23.size() != fullSize) fill_icsi_log_table2(kFullPrecision, LOOKUP_TABLE23);
   if (precision == bits) return;
-  if (bits == kFullPrecision) {
-    LOOKUP_TABLE2 = LOOKUP_TABLE23;  // same values, no need to recompute 2^23 logarithms
-  } else {
-    fill_icsi_log_table2(bits, LOOKUP_TABLE2);
-    LOOKUP_TABLE2.shrink_to_fit();
-  }
+  fill_icsi_log_table2(bits, LOOKUP_TABLE2);
+  LOOKUP_TABLE2.shrink_to_fit();
   precision = bits;
 }
 

@@ -13,14 +13,15 @@
 // or end of a run (nor an estimation inside one) can free them under a generator that
 // still reads them. Written only by build() before worker threads start, read-only
 // afterwards.
+// Only the table the batches read is built: the waiting times of growing demes use the
+// exact logarithm, so no full-precision table is needed beside it.
 struct TLogTables {
-  // Builds both tables for `precision` bits (10 .. 23); does nothing when they are
-  // already built for it.
+  // Builds the table for `precision` bits (10 .. 23); does nothing when it is already
+  // built for it.
   void build(int bits);
 
-  int precision = 0;                  // mantissa bits indexing LOOKUP_TABLE2 (0: not built)
-  std::vector<float> LOOKUP_TABLE2;   // 2^precision entries, for the batches
-  std::vector<float> LOOKUP_TABLE23;  // 2^23 entries, full precision
+  int precision = 0;                 // mantissa bits indexing LOOKUP_TABLE2 (0: not built)
+  std::vector<float> LOOKUP_TABLE2;  // 2^precision entries, for the batches
 };
 
 class GlobalRandom {
@@ -38,15 +39,15 @@ class GlobalRandom {
   GlobalRandom(GlobalRandom&&) = default;
   GlobalRandom& operator=(GlobalRandom&&) = default;
 
-  // Builds both tables for `logPrecision` bits (10 .. 23); does nothing when they are
+  // Builds the table for `logPrecision` bits (10 .. 23); does nothing when it is
   // already built for it. Call on the main thread before any worker starts.
   static void initializeLookUpTables(int logPrecision = kFullPrecision) {
     logTables().build(logPrecision);
   }
 
   // Allocates the batches (`batchLength` entries, at least 1), seeds the state and
-  // fills both batches, uniform deviates first. Builds full-precision tables if none
-  // are built.
+  // fills both batches, uniform deviates first. Builds the full-precision table if
+  // none is built.
   void InitializeGenerator(uint64_t seed, int batchLength = kDefaultBatchLength);
   // Sets s0 = seed, s1 = seed + 1234567 and discards one output.
   void seedState(uint64_t seed);

@@ -231,26 +231,25 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
   }
 }
 
+// One table, of the precision asked for: 1024 midpoints at 10 bits, and at 23 bits the
+// points of the mantissas themselves (the first is exactly 1).
 TEST_F(GlobalRandomTest, Tables) {
   usePrecision(10);
   const TLogTables& tables = GlobalRandom::logTables();
   EXPECT_EQ(tables.LOOKUP_TABLE2.size(), 1024u);
-  EXPECT_EQ(tables.LOOKUP_TABLE23.size(), std::size_t{1} << 23);
-  EXPECT_EQ(tables.LOOKUP_TABLE23[0], 0.0f);  // first point is exactly 1
-  for (int i : {0, 1, 511, 1023})             // midpoints of the sub-intervals
+  for (int i : {0, 1, 511, 1023})  // midpoints of the sub-intervals
     EXPECT_NEAR(tables.LOOKUP_TABLE2[i], std::log2(1.0 + (i + 0.5) / 1024.0), 1e-6) << i;
-  for (int i : {1, 4194304, 8388607})
-    EXPECT_NEAR(tables.LOOKUP_TABLE23[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
 
-  // Rebuilding for the same precision keeps the tables in place.
+  // Rebuilding for the same precision keeps the table in place.
   const float* small = tables.LOOKUP_TABLE2.data();
-  const float* full = tables.LOOKUP_TABLE23.data();
   GlobalRandom::initializeLookUpTables(10);
   EXPECT_EQ(tables.LOOKUP_TABLE2.data(), small);
-  EXPECT_EQ(tables.LOOKUP_TABLE23.data(), full);
 
   usePrecision(23);
-  EXPECT_EQ(tables.LOOKUP_TABLE2, tables.LOOKUP_TABLE23);
+  EXPECT_EQ(tables.LOOKUP_TABLE2.size(), std::size_t{1} << 23);
+  EXPECT_EQ(tables.LOOKUP_TABLE2[0], 0.0f);
+  for (int i : {1, 4194304, 8388607})
+    EXPECT_NEAR(tables.LOOKUP_TABLE2[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
 }
 
 // Outputs rounding to 2^64 in single precision (a deviate of 1) are drawn again at every
