@@ -107,8 +107,7 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
   bool written = flushOutputFile(context.lhoodFile, run.lhoodFileName.c_str());
   if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
   if (settings.writeExpectedSFS) {
-    std::string dir = settings.workingDirectory.c_str();
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = settings.outputDirectory();
     written =
         acc.outputExpectedSFS(dir, settings.genericName.c_str(), k, context.numIterations, true,
                               false, 1, false, false, false, false, lhood, 0, sfs.demeCollection) &&

@@ -194,8 +194,7 @@ bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
 // announce the observations of all of them: they are made to say what they hold.
 bool correctSpectrumCounts(const TDataSimulator& sim, const TRunOptions& run) {
   if (!sim.lhoodsComputed || sim.oneSpectrumPerFile) return true;
-  std::string dir = sim.settings.workingDirectory.c_str();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string dir = sim.settings.outputDirectory();
   const long long perSimulation = static_cast<long long>(run.numBoot) + 1;
   return correctObservationCounts(dir, sim.settings.spectrumFilePrefix(),
                                   perSimulation * run.numSims,

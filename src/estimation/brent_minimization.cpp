@@ -231,8 +231,7 @@ bool writeResults(TBrentMinimization& b, TConsoleState& state, double best) {
   const TRunSwitches& sw = s.switches;
   bool written = s.createParFileFromTemplateFileNew(TParamValues(b.bestParams.params), true);
   const double finalLhood = b.computeLhood(b.bestParams);
-  std::string dir = s.workingDirectory.c_str();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string dir = s.outputDirectory();
   if (s.writeExpectedSFS)
     written = b.sfs->expSFS.outputExpectedSFS(dir, s.genericName.c_str(), 0, 1, true, false, 1,
                                               true, false, false, false, finalLhood, 0,

@@ -69,6 +69,12 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
   return readInputFile(in, createStructures, iter, writeSimParam);
 }
 
+std::string TSimSettings::outputDirectory() const {
+  std::string dir = workingDirectory.str();
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
 std::string TSimSettings::spectrumFilePrefix() const {
   std::string prefix = genericName.str();
   if (numIterations >= 2) prefix += "_def" + std::to_string(iteration + 1);

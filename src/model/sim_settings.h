@@ -131,6 +131,8 @@ class TSimSettings {
   // "_def<iteration + 1>" when the run has several parameter sets, so that no set
   // replaces the spectra of another.
   std::string spectrumFilePrefix() const;
+  // The output folder (workingDirectory without its trailing slash).
+  std::string outputDirectory() const;
 
   // --- chromosome structures ------------------------------------------------
   void createNewChromStructures(int n);

@@ -146,8 +146,7 @@ bool spectraRequested(const TSimSettings& s) {
 // files (in the output directory, or in one job directory each) and likelihoods.
 bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int numSims) {
   const TSimSettings& s = sim.settings;
-  std::string dir = s.workingDirectory.c_str();
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string dir = s.outputDirectory();
   TSimSFSJob job;
   job.outputDir = dir;
   job.genericName = s.spectrumFilePrefix();
