@@ -28,13 +28,16 @@ std::string twoDemes(const std::string& split, const std::string& block, int chr
          " 0\n//blocks\n1\n//block\n" + block + "\n";
 }
 
-// The observed spectra of DNA simulated from `model` (many short chromosomes under the
-// infinite-sites model), copied beside a template as the observations named after it.
-void simulateObservations(const std::string& name, const std::string& model,
-                          const fs::path& target) {
+// The observed spectra of the `kinds` (-m, -d) of DNA simulated from `model` (many short
+// chromosomes under the infinite-sites model), copied beside a template as the
+// observations named after it.
+void simulateObservations(const std::string& name, const std::string& model, const fs::path& target,
+                          const std::vector<std::string>& kinds) {
   const fs::path dir = prepare(name + "_data", model);
-  const TProgramResult r =
-      run(dir, {"-i", "model.par", "-n", "1", "-s", "0", "-d", "-I", "-x", "-r", "11", "-q"});
+  std::vector<std::string> args = {"-i", "model.par", "-n", "1",  "-s", "0",
+                                   "-I", "-x",        "-r", "11", "-q"};
+  args.insert(args.end(), kinds.begin(), kinds.end());
+  const TProgramResult r = run(dir, args);
   ASSERT_EQ(r.status, 0) << r.err;
   for (const auto& entry : fs::directory_iterator(dir / "model"))
     if (entry.path().extension() == ".obs")
@@ -52,14 +55,15 @@ std::vector<double> bestValues(const fs::path& dir) {
   return values;
 }
 
-// A template run with -M and -d on `files` (model.tpl, model.est, ...) against the
-// observations of DNA simulated from `truth`; `args` follow the common ones.
+// A template run with -M on `files` (model.tpl, model.est, ...) against the observed
+// spectra of the `kinds` of DNA simulated from `truth`; `args` follow the common ones.
 TProgramResult estimate(const std::string& name, const TFiles& files, const std::string& truth,
-                        const std::vector<std::string>& args) {
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& kinds = {"-d"}) {
   const fs::path dir = prepareFiles(name, files);
-  simulateObservations(name, truth, dir);
-  std::vector<std::string> all = {"-t", "model.tpl", "-e", "model.est", "-M",
-                                  "-d", "-r",        "5",  "-q"};
+  simulateObservations(name, truth, dir, kinds);
+  std::vector<std::string> all = {"-t", "model.tpl", "-e", "model.est", "-M", "-r", "5"};
+  all.insert(all.end(), kinds.begin(), kinds.end());
   all.insert(all.end(), args.begin(), args.end());
   return run(dir, all);
 }
@@ -68,13 +72,33 @@ fs::path runFolder(const std::string& name) {
   return fs::path(ORV_SCRATCH) / "simruns" / name;
 }
 
+// The tab-separated fields of a line.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> result;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) result.push_back(field);
+  return result;
+}
+
+// The Brent steps of model.brent_lhoods: the lines between its header and the blank
+// line before the separator, by field.
+std::vector<std::vector<std::string>> brentSteps(const fs::path& dir) {
+  const std::vector<std::string> text = lines(readFile(dir / "model" / "model.brent_lhoods"));
+  std::vector<std::vector<std::string>> steps;
+  for (std::size_t i = 1; i < text.size() && !text[i].empty(); ++i)
+    steps.push_back(fields(text[i]));
+  return steps;
+}
+
+// A one-deme template estimating NPOP from a log-uniform prior over [1000, 100000].
+const TFiles kDemeSize = {{"model.tpl", oneDeme("NPOP", "FREQ 1 0 1e-7")},
+                          {"model.est", "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n"}};
+
 TEST(EstimationRun, RecoversTheSizeOfOneDeme) {
   const fs::path dir = runFolder("estimate_size");
-  const TProgramResult r =
-      estimate("estimate_size",
-               {{"model.tpl", oneDeme("NPOP", "FREQ 1 0 1e-7 OUTEXP")},
-                {"model.est", "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n"}},
-               oneDeme("10000", "DNA 100 0 1e-7 0.33", 3000), {"-n", "2000", "-L", "3"});
+  const TProgramResult r = estimate(
+      "estimate_size", {{"model.tpl", oneDeme("NPOP", "FREQ 1 0 1e-7 OUTEXP")}, kDemeSize[1]},
+      oneDeme("10000", "DNA 100 0 1e-7 0.33", 3000), {"-n", "2000", "-L", "3", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Estimation of parameters by conditional maximization via Brent algorithm"),
             std::string::npos);
@@ -119,11 +143,11 @@ TEST(EstimationRun, RecoversTheSizeOfOneDeme) {
 
 TEST(EstimationRun, RecoversASplitTime) {
   const fs::path dir = runFolder("estimate_split");
-  const TProgramResult r =
-      estimate("estimate_split",
-               {{"model.tpl", twoDemes("TDIV", "FREQ 1 0 1e-7")},
-                {"model.est", "[PARAMETERS]\n1 TDIV unif 500 50000 output\n"}},
-               twoDemes("5000", "DNA 100 0 1e-7 0.33", 3000), {"-n", "2000", "-L", "3", "-c", "2"});
+  const TProgramResult r = estimate("estimate_split",
+                                    {{"model.tpl", twoDemes("TDIV", "FREQ 1 0 1e-7")},
+                                     {"model.est", "[PARAMETERS]\n1 TDIV unif 500 50000 output\n"}},
+                                    twoDemes("5000", "DNA 100 0 1e-7 0.33", 3000),
+                                    {"-n", "2000", "-L", "3", "-c", "2", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<double> best = bestValues(dir);
   ASSERT_EQ(best.size(), 3u);
@@ -134,11 +158,11 @@ TEST(EstimationRun, RecoversASplitTime) {
 // the polymorphic sites alone, and the run writes the factor that rescales the values.
 TEST(EstimationRun, ReferenceParametersEndWithARescalingFactor) {
   const fs::path dir = runFolder("estimate_reference");
-  const TProgramResult r =
-      estimate("estimate_reference",
-               {{"model.tpl", oneDeme("NPOP", "FREQ 1 0 1e-7")},
-                {"model.est", "[PARAMETERS]\n1 NPOP logunif 1000 100000 output reference\n"}},
-               oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000), {"-n", "500", "-l", "1", "-L", "2"});
+  const TProgramResult r = estimate(
+      "estimate_reference",
+      {{"model.tpl", oneDeme("NPOP", "FREQ 1 0 1e-7")},
+       {"model.est", "[PARAMETERS]\n1 NPOP logunif 1000 100000 output reference\n"}},
+      oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000), {"-n", "500", "-l", "1", "-L", "2", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> rsf = lines(readFile(dir / "model" / "model_maxL.rsf"));
   ASSERT_EQ(rsf.size(), 2u);
@@ -162,12 +186,154 @@ TEST(EstimationRun, ModelsThatCannotBeBuiltAreTheWorst) {
                                      {"model.est", "[PARAMETERS]\n0 MIG unif 0 2 output\n"},
                                      {"start.pv", "MIG\n0.0001\n"}},
                                     twoDemes("5000", "DNA 100 0 1e-7 0.33", 1000),
-                                    {"-n", "100", "-L", "1", "--initValues", "start.pv"});
+                                    {"-n", "100", "-L", "1", "--initValues", "start.pv", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<double> best = bestValues(dir);
   ASSERT_EQ(best.size(), 3u);
   EXPECT_LE(best[0], 1);
   EXPECT_GT(best[1], -1e30);
+}
+
+// With -y 1 every cycle that leaves the best likelihood where it was is followed by the
+// restore of the best values, announced before the next cycle: that cycle's first Brent
+// step (of NPOP) starts from the best set, so its TDIV is the best one.  Few genealogies
+// per likelihood make such cycles frequent; the seed gives restores followed by a cycle
+// that improves.
+TEST(EstimationRun, CyclesWithoutImprovementRestoreTheBestValues) {
+  std::string tpl = twoDemes("TDIV", "FREQ 1 0 1e-7");
+  const std::string sizes = "//sizes\n10000\n";
+  tpl.replace(tpl.find(sizes), sizes.size(), "//sizes\nNPOP\n");
+  const fs::path dir = runFolder("estimate_restore");
+  const int cycles = 6;
+  const TProgramResult r = estimate("estimate_restore",
+                                    {{"model.tpl", tpl},
+                                     {"model.est",
+                                      "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n"
+                                      "1 TDIV unif 500 50000 output\n"}},
+                                    twoDemes("5000", "DNA 100 0 1e-7 0.33", 1000),
+                                    {"-n", "30", "-L", std::to_string(cycles), "-y", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string restore =
+      "\n***  Restoring parameters to current best values since there was no improvement "
+      "during 1 cycles ... ***\n";
+  // The console after each cycle's "Iter" line, the best set it shows and its likelihood
+  // (the initial likelihood before the first cycle).
+  const std::string initial = "(initial lhood = ";
+  const std::size_t start = r.out.find(initial);
+  ASSERT_NE(start, std::string::npos) << r.out;
+  std::vector<std::string> bestLhood = {
+      r.out.substr(start + initial.size(), r.out.find(')', start) - start - initial.size())};
+  std::vector<std::vector<std::string>> bestSet = {{}};
+  std::vector<std::size_t> iterAt = {start};
+  for (int c = 1; c <= cycles; ++c) {
+    const std::size_t at = r.out.find("\nIter " + std::to_string(c) + "\tCurr best params:\t");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::vector<std::string> line =
+        fields(r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1));
+    ASSERT_EQ(line.size(), 5u) << line[0];
+    bestSet.push_back({line[2], line[3]});
+    ASSERT_EQ(line[4].rfind("lhood=", 0), 0u);
+    bestLhood.push_back(line[4].substr(6));
+    iterAt.push_back(at);
+  }
+  const std::vector<std::vector<std::string>> steps = brentSteps(dir);
+  ASSERT_EQ(steps.size(), 2u * cycles);
+  int restores = 0, restoresThatMoved = 0;
+  for (int c = 1; c < cycles; ++c) {
+    SCOPED_TRACE("after cycle " + std::to_string(c));
+    const std::string between = r.out.substr(iterAt[c], iterAt[c + 1] - iterAt[c]);
+    const bool unchanged = bestLhood[c] == bestLhood[c - 1];
+    EXPECT_EQ(between.find(restore) != std::string::npos, unchanged);
+    EXPECT_EQ(between.find("Restoring"), between.rfind("Restoring"));
+    if (!unchanged) continue;
+    ++restores;
+    // Step 2c (NPOP, cycle c + 1) holds the TDIV it started from.
+    const std::vector<std::string>& next = steps[2 * c];
+    ASSERT_EQ(next.size(), 4u);
+    EXPECT_EQ(next[2], bestSet[c][1]);
+    if (steps[2 * c - 1][2] != bestSet[c][1]) ++restoresThatMoved;
+  }
+  EXPECT_EQ(r.out.substr(0, iterAt[1]).find("Restoring"), std::string::npos);
+  EXPECT_GT(restores, 0);
+  EXPECT_GT(restoresThatMoved, 0);
+  EXPECT_NE(bestLhood.back(), bestLhood[cycles - 1]);
+}
+
+// -m with -d: each step's likelihood is the sum of those of the two kinds of spectra, so
+// no more than the sum of the best likelihoods each kind can reach (the MaxObsLhood of a
+// run of that kind alone, on the same simulated DNA), and not far below it at the best
+// values.
+TEST(EstimationRun, BothKindsOfSpectraAddTheirLikelihoods) {
+  const std::string truth = oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000);
+  double bound = 0;
+  for (const std::string kind : {"-m", "-d"}) {
+    SCOPED_TRACE(kind);
+    const TProgramResult r =
+        estimate("estimate_kind" + kind, kDemeSize, truth, {"-n", "100", "-L", "1", "-q"}, {kind});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<double> best = bestValues(runFolder("estimate_kind" + kind));
+    ASSERT_EQ(best.size(), 3u);
+    bound += best[2];
+  }
+  const fs::path dir = runFolder("estimate_both_kinds");
+  const TProgramResult r = estimate("estimate_both_kinds", kDemeSize, truth,
+                                    {"-n", "1000", "-L", "2", "-q"}, {"-m", "-d"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string header = lines(readFile(dir / "model" / "model.brent_lhoods")).at(0);
+  EXPECT_EQ(header, "Param#\tNPOP\tMAF+DAFLHood");
+  const std::vector<std::vector<std::string>> steps = brentSteps(dir);
+  ASSERT_EQ(steps.size(), 2u);
+  for (const std::vector<std::string>& step : steps) {
+    ASSERT_EQ(step.size(), 3u);
+    const double lhood = std::stod(step[2]);
+    EXPECT_TRUE(std::isfinite(lhood)) << step[2];
+    EXPECT_LE(lhood, bound);
+  }
+  const std::vector<double> best = bestValues(dir);
+  ASSERT_EQ(best.size(), 3u);
+  EXPECT_LE(best[1], bound);
+  EXPECT_GT(best[1], bound - 20);
+}
+
+// A single cycle (-L 1) searches the whole prior range; the files it leaves parse: as
+// many best values as names, and the model of the best values runs as a parameter file
+// against the same observations, its likelihood that of the search within the
+// Monte-Carlo error.
+TEST(EstimationRun, OneCycleSearchesThePriorAndLeavesFilesThatParse) {
+  const fs::path dir = runFolder("estimate_one_cycle");
+  const TProgramResult r =
+      estimate("estimate_one_cycle", kDemeSize, oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000),
+               {"-n", "2000", "-L", "1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string range = "Current search range : [  ";
+  const std::size_t at = r.out.find(range);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(range, at + 1), std::string::npos);
+  std::istringstream bounds(r.out.substr(at + range.size()));
+  double low = 0, high = 0;
+  std::string separator;
+  bounds >> low >> separator >> high;
+  EXPECT_EQ(separator, ";");
+  EXPECT_NEAR(low, 1000, 1e-6);
+  EXPECT_NEAR(high, 100000, 1e-4);
+  EXPECT_NE(r.out.find("Iter 1\tCurr best params:\t"), std::string::npos);
+  EXPECT_EQ(r.out.find("Iter 2"), std::string::npos);
+
+  const std::vector<std::string> best = lines(readFile(dir / "model" / "model.bestlhoods"));
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_EQ(fields(best[0]).size(), fields(best[1]).size());
+  const std::vector<double> values = bestValues(dir);
+  ASSERT_EQ(values.size(), 3u);
+
+  const fs::path again =
+      prepare("estimate_one_cycle_maxL", readFile(dir / "model" / "model_maxL.par"),
+              {{"model_DAFpop0.obs", readFile(dir / "model_DAFpop0.obs")}});
+  const TProgramResult rerun = run(again, {"-i", "model.par", "-n", "2000", "-d", "-r", "7", "-q"});
+  ASSERT_EQ(rerun.status, 0) << rerun.err;
+  const std::vector<std::string> lhoods = lines(readFile(again / "model" / "model.lhoods"));
+  ASSERT_EQ(lhoods.size(), 2u);
+  EXPECT_EQ(fields(lhoods[0]).back(), "DAFLHood_1");
+  EXPECT_NEAR(std::stod(fields(lhoods[1]).back()), values[1], 3.0);
 }
 
 }  // namespace
