@@ -254,7 +254,10 @@ bool writeResults(TBrentMinimization& b, TConsoleState& state, double best) {
     rsf << "Rescale_Factor\n" << factor << "\n";
     written = closeOutputFile(rsf, name) && written;
   }
-  const double maxObs = computeMaxObsLhood(*b.observed);
+  // With both kinds the likelihoods are sums of the two, and so is the best possible one.
+  const double maxObs = sw.compMAF && sw.compDAF ? computeMaxObsLhood(*b.observed, true) +
+                                                       computeMaxObsLhood(*b.observed, false)
+                                                 : computeMaxObsLhood(*b.observed);
   {
     const std::string name = outputName(s, ".bestlhoods");
     std::ofstream out(name, std::ios::trunc);

@@ -9,22 +9,24 @@
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_format.h"
 
-double computeMaxObsLhood(const TObsAFS& obs) {
-  for (bool isMAF : {true, false}) {
-    const std::vector<multiSFS>& multi = obs.multi(isMAF);
-    if (!multi.empty()) {
-      multiSFS best = multi[0];
-      best.setExpJointAFStoObs(multi[0]);
-      return best.computeLhood(multi[0]);
-    }
-    const std::vector<AFS>& list = obs.afs(isMAF);
-    if (!list.empty()) {
-      AFS best = list[0];
-      best.setExpJointAFStoObs();
-      best.isMAF = isMAF;
-      return best.computeTotLogLHood(list[0]);
-    }
+double computeMaxObsLhood(const TObsAFS& obs, bool isMAF) {
+  const std::vector<multiSFS>& multi = obs.multi(isMAF);
+  if (!multi.empty()) {
+    multiSFS best = multi[0];
+    best.setExpJointAFStoObs(multi[0]);
+    return best.computeLhood(multi[0]);
   }
+  const std::vector<AFS>& list = obs.afs(isMAF);
+  if (list.empty()) return 0;
+  AFS best = list[0];
+  best.setExpJointAFStoObs();
+  best.isMAF = isMAF;
+  return best.computeTotLogLHood(list[0]);
+}
+
+double computeMaxObsLhood(const TObsAFS& obs) {
+  for (bool isMAF : {true, false})
+    if (!obs.multi(isMAF).empty() || !obs.afs(isMAF).empty()) return computeMaxObsLhood(obs, isMAF);
   return 0;
 }
 

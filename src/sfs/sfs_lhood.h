@@ -13,6 +13,8 @@ class TObsAFS;
 // first, then DAF; multidimensional when the set holds multidimensional spectra); 0
 // without observation.
 double computeMaxObsLhood(const TObsAFS& obs);
+// The same for the first observation of one kind (0 without one).
+double computeMaxObsLhood(const TObsAFS& obs, bool isMAF);
 
 // Header mode: "\tMAFLHood" (with -m) and "\tDAFLHood" (with -d); otherwise a tab and
 // the value with 5 decimals.

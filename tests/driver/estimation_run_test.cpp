@@ -293,6 +293,8 @@ TEST(EstimationRun, BothKindsOfSpectraAddTheirLikelihoods) {
   ASSERT_EQ(best.size(), 3u);
   EXPECT_LE(best[1], bound);
   EXPECT_GT(best[1], bound - 20);
+  // The best likelihood the data allow is the sum of the two kinds' too.
+  EXPECT_NEAR(best[2], bound, 0.002);
 }
 
 // A single cycle (-L 1) searches the whole prior range; the files it leaves parse: as
