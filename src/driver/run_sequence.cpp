@@ -119,14 +119,12 @@ bool checkAscertainment(TRunSwitches& switches, const TSimSettings& s) {
 
 // Parts of the program that are not in this build yet are refused before anything is
 // simulated, rather than giving partial results.
-bool refuseMissingFeatures(const TSimSettings& s, const TRunOptions& run) {
+bool refuseMissingFeatures(const TSimSettings& s) {
   auto refuse = [](const char* what) {
     std::cerr << what << " not available in this build of orvenna: nothing was simulated"
               << std::endl;
     return false;
   };
-  if (s.firstDataType() == FREQ && run.maxLikelihood && s.popToConnectFound)
-    return refuse("Connecting a detached deme is");
   for (int k = 0; k < s.numChromStructures; ++k)
     if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
       return refuse("Recombining chromosomes are");
@@ -232,7 +230,7 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
     return TIterationOutcome::stop;
   }
   sim.demeCollection.random = &context.generators.master;
-  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings, run))
+  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings))
     return TIterationOutcome::stop;
   if (settings.firstDataType() == FREQ)
     return run.maxLikelihood

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "estimation/connection_search.h"
 #include "foundation/output_file.h"
 
 namespace {
@@ -27,6 +28,8 @@ bool readTemplateDefinitions(const TRunOptions& run, TTemplateParameters& params
   numIterations = 1;
   if (run.hasEstimationFile) {
     numIterations = run.numParamDraws;
+    // A deme to connect adds the sink and the time of its connection to the parameters.
+    params.sampleParams.connectionSearch = scanTplFile(run.templateFileName).popToConnectFound;
     if (!params.readEstimationFile(run.estimationFileName, console)) {
       std::cerr << "Problems in reading estimation file \"" << run.estimationFileName
                 << "\", aborting computations\n"
@@ -80,6 +83,34 @@ bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, Globa
   }
   if (!settings.readInputFile(run.switches.parFileName, true, k, true, false)) {
     std::cerr << "Unable to read file " << templateName << std::endl;
+    return false;
+  }
+  if (settings.popToConnectFound && params.sampleParams.connectionSearch)
+    return assignInitialConnectionTime(settings, run, generator, k);
+  return true;
+}
+
+bool assignInitialConnectionTime(TSimSettings& settings, const TRunOptions& run,
+                                 GlobalRandom& generator, int k) {
+  TTemplateParameters& params = settings.templateParams;
+  if (settings.connectablePops.GetItemsInContainer() == 0) {
+    std::cerr << "No deme of " << run.templateFileName << " can receive deme "
+              << settings.popToConnect << ": no other deme is a candidate sink" << std::endl;
+    return false;
+  }
+  const int sink = settings.connectablePops[0];
+  setConnectionParameters(params.sampleParams, sink, connectionTimeBounds(settings, sink));
+  const bool fromPriors = run.hasEstimationFile && !run.hasDefinitionFile;
+  if (fromPriors && !drawFromPriors(params, generator)) return false;
+  if (!settings.createParFileFromTemplateFile(fromPriors ? 0 : k)) {
+    if (!readable(run.templateFileName))
+      std::cerr << "Template file \"" << run.templateFileName
+                << "\" not found. Aborting computations\n"
+                << std::endl;
+    return false;
+  }
+  if (!settings.readInputFile(run.switches.parFileName, false, k, false, true)) {
+    std::cerr << "Unable to read file " << run.templateFileName << std::endl;
     return false;
   }
   return true;

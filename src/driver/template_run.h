@@ -25,6 +25,13 @@ void warnAboutReplacedParFile(const TRunOptions& run);
 bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, GlobalRandom& generator,
                            int k);
 
+// The deme to connect of a connection search gets its first sink and that sink's range
+// of connection times, the values are drawn again (or taken from the definition line)
+// and the parameter file written and read again.  False, with the message, when any
+// step fails.
+bool assignInitialConnectionTime(TSimSettings& settings, const TRunOptions& run,
+                                 GlobalRandom& generator, int k);
+
 // Moves the parameter file of parameter set k into the output folder as
 // <name>_<k + 1>.par; false, with the message, when it cannot be moved.
 bool moveTemplateParFile(const TSimSettings& settings, int k);

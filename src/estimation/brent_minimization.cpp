@@ -128,10 +128,6 @@ void reportFatal(const char* what, int line) {
   std::cout << "ERROR: " << what << "\n     in file mins at line " << line << "\n";
 }
 
-std::string outputName(const TSimSettings& s, const char* suffix) {
-  return std::string(s.workingDirectory.c_str()) + s.genericName.c_str() + suffix;
-}
-
 // The likelihood file's header: the parameter columns of its lines, then the likelihood.
 void writeLhoodHeader(std::ostream& out, const TSampleParameters& params,
                       const TRunSwitches& switches) {
@@ -226,13 +222,15 @@ bool optimiseParameter(TBrentMinimization& b, int i, int c, int numLoops, double
 }
 
 // The result files of a run whose best set is b.bestParams with likelihood best.
-bool writeResults(TBrentMinimization& b, TConsoleState& state, double best) {
+bool writeResults(TBrentMinimization& b, TConsoleState& state, double best,
+                  std::ostream* connectionResults) {
   TSimSettings& s = *b.settings;
   const TRunSwitches& sw = s.switches;
-  bool written = s.createParFileFromTemplateFileNew(TParamValues(b.bestParams.params), true);
+  bool written = connectionResults != nullptr ||
+                 s.createParFileFromTemplateFileNew(TParamValues(b.bestParams.params), true);
   const double finalLhood = b.computeLhood(b.bestParams);
   const std::string dir = s.outputDirectory();
-  if (s.writeExpectedSFS)
+  if (s.writeExpectedSFS && !connectionResults)
     written = b.sfs->expSFS.outputExpectedSFS(dir, s.genericName.c_str(), 0, 1, true, false, 1,
                                               true, false, false, false, finalLhood, 0,
                                               b.sfs->demeCollection) &&
@@ -249,44 +247,65 @@ bool writeResults(TBrentMinimization& b, TConsoleState& state, double best) {
       factor =
           (isMAF ? acc.expMAF : acc.expDAF).computeRescaleFactorFromAFS(b.observed->afs(isMAF)[0]);
     b.bestParams.rescalingFactor = factor;
-    const std::string name = outputName(s, "_maxL.rsf");
+    const std::string name = resultFileName(s, "_maxL.rsf");
     std::ofstream rsf(name, std::ios::trunc);
     rsf << "Rescale_Factor\n" << factor << "\n";
     written = closeOutputFile(rsf, name) && written;
   }
-  // With both kinds the likelihoods are sums of the two, and so is the best possible one.
-  const double maxObs = sw.compMAF && sw.compDAF ? computeMaxObsLhood(*b.observed, true) +
-                                                       computeMaxObsLhood(*b.observed, false)
-                                                 : computeMaxObsLhood(*b.observed);
-  {
-    const std::string name = outputName(s, ".bestlhoods");
-    std::ofstream out(name, std::ios::trunc);
-    b.bestParams.writeParameters(-1, out, true, true);
-    out << "\n";
-    b.bestParams.writeParameters(-1, out, false, false);
-    out << "\t" << std::fixed << std::setprecision(3) << best << "\t" << maxObs << std::endl;
-    written = closeOutputFile(out, name) && written;
+  const double maxObs = maxObservedLhood(*b.observed, sw);
+  if (connectionResults) {
+    writeBestValuesLine(*connectionResults, b.bestParams, best, maxObs);
+    state.switches.includeMonoSites = state.includeMonoSites;
+    return written;
   }
-  {
-    const std::string name = outputName(s, ".pv");
-    std::ofstream out(name, std::ios::trunc);
-    b.bestParams.writeAllSimpleParameters(out, true);
-    out << "\n";
-    b.bestParams.writeAllSimpleParameters(out, false);
-    written = closeOutputFile(out, name) && written;
-  }
+  written = writeBestValueFiles(s, b.bestParams, best, maxObs) && written;
   state.switches.includeMonoSites = state.includeMonoSites;
   return written;
 }
 
 }  // namespace
 
+std::string resultFileName(const TSimSettings& s, const char* suffix) {
+  return std::string(s.workingDirectory.c_str()) + s.genericName.c_str() + suffix;
+}
+
+double maxObservedLhood(const TObsAFS& observed, const TRunSwitches& switches) {
+  // With both kinds the likelihoods are sums of the two, and so is the best possible one.
+  if (switches.compMAF && switches.compDAF)
+    return computeMaxObsLhood(observed, true) + computeMaxObsLhood(observed, false);
+  return computeMaxObsLhood(observed);
+}
+
+bool writeBestValueFiles(const TSimSettings& s, const TSampleParameters& params, double best,
+                         double maxObs) {
+  const std::string lhoodsName = resultFileName(s, ".bestlhoods");
+  std::ofstream lhoods(lhoodsName, std::ios::trunc);
+  params.writeParameters(-1, lhoods, true, true);
+  lhoods << "\n";
+  writeBestValuesLine(lhoods, params, best, maxObs);
+  bool written = closeOutputFile(lhoods, lhoodsName);
+  const std::string valuesName = resultFileName(s, ".pv");
+  std::ofstream values(valuesName, std::ios::trunc);
+  params.writeAllSimpleParameters(values, true);
+  values << "\n";
+  params.writeAllSimpleParameters(values, false);
+  return closeOutputFile(values, valuesName) && written;
+}
+
+void writeBestValuesLine(std::ostream& out, const TSampleParameters& params, double best,
+                         double maxObs) {
+  params.writeParameters(-1, out, false, false);
+  out << "\t" << std::fixed << std::setprecision(3) << best << "\t" << maxObs << std::endl;
+  out << std::defaultfloat << std::setprecision(6);
+}
+
 TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches& switches,
                                            TExpectedSFSSimulator& sfs, const TObsAFS& observed,
                                            GlobalRandom& generator, int simsPerLhood,
-                                           int maxSimsPerLhood, int minLoops, int numLoops) {
+                                           int maxSimsPerLhood, int minLoops, int numLoops,
+                                           std::ostream* connectionResults) {
   TBrentMinimization b;
-  const std::string lhoodName = outputName(settings, ".brent_lhoods");
+  const std::string lhoodName = resultFileName(settings, ".brent_lhoods");
   std::ofstream lhoodFile(lhoodName, std::ios::trunc);
   b.setupBrenMinimizationSettings(simsPerLhood, maxSimsPerLhood, &lhoodFile, &settings);
   b.sfs = &sfs;
@@ -301,7 +320,10 @@ TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches&
   b.curParam = 0;
 
   std::cout << std::defaultfloat;
-  const double initial = b.computeLhoodBySimulationNoRec();
+  // A connection search changes the sink and time between runs: the model is rebuilt
+  // from the current values first.
+  const double initial = connectionResults ? b.computeLhoodForParameterNew(0, work.params[0].value)
+                                           : b.computeLhoodBySimulationNoRec();
   std::cout << "\nEstimation of parameters by conditional maximization via Brent algorithm "
                "(initial lhood = "
             << initial << ")\n";
@@ -369,7 +391,7 @@ TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches&
     b.simsPerLhood += 5000;
   }
   b.simsPerLhood = std::min(b.simsPerLhood, b.maxSimsPerLhood);
-  const bool written = writeResults(b, state, best);
+  const bool written = writeResults(b, state, best, connectionResults);
   lhoodFile << "\n" << std::string(77, '-') << "\n" << std::endl;
   const bool lhoodWritten = closeOutputFile(lhoodFile, lhoodName);
   state.restore();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "model/run_switches.h"
 #include "model/sim_settings.h"
@@ -68,7 +69,29 @@ class TBrentMinimization {
 // search runs, and the reference switch turns off the monomorphic class; both are
 // restored.  The result's bestLhood is kWorstLhood when the run failed (messages
 // written); `fatal` when a report ends the program.
+// In a connection search (connectionResults set) the model is first rebuilt from the
+// current values, and the run ends by appending its best values and likelihoods to the
+// search's results instead of writing its own result files.
 TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches& switches,
                                            TExpectedSFSSimulator& sfs, const TObsAFS& observed,
                                            GlobalRandom& generator, int simsPerLhood,
-                                           int maxSimsPerLhood, int minLoops, int numLoops);
+                                           int maxSimsPerLhood, int minLoops, int numLoops,
+                                           std::ostream* connectionResults = nullptr);
+
+// A result file of the parameter set: its output folder, the model's name and `suffix`.
+std::string resultFileName(const TSimSettings& s, const char* suffix);
+
+// The maximum likelihood the observed spectra allow: with both kinds of spectra the sum
+// of the two kinds', as the likelihoods of the search are.
+double maxObservedLhood(const TObsAFS& observed, const TRunSwitches& switches);
+
+// The result files of the best values: ".bestlhoods" (the names, then the values with
+// the best and the maximum observed likelihoods) and ".pv" (every simple parameter, to
+// restart from with --initValues).  False when one cannot be written.
+bool writeBestValueFiles(const TSimSettings& s, const TSampleParameters& params, double best,
+                         double maxObs);
+
+// A line of best values: the parameters, the best likelihood and the maximum observed
+// one (3 decimals), and a line end.
+void writeBestValuesLine(std::ostream& out, const TSampleParameters& params, double best,
+                         double maxObs);

@@ -113,6 +113,7 @@ bool TSampleParameters::readEstimationFile(std::istream& in) {
     for (int lineNumber = 1; std::getline(in, raw); ++lineNumber) {
       const ESection next = sectionOpenedBy(raw, section);
       if (next != section) {
+        if (next == ESection::simple && connectionSearch) addConnectionParameters();
         if (next == ESection::rules) warnRulesIgnored();
         if (next == ESection::complex) endSimpleParameters();
         section = next;
@@ -228,6 +229,22 @@ bool TSampleParameters::readComplexLine(const std::string& line, int lineNumber)
                      ERROR_EXCEPTION);
   params.push_back(p);
   return true;
+}
+
+// The sink and the time of the connection of a detached deme, set by the search, come
+// first: the sink is fixed, the time bounded by the bounds the search gives it.
+void TSampleParameters::addConnectionParameters() {
+  for (const char* name : {kPossibleSink, kConnectionTime}) {
+    TParameter p;
+    p.paramIndex = static_cast<int>(params.size());
+    p.name = name;
+    p.lowerName = p.name;
+    p.lowerName.to_lower();
+    p.isInt = 1;
+    params.push_back(p);
+  }
+  params[0].fixed = true;
+  params[1].bounded = true;
 }
 
 // The simple parameters are complete: the complex ones of the parameter-range

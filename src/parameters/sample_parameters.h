@@ -36,6 +36,13 @@ class TSampleParameters {
   // with 10 digits in fixed notation.  No line end.
   void writeAllSimpleParameters(std::ostream& out, bool header) const;
 
+  // Names of the two parameters of a connection search, the first two of the list.
+  static constexpr const char* kPossibleSink = "%POSSIBLESINK%";
+  static constexpr const char* kConnectionTime = "%CONNECTIONTIME%";
+  // Set before reading: a deme of the template is to be connected, so the sink and the
+  // connection time are inserted at the start of the parameters.
+  bool connectionSearch = false;
+
   std::vector<TParameter> params;
   int numSimpleParams = 0;
   double rescalingFactor = 1;  // of the reference parameters, set by the maximisation
@@ -47,5 +54,6 @@ class TSampleParameters {
   void readBound(const std::string& text, bool& isParam, int& index, double& number,
                  const char* error) const;
   void endSimpleParameters();
+  void addConnectionParameters();
   void addRangeParameters();
 };

@@ -338,4 +338,105 @@ TEST(EstimationRun, OneCycleSearchesThePriorAndLeavesFilesThatParse) {
   EXPECT_NEAR(std::stod(fields(lhoods[1]).back()), values[1], 3.0);
 }
 
+// Three demes: 0 and 1 of 10000 copies (1 joins 0 at `join1`), and 2 sampled at `age`
+// generations (its line carries `keyword`), joining deme `sink` at `time`; deme 1's line
+// carries `keyword1`; the last event, at 2000 generations, changes nothing.  `block` is
+// the block of each of `chroms` chromosomes.
+std::string detachedDemeModel(const std::string& time, const std::string& sink,
+                              const std::string& keyword, const std::string& age,
+                              const std::string& join1, const std::string& keyword1,
+                              const std::string& block, int chroms = 1) {
+  return "//three demes, the third sampled earlier\n3\n//sizes\n10000\n10000 " + keyword1 +
+         "\n10000 " + keyword + "\n//samples\n8\n8\n8 " + age +
+         "\n//growth\n0\n0\n0\n//matrices\n0\n//events\n3\n" + time + " 2 " + sink + " 1 1 0 0\n" +
+         join1 + " 1 0 1 1 0 0\n2000 0 0 0 1 0 0\n//chromosomes\n" + std::to_string(chroms) +
+         " 0\n//blocks\n1\n//block\n" + block + "\n";
+}
+
+// The lines of a connection search's results file after its header, as fields.
+std::vector<std::vector<std::string>> connectionLines(const fs::path& file) {
+  std::vector<std::vector<std::string>> result;
+  const std::vector<std::string> text = lines(readFile(file));
+  for (std::size_t i = 1; i < text.size(); ++i) result.push_back(fields(text[i]));
+  return result;
+}
+
+// The grid of a scan: from one generation after the detached deme's sample to 1000
+// generations after the last event, every --timeScan generations, the last time clamped;
+// a sink that dies before its bound ends the grid on its last time without a new draw;
+// a sink that dies before the detached deme was sampled cannot receive it.
+TEST(ConnectionSearch, ScanGridsAndImpossibleSinks) {
+  const std::string freq = "FREQ 1 0 1e-7";
+  const std::string truth =
+      detachedDemeModel("1500", "0", "", "100.5", "2000", "", "DNA 100 0 1e-7 0.33", 200);
+  const struct {
+    const char* name;
+    std::string join1, keyword1, impossible;
+  } cases[] = {
+      // Deme 1 joins 0 at 1000 without being a candidate: sink 0 only, 101 ... 3000.
+      {"connect_scan_long", "1000", "nopossibleconnection", ""},
+      // Deme 1 joins 0 at 202: its times are 101, 151 and 201.
+      {"connect_scan_short", "202", "", ""},
+      // Deme 1 joins 0 at 50, before the detached deme was sampled.
+      {"connect_scan_none", "50", "", "Connection of deme 2 to sink deme 1 is not possible"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TProgramResult r = estimate(
+        c.name,
+        {{"model.tpl", detachedDemeModel("%CONNECTIONTIME%", "%POSSIBLESINK%", "connectionscan",
+                                         "100.5", c.join1, c.keyword1, freq)},
+         {"model.est", "[PARAMETERS]\n"}},
+        truth, {"-E", "1", "-n", "10", "-L", "1", "--timeScan", "50", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto runs = connectionLines(runFolder(c.name) / "model" / "model.allConnectLhoods");
+    std::vector<std::string> sink0, sink1;
+    for (const auto& line : runs) {
+      if (line.size() == 1) continue;  // an "is not possible" line
+      ASSERT_EQ(line.size(), 4u);
+      (line[0] == "0" ? sink0 : sink1).push_back(line[1]);
+    }
+    std::vector<std::string> grid;
+    for (int t = 101; t < 3000; t += 50) grid.push_back(std::to_string(t));
+    grid.push_back("3000");
+    EXPECT_EQ(sink0, grid);
+    if (std::string(c.name) == "connect_scan_short")
+      EXPECT_EQ(sink1, (std::vector<std::string>{"101", "151", "201"}));
+    else
+      EXPECT_TRUE(sink1.empty());
+    if (!c.impossible.empty()) {
+      EXPECT_NE(r.out.find(c.impossible), std::string::npos);
+      EXPECT_NE(readFile(runFolder(c.name) / "model" / "model.allConnectLhoods").find(c.impossible),
+                std::string::npos);
+    }
+  }
+}
+
+// Best-connection mode: one maximisation per sink with the time estimated inside its
+// bounds; on data where the detached deme joined deme 1 at 1500, deme 1 ranks best and
+// its time is near 1500.
+TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
+  const TProgramResult r = estimate(
+      "connect_best",
+      {{"model.tpl", detachedDemeModel("%CONNECTIONTIME%", "%POSSIBLESINK%", "findbestconnection",
+                                       "500", "2500", "", "FREQ 1 0 1e-7")},
+       {"model.est", "[PARAMETERS]\n"}},
+      detachedDemeModel("1500", "1", "", "500", "2500", "", "DNA 100 0 1e-7 0.33", 3000),
+      {"-E", "1", "-n", "1000", "-L", "2", "-q"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto runs =
+      connectionLines(runFolder("connect_best") / "model" / "model.bestConnectLhoods");
+  ASSERT_EQ(runs.size(), 2u);  // one per sink
+  EXPECT_EQ(runs[0][0], "0");
+  EXPECT_EQ(runs[1][0], "1");
+  EXPECT_GE(std::stod(runs[0][1]), 501);
+  EXPECT_LE(std::stod(runs[0][1]), 3000);
+  EXPECT_GE(std::stod(runs[1][1]), 501);
+  EXPECT_LE(std::stod(runs[1][1]), 2499);
+  const std::vector<double> best = bestValues(runFolder("connect_best"));
+  ASSERT_EQ(best.size(), 4u);
+  EXPECT_EQ(best[0], 1);
+  EXPECT_NEAR(best[1], 1500, 500);
+}
+
 }  // namespace

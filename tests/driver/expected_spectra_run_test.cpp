@@ -246,7 +246,7 @@ TEST(ExpectedSpectraRun, RefusedRuns) {
         {"model.est", "[PARAMETERS]\n1 NPOP unif 1000 20000 output\n"},
         {"model_DAFpop0.obs", observedSpectrum(kObserved10)}},
        {"-t", "model.tpl", "-e", "model.est", "-d", "-M", "-L", "2"},
-       "Connecting a detached deme is not available"},
+       "No deme of model.tpl can receive deme 0: no other deme is a candidate sink"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,200 @@
+#include "estimation/connection_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "foundation/output_file.h"
+
+TConnectionBounds connectionTimeBounds(const TSimSettings& s, int sink) {
+  TConnectionBounds b;
+  const double age = s.sampleAges[s.popToConnect];
+  const double sinkAge = s.sampleAges[sink];
+  b.lower =
+      sinkAge > age ? static_cast<int64_t>(sinkAge) : static_cast<int64_t>(std::floor(age + 1));
+  const int64_t death = s.deathTimes[sink];
+  if (death > 0) {
+    b.upper = death - 1;
+  } else {
+    // The events of the detached deme itself are left out: their time is the connection
+    // time being searched.
+    int64_t lastEvent = 0;
+    for (int e = 0; e < s.numEvents; ++e)
+      if (s.events[e].source != s.popToConnect) lastEvent = std::max(lastEvent, s.events[e].time);
+    b.upper = std::max(lastEvent, b.lower) + 1000;
+  }
+  return b;
+}
+
+void setConnectionParameters(TSampleParameters& params, int sink, const TConnectionBounds& b) {
+  TParameter& sinkParam = params.params[0];
+  sinkParam.value = sink;
+  sinkParam.fixed = true;
+  TParameter& time = params.params[1];
+  time.min = time.searchMin = static_cast<double>(b.lower);
+  time.max = time.searchMax = static_cast<double>(b.upper);
+  time.range = time.searchRange = time.max - time.min;
+  time.bounded = true;
+}
+
+bool checkCompatibilityOfBoundaryConditionsForIsBetweenparameters(TSampleParameters& params) {
+  std::cout << "\nChecking compatibility of isBetween parameters ...";
+  bool compatible = true;
+  std::vector<TParameter>& list = params.params;
+  for (int i = 0; i < params.numSimpleParams; ++i) {
+    TParameter& p = list[static_cast<std::size_t>(i)];
+    if (!p.paramInRange) continue;
+    const TParameter* low = p.minIsParam ? &list[static_cast<std::size_t>(p.leftParam)] : nullptr;
+    const TParameter* high = p.maxIsParam ? &list[static_cast<std::size_t>(p.rightParam)] : nullptr;
+    // The widest range the bounds can take: from the lower bound's minimum to the upper
+    // bound's maximum.
+    const double lowest = low ? low->min : p.leftConst;
+    const double highest = high ? high->max : p.rightConst;
+    const std::string name = p.compBetweenOwner >= 0
+                                 ? list[static_cast<std::size_t>(p.compBetweenOwner)].name.str()
+                                 : p.name.str();
+    if (lowest > highest) {
+      std::cerr << "\nParameter " << name << " lies between "
+                << (low ? low->name.str() : "a number") << " (at least " << lowest << ") and "
+                << (high ? high->name.str() : "a number") << " (at most " << highest
+                << "): these bounds can never be in order" << std::endl;
+      compatible = false;
+      continue;
+    }
+    p.min = lowest;
+    p.max = highest;
+  }
+  std::cout << " done!" << std::endl;
+  return compatible;
+}
+
+namespace {
+
+// The search's results file: the header written once, then one line per maximisation.
+class TConnectionResults {
+ public:
+  explicit TConnectionResults(const std::string& fileName) : name(fileName) {
+    out.open(name, std::ios::trunc);
+  }
+  void header(const TSampleParameters& params) {
+    if (headerWritten) return;
+    params.writeParameters(-1, out, true, true);
+    out << "\n";
+    headerWritten = true;
+  }
+  bool close() { return closeOutputFile(out, name); }
+
+  std::string name;
+  std::ofstream out;
+  bool headerWritten = false;
+};
+
+struct TSearch {
+  TSimSettings& settings;
+  TRunSwitches& switches;
+  TExpectedSFSSimulator& sfs;
+  const TObsAFS& observed;
+  GlobalRandom& generator;
+  int simsPerLhood, maxSimsPerLhood, minLoops, numLoops;
+  TConnectionResults& results;
+  TBrentMinimization best;
+  bool haveBest = false;
+  bool fatal = false;
+
+  // One maximisation from the current values; the best result is replaced only by a
+  // strictly better one.
+  bool run() {
+    const TBrentMinimization current =
+        performBrenMinimization(settings, switches, sfs, observed, generator, simsPerLhood,
+                                maxSimsPerLhood, minLoops, numLoops, &results.out);
+    if (current.fatal) {
+      fatal = true;
+      return false;
+    }
+    if (!haveBest || current.bestLhood > best.bestLhood) {
+      best = current;
+      haveBest = true;
+    }
+    return true;
+  }
+
+  bool draw() {
+    if (settings.templateParams.drawParametersFromDistributions(generator)) return true;
+    std::cerr << "Impossible to draw parameter values... exiting program" << std::endl;
+    return false;
+  }
+
+  // The maximisations of one sink: at each time of the grid, or one with the time
+  // estimated too.
+  bool searchSink(int sink) {
+    TSampleParameters& params = settings.templateParams.sampleParams;
+    const TConnectionBounds bounds = connectionTimeBounds(settings, sink);
+    setConnectionParameters(params, sink, bounds);
+    if (!checkCompatibilityOfBoundaryConditionsForIsBetweenparameters(params)) return false;
+    const int64_t t0 = bounds.lower, t1 = bounds.upper;
+    if (t1 < t0) {
+      const std::string line = "Connection of deme " + std::to_string(settings.popToConnect) +
+                               " to sink deme " + std::to_string(sink) + " is not possible";
+      results.out << line << std::endl;
+      std::cout << line << std::endl;
+      return true;
+    }
+    TParameter& time = params.params[1];
+    if (settings.findBestConnection) {
+      time.fixed = false;
+      results.header(params);
+      return draw() && run();
+    }
+    time.fixed = true;
+    if (!draw()) return false;
+    int64_t t = t0;
+    time.value = static_cast<double>(t);
+    while (t < t1) {
+      results.header(params);
+      if (!draw() || !run()) return false;
+      t += switches.timeScan;
+      params.params[1].value = static_cast<double>(t);
+      if (t > t1) {
+        params.params[1].value = static_cast<double>(t1);
+        return run();
+      }
+    }
+    // The last time of the grid, from the values the previous run left.
+    results.header(params);
+    return run();
+  }
+};
+
+}  // namespace
+
+bool connectDetachedDeme(TSimSettings& settings, TRunSwitches& switches, TExpectedSFSSimulator& sfs,
+                         const TObsAFS& observed, GlobalRandom& generator, int simsPerLhood,
+                         int maxSimsPerLhood, int minLoops, int numLoops, bool& fatal) {
+  TConnectionResults results(resultFileName(
+      settings, settings.findBestConnection ? ".bestConnectLhoods" : ".allConnectLhoods"));
+  TSearch search{settings, switches, sfs,     observed, generator, simsPerLhood, maxSimsPerLhood,
+                 minLoops, numLoops, results, {},       false,     false};
+  fatal = false;
+  for (int k = 0; k < settings.connectablePops.GetItemsInContainer(); ++k) {
+    if (!search.searchSink(settings.connectablePops[k])) {
+      fatal = search.fatal;
+      results.close();
+      return false;
+    }
+  }
+  bool written = results.close();
+  if (!search.haveBest) return written;
+  const TBrentMinimization& best = search.best;
+  const double maxObs = maxObservedLhood(observed, switches);
+  written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs) && written;
+  written = settings.createParFileFromTemplateFileNew(TParamValues(best.bestParams.params), true) &&
+            written;
+  if (settings.writeExpectedSFS)
+    written = sfs.expSFS.outputExpectedSFS(settings.outputDirectory(), settings.genericName.c_str(),
+                                           0, 1, true, false, 1, true, false, false, false,
+                                           best.bestLhood, 0, sfs.demeCollection) &&
+              written;
+  return written;
+}
