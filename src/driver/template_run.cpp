@@ -86,12 +86,13 @@ bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, Globa
     return false;
   }
   if (settings.popToConnectFound && params.sampleParams.connectionSearch)
-    return assignInitialConnectionTime(settings, run, generator, k);
+    return assignInitialConnectionTimeBeforeFirstParameterDraw(settings, run, generator, k);
   return true;
 }
 
-bool assignInitialConnectionTime(TSimSettings& settings, const TRunOptions& run,
-                                 GlobalRandom& generator, int k) {
+bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
+                                                         const TRunOptions& run,
+                                                         GlobalRandom& generator, int k) {
   TTemplateParameters& params = settings.templateParams;
   if (settings.connectablePops.GetItemsInContainer() == 0) {
     std::cerr << "No deme of " << run.templateFileName << " can receive deme "

@@ -29,8 +29,9 @@ bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, Globa
 // of connection times, the values are drawn again (or taken from the definition line)
 // and the parameter file written and read again.  False, with the message, when any
 // step fails.
-bool assignInitialConnectionTime(TSimSettings& settings, const TRunOptions& run,
-                                 GlobalRandom& generator, int k);
+bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
+                                                         const TRunOptions& run,
+                                                         GlobalRandom& generator, int k);
 
 // Moves the parameter file of parameter set k into the output folder as
 // <name>_<k + 1>.par; false, with the message, when it cannot be moved.
