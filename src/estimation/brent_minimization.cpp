@@ -11,6 +11,7 @@
 #include "estimation/brent.h"
 #include "estimation/step_range.h"
 #include "foundation/output_file.h"
+#include "sfs/sfs_format.h"
 #include "sfs/sfs_lhood.h"
 
 namespace {
@@ -89,19 +90,27 @@ double TBrentMinimization::rebuildAndScore() {
   return computeLhoodBySimulationNoRec();
 }
 
-double TBrentMinimization::computeLhood(const TSampleParameters& params) {
+void TBrentMinimization::takeValues(const TSampleParameters& params) {
   *workParams = params;
   for (int i = 0; i < workParams->numSimpleParams; ++i) rewriteText(i);
   updateComplexParameterValues(-1);
+}
+
+void TBrentMinimization::setParameterValue(int index, double value) {
+  TParameter& p = workParams->params[static_cast<std::size_t>(index)];
+  p.value = value;
+  rewriteText(index);
+  updateComplexParameterValues(p.paramIndex);
+}
+
+double TBrentMinimization::computeLhood(const TSampleParameters& params) {
+  takeValues(params);
   return rebuildAndScore();
 }
 
 double TBrentMinimization::computeLhoodForParameterNew(int index, double value) {
   curParam = index;
-  TParameter& p = workParams->params[static_cast<std::size_t>(index)];
-  p.value = value;
-  rewriteText(index);
-  updateComplexParameterValues(p.paramIndex);
+  setParameterValue(index, value);
   return rebuildAndScore();
 }
 
@@ -110,17 +119,6 @@ namespace {
 // The parameter values line of a set on the console.
 void writeValues(const TSampleParameters& params) {
   params.writeParameters(-1, std::cout, false, false);
-}
-
-// The working set made a copy of the best one, with its texts and model.
-void restoreBest(TBrentMinimization& b) {
-  *b.workParams = b.bestParams;
-  for (int i = 0; i < b.workParams->numSimpleParams; ++i)
-    b.paramValues.values[static_cast<std::size_t>(i)] =
-        templateValueText(b.workParams->params[static_cast<std::size_t>(i)].value,
-                          b.workParams->params[static_cast<std::size_t>(i)].isInt != 0);
-  b.updateComplexParameterValues(-1);
-  b.settings->createParFileFromTemplateFileNew(b.paramValues, false);
 }
 
 // The report of a fault that ends the program.
@@ -188,18 +186,15 @@ bool optimiseParameter(TBrentMinimization& b, int i, int c, int numLoops, double
     estimate = b.logScale ? std::pow(10.0, r.x) : r.x;
     lhood = -r.fx;
   }
-  p.value = estimate;
-  if (p.paramInRange) p.uniformDraw = p.min == p.max ? 0 : (p.value - p.min) / (p.max - p.min);
-  if (p.value < p.searchMin || p.value < p.min) {
-    std::cout << "\n (new best, min, inf,ax, bx, cx)\t" << p.value << "\t" << p.min << "\t"
+  if (estimate < p.searchMin || estimate < p.min) {
+    std::cout << "\n (new best, min, inf,ax, bx, cx)\t" << estimate << "\t" << p.min << "\t"
               << p.searchMin << "\t" << range.low << "\t" << v << "\t" << range.high << "\n";
     std::cerr << "Error: Estimated value of parameter " << p.name
               << " is smaller than predefined minimum" << std::endl;
     return false;
   }
-  b.paramValues.values[static_cast<std::size_t>(i)] = templateValueText(p.value, p.isInt != 0);
-  b.updateComplexParameterValues(p.paramIndex);
-  b.settings->createParFileFromTemplateFileNew(b.paramValues, false);
+  // The working set holds the estimate; the next evaluation substitutes it into the model.
+  b.setParameterValue(i, estimate);
   p.searchMax = nextSearchMax(p);
   if (console)
     std::cout << "Brent minimization result: " << p.name << " = " << p.value
@@ -211,8 +206,8 @@ bool optimiseParameter(TBrentMinimization& b, int i, int c, int numLoops, double
   }
   lastLhood = lhood;
   work.writeParameters(i, *b.lhoodStream, false, false);
-  *b.lhoodStream << "\t" << std::fixed << std::setprecision(5) << lhood << std::defaultfloat
-                 << std::setprecision(6) << "\n";
+  writeLhoodToFile(*b.lhoodStream, b.settings->switches, false, lhood);
+  *b.lhoodStream << "\n";
   if (console) {
     std::cout << "\nCurrent parameters:\n";
     writeValues(work);
@@ -222,7 +217,7 @@ bool optimiseParameter(TBrentMinimization& b, int i, int c, int numLoops, double
 }
 
 // The result files of a run whose best set is b.bestParams with likelihood best.
-bool writeResults(TBrentMinimization& b, TConsoleState& state, double best,
+bool writeResults(TBrentMinimization& b, const TConsoleState& state, double best,
                   std::ostream* connectionResults) {
   TSimSettings& s = *b.settings;
   const TRunSwitches& sw = s.switches;
@@ -255,12 +250,9 @@ bool writeResults(TBrentMinimization& b, TConsoleState& state, double best,
   const double maxObs = maxObservedLhood(*b.observed, sw);
   if (connectionResults) {
     writeBestValuesLine(*connectionResults, b.bestParams, best, maxObs);
-    state.switches.includeMonoSites = state.includeMonoSites;
     return written;
   }
-  written = writeBestValueFiles(s, b.bestParams, best, maxObs) && written;
-  state.switches.includeMonoSites = state.includeMonoSites;
-  return written;
+  return writeBestValueFiles(s, b.bestParams, best, maxObs) && written;
 }
 
 }  // namespace
@@ -295,8 +287,7 @@ bool writeBestValueFiles(const TSimSettings& s, const TSampleParameters& params,
 void writeBestValuesLine(std::ostream& out, const TSampleParameters& params, double best,
                          double maxObs) {
   params.writeParameters(-1, out, false, false);
-  out << "\t" << std::fixed << std::setprecision(3) << best << "\t" << maxObs << std::endl;
-  out << std::defaultfloat << std::setprecision(6);
+  out << "\t" << sfsFixed(best, 3) << "\t" << sfsFixed(maxObs, 3) << std::endl;
 }
 
 TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches& switches,
@@ -352,7 +343,7 @@ TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches&
   int unsuccessful = 0;
   for (int c = 0; c < numLoops; ++c) {
     if (unsuccessful == resetAfter) {
-      restoreBest(b);
+      b.takeValues(b.bestParams);
       std::cout << "\n***  Restoring parameters to current best values since there was no "
                    "improvement during "
                 << unsuccessful << " cycles ... ***\n";
@@ -374,7 +365,7 @@ TBrentMinimization performBrenMinimization(TSimSettings& settings, TRunSwitches&
       if (c == minLoops && i == 0 && settings.isReferenceParameters()) {
         // From here on the reference parameters stay at their best values and the
         // likelihoods use the polymorphic sites alone.
-        restoreBest(b);
+        b.takeValues(b.bestParams);
         switches.includeMonoSites = false;
       }
       if (c >= minLoops && work.params[static_cast<std::size_t>(i)].reference) continue;

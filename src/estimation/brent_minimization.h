@@ -34,6 +34,10 @@ class TBrentMinimization {
   // Likelihood after parameter `index` takes `value` (an integer parameter keeps the
   // real value, the model receives its nearest integer).
   double computeLhoodForParameterNew(int index, double value);
+  // The working set becomes a copy of `params`, with its texts and derived values.
+  void takeValues(const TSampleParameters& params);
+  // Parameter `index` takes `value`, with its text and the derived values.
+  void setParameterValue(int index, double value);
   // The position of a parameter-range parameter (paramIndex == index) within its
   // bounds, every complex parameter and every value text.
   void updateComplexParameterValues(int index);
