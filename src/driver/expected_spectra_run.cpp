@@ -40,10 +40,7 @@ bool openLikelihoodFile(TRunContext& context, const TSimSettings& settings, TExp
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   context.lhoodFile.open(name, std::ios::trunc);
   std::ofstream& out = context.lhoodFile;
-  if (run.hasEstimationFile && !run.definitionFromEstimation)
-    settings.templateParams.sampleParams.writeParameters(-1, out, true, false);
-  else if (run.hasDefinitionFile)
-    settings.templateParams.writeParametersFromDef(out, -1);
+  writeParameterColumns(out, run, settings.templateParams, 0, true);
   const TObsAFS& obs = *context.observedSFS;
   if (run.switches.isMultiSFS)
     acc.computeLHoodsFromMultiSFS(out, obs, true);
@@ -59,10 +56,7 @@ double writeLikelihoodLine(TRunContext& context, const TSimSettings& settings, T
                            int k) {
   const TRunOptions& run = context.run;
   std::ofstream& out = context.lhoodFile;
-  if (run.hasEstimationFile && !run.definitionFromEstimation)
-    settings.templateParams.sampleParams.writeParameters(-1, out, false, false);
-  else if (run.hasDefinitionFile)
-    settings.templateParams.writeParametersFromDef(out, k);
+  writeParameterColumns(out, run, settings.templateParams, k, false);
   const TObsAFS& obs = *context.observedSFS;
   const double lhood = run.switches.isMultiSFS ? acc.computeLHoodsFromMultiSFS(out, obs, false)
                                                : acc.computeLHoodsFromAFS(out, obs, false);

@@ -20,6 +20,31 @@ bool readable(const my_string& name) {
   return static_cast<bool>(std::ifstream(name.c_str()));
 }
 
+// Values are drawn from the priors when an estimation file is used without a definition
+// file; otherwise they come from the definition line of the parameter set.
+bool drawsFromPriors(const TRunOptions& run) {
+  return run.hasEstimationFile && !run.hasDefinitionFile;
+}
+
+// Writes the parameter file of parameter set k from the template and reads it: the first
+// reading of the set creates its structures, echoes the model and makes the output
+// folder, a second one (after the connection time is bounded) does none of these.
+bool writeAndReadParFile(TSimSettings& settings, const TRunOptions& run, int k, bool first) {
+  const my_string& templateName = run.templateFileName;
+  if (!settings.createParFileFromTemplateFile(drawsFromPriors(run) ? 0 : k)) {
+    // A parameter file that could not be written has been reported by its writer.
+    if (!readable(templateName))
+      std::cerr << "Template file \"" << templateName << "\" not found. Aborting computations\n"
+                << std::endl;
+    return false;
+  }
+  if (!settings.readInputFile(run.switches.parFileName, first, k, first, !first)) {
+    std::cerr << "Unable to read file " << templateName << std::endl;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readTemplateDefinitions(const TRunOptions& run, TTemplateParameters& params,
@@ -66,25 +91,13 @@ void warnAboutReplacedParFile(const TRunOptions& run) {
 bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, GlobalRandom& generator,
                            int k) {
   TTemplateParameters& params = settings.templateParams;
-  const bool fromPriors = run.hasEstimationFile && !run.hasDefinitionFile;
   if (run.switches.isInitParamValues && params.readParametersFromFile()) {
     std::cout << "\nInitial parameter values successfully read from file "
               << params.initValuesFileName << "\n";
-  } else if (fromPriors && !drawFromPriors(params, generator)) {
+  } else if (drawsFromPriors(run) && !drawFromPriors(params, generator)) {
     return false;
   }
-  const my_string& templateName = run.templateFileName;
-  if (!settings.createParFileFromTemplateFile(fromPriors ? 0 : k)) {
-    // A parameter file that could not be written has been reported by its writer.
-    if (!readable(templateName))
-      std::cerr << "Template file \"" << templateName << "\" not found. Aborting computations\n"
-                << std::endl;
-    return false;
-  }
-  if (!settings.readInputFile(run.switches.parFileName, true, k, true, false)) {
-    std::cerr << "Unable to read file " << templateName << std::endl;
-    return false;
-  }
+  if (!writeAndReadParFile(settings, run, k, true)) return false;
   if (settings.popToConnectFound && params.sampleParams.connectionSearch)
     return assignInitialConnectionTimeBeforeFirstParameterDraw(settings, run, generator, k);
   return true;
@@ -101,20 +114,8 @@ bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
   }
   const int sink = settings.connectablePops[0];
   setConnectionParameters(params.sampleParams, sink, connectionTimeBounds(settings, sink));
-  const bool fromPriors = run.hasEstimationFile && !run.hasDefinitionFile;
-  if (fromPriors && !drawFromPriors(params, generator)) return false;
-  if (!settings.createParFileFromTemplateFile(fromPriors ? 0 : k)) {
-    if (!readable(run.templateFileName))
-      std::cerr << "Template file \"" << run.templateFileName
-                << "\" not found. Aborting computations\n"
-                << std::endl;
-    return false;
-  }
-  if (!settings.readInputFile(run.switches.parFileName, false, k, false, true)) {
-    std::cerr << "Unable to read file " << run.templateFileName << std::endl;
-    return false;
-  }
-  return true;
+  if (drawsFromPriors(run) && !drawFromPriors(params, generator)) return false;
+  return writeAndReadParFile(settings, run, k, false);
 }
 
 bool moveTemplateParFile(const TSimSettings& settings, int k) {
@@ -134,24 +135,23 @@ bool moveTemplateParFile(const TSimSettings& settings, int k) {
   return false;
 }
 
+void writeParameterColumns(std::ostream& out, const TRunOptions& run,
+                           const TTemplateParameters& params, int k, bool header) {
+  if (run.hasDefinitionFile)
+    params.writeParametersFromDef(out, header ? -1 : k);
+  else if (run.hasEstimationFile)
+    params.sampleParams.writeParameters(-1, out, header, false);
+}
+
 bool TParamsTable::append(const TSimSettings& settings, int k) {
   if (!run_.hasEstimationFile) return true;
-  const TTemplateParameters& params = settings.templateParams;
   const std::string name = run_.paramsFileName.c_str();
-  // With -F the values of a parameter set are the columns of its definition line.
-  const bool fromDefinition = run_.hasDefinitionFile;
   if (!out_.is_open() && !failed_) {
     out_.open(name, std::ios::trunc);
-    if (fromDefinition)
-      params.writeParametersFromDef(out_, -1);
-    else
-      params.sampleParams.writeParameters(-1, out_, true, false);
+    writeParameterColumns(out_, run_, settings.templateParams, k, true);
     out_ << "\n";
   }
-  if (fromDefinition)
-    params.writeParametersFromDef(out_, k);
-  else
-    params.sampleParams.writeParameters(-1, out_, false, false);
+  writeParameterColumns(out_, run_, settings.templateParams, k, false);
   out_ << "\n";
   if (!flushOutputFile(out_, name)) failed_ = true;
   return !failed_;

@@ -37,6 +37,12 @@ bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
 // <name>_<k + 1>.par; false, with the message, when it cannot be moved.
 bool moveTemplateParFile(const TSimSettings& settings, int k);
 
+// The parameter columns of a result line of parameter set k (header: their names): the
+// columns of its definition line when a definition file is used (-f, -F), otherwise the
+// values of the estimation file's parameters; nothing in a run with neither.
+void writeParameterColumns(std::ostream& out, const TRunOptions& run,
+                           const TTemplateParameters& params, int k, bool header);
+
 // The ".params" table of a template run: the parameter values of every parameter set,
 // one line each, under a header written with the first line.
 class TParamsTable {
