@@ -1,5 +1,9 @@
 #include "genetics/batch_plan.h"
 
+#include <omp.h>
+
+#include <algorithm>
+
 TBatchPlan::TBatchPlan(int numChroms, int numBatches) {
   if (numChroms <= 0) return;
   if (numBatches < 1) numBatches = 1;
@@ -22,4 +26,9 @@ void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& la
   const int extra = numBatches % numThreads;
   first = t * each + (t < extra ? t : extra);
   last = first + each + (t < extra ? 1 : 0);
+}
+
+int batchThreads(int requested, int numBatches) {
+  const int threads = requested > 0 ? requested : omp_get_max_threads();
+  return std::max(1, std::min(threads, numBatches));
 }

@@ -20,3 +20,7 @@ class TBatchPlan {
 // Contiguous batches [first, last) run by thread t of numThreads: floor(B / T) each,
 // one more for the first B mod T threads.
 void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& last);
+
+// The threads that run numBatches batches when -c asks for `requested` (0: as many as
+// the thread library offers): at least one, never more than the batches.
+int batchThreads(int requested, int numBatches);

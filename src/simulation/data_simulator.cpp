@@ -69,9 +69,7 @@ bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) 
 // Every batch runs even when another fails; the result says whether all succeeded.
 bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex) {
   const int numBatches = plan.numBatches();
-  const TRunSwitches& switches = s.settings.switches;
-  int threads = switches.numThreads > 0 ? switches.numThreads : omp_get_max_threads();
-  threads = std::max(1, std::min(threads, numBatches));
+  const int threads = batchThreads(s.settings.switches.numThreads, numBatches);
   std::atomic<bool> failed{false};
 #pragma omp parallel num_threads(threads)
   {

@@ -1,7 +1,5 @@
 #include "simulation/expected_sfs_simulator.h"
 
-#include <omp.h>
-
 #include <algorithm>
 #include <iostream>
 #include <memory>
@@ -127,9 +125,7 @@ bool TExpectedSFSSimulator::generateSFSPerSimulationVer2(int numSims) {
   const TBatchPlan plan(numSims, settings.switches.numBatches);
   const int numBatches = plan.numBatches();
   if (numBatches < 1) return false;
-  const int requested = settings.switches.numThreads;
-  const int threads =
-      std::max(1, std::min(requested > 0 ? requested : omp_get_max_threads(), numBatches));
+  const int threads = batchThreads(settings.switches.numThreads, numBatches);
   demeCollection.initialize_scaled_sizes();
   std::vector<TBatchResult> results(static_cast<std::size_t>(numBatches), TBatchResult::done);
   const TDemeCollection& main = demeCollection;
