@@ -9,13 +9,6 @@
 
 namespace {
 
-// A draw from the priors, reported when it cannot be made.
-bool drawFromPriors(TTemplateParameters& params, GlobalRandom& generator) {
-  if (params.drawParametersFromDistributions(generator)) return true;
-  std::cerr << "Impossible to draw parameter values... exiting program" << std::endl;
-  return false;
-}
-
 bool readable(const my_string& name) {
   return static_cast<bool>(std::ifstream(name.c_str()));
 }
@@ -94,7 +87,7 @@ bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, Globa
   if (run.switches.isInitParamValues && params.readParametersFromFile()) {
     std::cout << "\nInitial parameter values successfully read from file "
               << params.initValuesFileName << "\n";
-  } else if (drawsFromPriors(run) && !drawFromPriors(params, generator)) {
+  } else if (drawsFromPriors(run) && !drawTemplateValues(params, generator)) {
     return false;
   }
   if (!writeAndReadParFile(settings, run, k, true)) return false;
@@ -114,7 +107,7 @@ bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
   }
   const int sink = settings.connectablePops[0];
   setConnectionParameters(params.sampleParams, sink, connectionTimeBounds(settings, sink));
-  if (drawsFromPriors(run) && !drawFromPriors(params, generator)) return false;
+  if (drawsFromPriors(run) && !drawTemplateValues(params, generator)) return false;
   return writeAndReadParFile(settings, run, k, false);
 }
 

@@ -120,11 +120,7 @@ struct TSearch {
     return true;
   }
 
-  bool draw() {
-    if (settings.templateParams.drawParametersFromDistributions(generator)) return true;
-    std::cerr << "Impossible to draw parameter values... exiting program" << std::endl;
-    return false;
-  }
+  bool draw() { return drawTemplateValues(settings.templateParams, generator); }
 
   // The maximisations of one sink: at each time of the grid, or one with the time
   // estimated too.
@@ -155,9 +151,9 @@ struct TSearch {
       results.header(params);
       if (!draw() || !run()) return false;
       t += switches.timeScan;
-      params.params[1].value = static_cast<double>(t);
+      time.value = static_cast<double>(t);
       if (t > t1) {
-        params.params[1].value = static_cast<double>(t1);
+        time.value = static_cast<double>(t1);
         return run();
       }
     }

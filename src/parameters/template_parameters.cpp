@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 
 bool TTemplateParameters::readEstimationFile(const my_string& fileName, bool consoleOutput) {
@@ -28,6 +29,12 @@ bool TTemplateParameters::drawParametersFromDistributions(GlobalRandom& generato
   if (!sampleParams.drawParameterValues(generator)) return false;
   paramValueSets.assign(1, TParamValues(sampleParams.params));
   return true;
+}
+
+bool drawTemplateValues(TTemplateParameters& params, GlobalRandom& generator) {
+  if (params.drawParametersFromDistributions(generator)) return true;
+  std::cerr << "Impossible to draw parameter values... exiting program" << std::endl;
+  return false;
 }
 
 void TTemplateParameters::substitute(std::string& text, const TParamValues& values) const {

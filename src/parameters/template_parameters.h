@@ -56,6 +56,10 @@ class TTemplateParameters {
   void echoDefinitions(std::size_t numTexts, const TSampleParameters& working) const;
 };
 
+// drawParametersFromDistributions, a failure reported on the error stream ("Impossible to
+// draw parameter values... exiting program").
+bool drawTemplateValues(TTemplateParameters& params, GlobalRandom& generator);
+
 // What a look at the template tells before anything is read: a deme is to be connected
 // (a line holds "connectionscan" or "findbestconnection", in any case) and the model
 // holds frequency data (a line holds "FREQ").
