@@ -39,10 +39,6 @@ bool readValue(const std::string& token, double& value) {
   return *end == '\0' && std::isfinite(value);
 }
 
-double boundOf(bool isParam, int index, double number, const std::vector<TParameter>& params) {
-  return isParam && index >= 0 ? params[static_cast<std::size_t>(index)].value : number;
-}
-
 }  // namespace
 
 bool TTemplateParameters::readParametersFromFile() {
@@ -84,8 +80,8 @@ bool TTemplateParameters::readParametersFromFile(std::istream& in) {
     }
     p.value = value;
     if (!p.paramInRange) continue;
-    p.min = boundOf(p.minIsParam, p.leftParam, p.leftConst, params);
-    p.max = boundOf(p.maxIsParam, p.rightParam, p.rightConst, params);
+    p.min = valueOrNumber(p.minIsParam ? p.leftParam : -1, p.leftConst, params);
+    p.max = valueOrNumber(p.maxIsParam ? p.rightParam : -1, p.rightConst, params);
     // Its complex parameter places the value at uniformDraw from the lower bound up,
     // whichever of the two bounds is the lower one; equal bounds leave only their value.
     if (p.max < p.min) std::swap(p.min, p.max);

@@ -78,6 +78,10 @@ class TParameter {
   bool fixed = false;          // set by the program, never drawn
 };
 
+// The current value of parameter `index` of `params`, or `number` when the index names
+// none (-1 for a number).
+double valueOrNumber(int index, double number, const std::vector<TParameter>& params);
+
 // Index of the first parameter of `params`, in list order, whose name occurs in `text`
 // (case-sensitive substring test), or -1.
 int getParamId(const my_string& text, const std::vector<TParameter>& params);

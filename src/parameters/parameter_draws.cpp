@@ -8,10 +8,9 @@
 
 namespace {
 
+// A bound of a prior: the current value of its bound parameter, or its number.
 double boundValue(bool isParam, int index, double number, const std::vector<TParameter>& params) {
-  if (isParam && index >= 0 && index < static_cast<int>(params.size()))
-    return params[static_cast<std::size_t>(index)].value;
-  return number;
+  return valueOrNumber(isParam ? index : -1, number, params);
 }
 
 void reportNegativeRange() {

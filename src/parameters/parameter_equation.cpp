@@ -107,12 +107,6 @@ my_string termError(const char* side, const my_string& text) {
   return my_string(side) + " term of Equation (" + blankless + ") cannot be computed";
 }
 
-double operandValue(int index, double number, const std::vector<TParameter>& params) {
-  if (index >= 0 && index < static_cast<int>(params.size()))
-    return params[static_cast<std::size_t>(index)].value;
-  return number;
-}
-
 // "%compBetween%": the value lies between the current values of the two operands, at
 // the uniform deviate drawn for the hidden simple parameter, which takes the bounds as
 // its range and the placed value as its own.
@@ -121,8 +115,8 @@ double placeBetweenBounds(TParameter& p, std::vector<TParameter>& params) {
     std::cerr << "Unable to find index of simple parameter " << p.name << std::endl;
     return 0;
   }
-  double upper = operandValue(p.leftParam, p.leftConst, params);
-  double lower = operandValue(p.rightParam, p.rightConst, params);
+  double upper = valueOrNumber(p.leftParam, p.leftConst, params);
+  double lower = valueOrNumber(p.rightParam, p.rightConst, params);
   if (!(upper > lower)) std::swap(upper, lower);
   TParameter& hidden = params[static_cast<std::size_t>(p.compBetweenParam)];
   p.value = lower + (upper - lower) * hidden.uniformDraw;
@@ -133,6 +127,12 @@ double placeBetweenBounds(TParameter& p, std::vector<TParameter>& params) {
 }
 
 }  // namespace
+
+double valueOrNumber(int index, double number, const std::vector<TParameter>& params) {
+  if (index >= 0 && index < static_cast<int>(params.size()))
+    return params[static_cast<std::size_t>(index)].value;
+  return number;
+}
 
 int getParamId(const my_string& text, const std::vector<TParameter>& params) {
   for (std::size_t i = 0; i < params.size(); ++i)
@@ -246,8 +246,8 @@ double TParameter::calcEquation(std::vector<TParameter>& params) {
     }
   }
 
-  const double a = operandValue(leftParam, leftConst, params);
-  const double b = operandValue(rightParam, rightConst, params);
+  const double a = valueOrNumber(leftParam, leftConst, params);
+  const double b = valueOrNumber(rightParam, rightConst, params);
   switch (findOperation(equation)) {
     case EOperation::sum:
       value = a + b;
@@ -284,8 +284,8 @@ double TParameter::calcEquation(std::vector<TParameter>& params) {
       break;
     case EOperation::conditional: {
       const bool holds = condLess ? a < b : (condNotEqual ? a != b : a > b);
-      value = holds ? operandValue(trueParam, trueConst, params)
-                    : operandValue(falseParam, falseConst, params);
+      value = holds ? valueOrNumber(trueParam, trueConst, params)
+                    : valueOrNumber(falseParam, falseConst, params);
       break;
     }
     case EOperation::compBetween:
