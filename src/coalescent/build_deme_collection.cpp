@@ -166,6 +166,9 @@ bool buildDemeCollection(const TSimSettings& s, TDemeCollection& demes) {
             demes.initialize_sample_ages(s.sampleAges) &&
             demes.initialize_inbreeding_coefficients(s.inbreedingCoefs);
   demes.isMigration = true;
+  demes.printChromAdmOrigins = false;
+  for (int d = 0; d < s.admixedDemes.GetItemsInContainer(); ++d)
+    if (s.admixedDemes.items[static_cast<std::size_t>(d)]) demes.printChromAdmOrigins = true;
   if (!ok) return fail("a per-deme list does not match the number of demes");
   // The sample ages are known only now: lineage counts and activation times follow them.
   if (!demes.initialize_samp_size(s.sampleSizes)) return false;

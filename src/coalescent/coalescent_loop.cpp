@@ -67,6 +67,7 @@ double TDemeCollection::growingWaitingTime(const TDeme& d, double t, double c) {
 }
 
 bool TDemeCollection::performMigration(double t) {
+  currentTime = t;
   const double u = uniform() * totMigrProbaCT;
   double sum = 0;
   TDeme* emitter = nullptr;

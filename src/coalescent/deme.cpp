@@ -7,6 +7,8 @@
 
 void TDeme::reset() {
   VNL.clear();
+  VNLR.clear();
+  recombinantPool.clear();
   numLineages = 0;
   for (int k = 0; k < sampledNodes.size(); ++k) {
     TNode* tip = sampledNodes[k];
@@ -14,6 +16,10 @@ void TDeme::reset() {
     tip->ancestor = nullptr;
     tip->admixSource = -1;
     tip->posInVNL = -1;
+    tip->posInVNLR = -1;
+    tip->isDiscarded = false;
+    tip->isRecombinant = false;
+    tip->vecNodeSlot = -1;
     if (!hasSampleAge) appendLineage(tip);
   }
 }
@@ -81,6 +87,7 @@ bool TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
     return false;
   }
   TNode* anc = c.tree.createAncestor(VNL[i], VNL[j], t, demeId);
+  c.logEvent(TTinyEvent{TTinyEvent::kCoalescence, t, i, j, demeId, -1, -1, false, anc->nodeIndex});
   VNL[i]->posInVNL = -1;
   VNL[i] = anc;
   anc->posInVNL = i;
@@ -98,8 +105,8 @@ double TDeme::aliveSinkRate(const TDemeCollection& c) const {
   return sum;
 }
 
-int TDeme::implementMigrEventCT(TDemeCollection& c) {
-  double a = c.uniform() * migrProbaCT;
+int TDeme::drawSink(TDemeCollection& c, double totalRate) const {
+  const double a = c.uniform() * totalRate;
   double sum = 0;
   int chosen = -1;
   // A deviate of exactly 1 (or rounding in the sum) falls back on the last alive sink.
@@ -109,6 +116,11 @@ int TDeme::implementMigrEventCT(TDemeCollection& c) {
     chosen = e.sink;
     if (sum > a) break;
   }
+  return chosen;
+}
+
+int TDeme::implementMigrEventCT(TDemeCollection& c) {
+  const int chosen = drawSink(c, migrProbaCT);
   if (chosen < 0) {
     // migrProbaCT is the sum over the alive sinks of the list.
     c.failBrokenState(messageText("deme ", demeId, " has the emigration rate ", migrProbaCT,
@@ -121,15 +133,6 @@ int TDeme::implementMigrEventCT(TDemeCollection& c) {
   return chosen;
 }
 
-namespace {
-
-// The moved lineage and everything below it take the deme it moves to as colour.
-void paintAdmixSource(TNode* lineage, int colour) {
-  forEachNodeBelow(lineage, [colour](TNode* n) { n->admixSource = colour; });
-}
-
-}  // namespace
-
 int TDeme::migrateNoRec(TDeme& sink, TDemeCollection& c, bool recordOrigin) {
   if (&sink == this || numLineages == 0) {
     c.failBrokenState(messageText("migration from deme ", demeId, " (", numLineages,
@@ -138,7 +141,13 @@ int TDeme::migrateNoRec(TDeme& sink, TDemeCollection& c, bool recordOrigin) {
   }
   int k = numLineages == 1 ? 0 : randomIndex(c.uniform(), numLineages);
   TNode* lineage = removeLineageAt(k);
-  if (recordOrigin) paintAdmixSource(lineage, sink.demeId);
+  c.logEvent(TTinyEvent{TTinyEvent::kMigration, c.currentTime, k, -1, demeId, sink.demeId, -1,
+                        recordOrigin, -1});
+  if (recordOrigin) {
+    // The moved lineage and everything below it take the deme it moves to as colour.
+    lineage->admixSource = sink.demeId;
+    propagateAdmSource(lineage);
+  }
   if (numLineages == 0) removeDemeFromActiveList(c);
   if (sink.numLineages == 0) sink.addDemeToActiveList(c);
   lineage->deme = sink.demeId;

@@ -49,6 +49,41 @@ class TDeme {
     return n->posInVNL >= 0 && n->posInVNL <= VNL.top && VNL[n->posInVNL] == n;
   }
 
+  // --- the lists of a recombining chromosome's replay ----------------------------
+  // During a replay VNL holds what the previous genealogy's recorded events address
+  // (live lineages and placeholders, at the positions the events name), VNLR the
+  // lineages of the genealogy being built (at the positions its own log names) and
+  // recombinantPool the lineages cut off by a recombination, waiting to re-join;
+  // numLineages counts VNLR.  Frees and appends keep the nodes' positions right.
+  void placeInVNL(TNode* n) {
+    n->posInVNL = VNL.top + 1;
+    VNL.Add(n);
+  }
+  void appendVNLR(TNode* n) {
+    n->posInVNLR = VNLR.top + 1;
+    VNLR.Add(n);
+  }
+  // Slot k is freed: the last entry moves into it; the node that held it is untouched.
+  void vacateVNL(int k) { vacate(VNL, k, &TNode::posInVNL); }
+  void vacateVNLR(int k) { vacate(VNLR, k, &TNode::posInVNLR); }
+  void vacatePool(int k) { vacate(recombinantPool, k, nullptr); }
+  int numRecombinants() const { return recombinantPool.size(); }
+
+  // One coalescence of a recombinant lineage at t, with another recombinant or with
+  // an entry of VNL, the pair drawn uniformly among the deme's possible pairs; 1 when
+  // done, 0 when impossible (message written).
+  int implementCoalEventRecCT(TDemeCollection& c, double t);
+  // One recombinant lineage emigrates at t to a sink drawn from sinkDemes; returns the
+  // sink, -1 when none is found (message written).
+  int implementMigrEventRecCT(TDemeCollection& c, double t);
+  // Moves a random recombinant lineage to `sink` at t, logging the move; with
+  // `admixture` the lineage takes the sink as its ancestry colour.
+  void migrateRec(TDeme& sink, TDemeCollection& c, double t, bool admixture);
+  // A historical event sending each recombinant lineage to `sink` with probability p;
+  // returns the number moved.
+  int implementMigrEventToSinkRecCT(TDeme& sink, TDemeCollection& c, double t, double p,
+                                    bool admixture);
+
   // --- coalescence and migration steps -----------------------------------------
   // Two random lineages coalesce at t; 1 when done, 0 when impossible.
   int implementCoalEventCT(TDemeCollection& c, double t);
@@ -69,6 +104,9 @@ class TDeme {
   // Coalescences of a pair rate b during one generation, all placed at the event's time.
   int implementInstantaneousBottleneck(TDemeCollection& c, const THistoricalEvent& e);
 
+  // A sink drawn from sinkDemes (alive ones only) with probability proportional to its
+  // rate, `totalRate` being their sum; -1 when none is alive.
+  int drawSink(TDemeCollection& c, double totalRate) const;
   // Sum of the rates to alive sinks: the deme's emigration rate while it is alive.
   double aliveSinkRate(const TDemeCollection& c) const;
 
@@ -87,8 +125,10 @@ class TDeme {
   double initGrowthRate = 0;  // model growth rate, restored at every genealogy start
 
   // --- lineages ------------------------------------------------------------------
-  TNodeArray VNL;           // current lineages (nodes without ancestor yet)
-  TNodeArray sampledNodes;  // this deme's tips, in sample order
+  TNodeArray VNL;              // current lineages (nodes without ancestor yet)
+  TNodeArray sampledNodes;     // this deme's tips, in sample order
+  TNodeArray VNLR;             // replay: lineages of the genealogy being built
+  TNodeArray recombinantPool;  // replay: lineages cut off, waiting to re-join
 
   // --- scaled quantities (time units of CTTimeUnit generations) ------------------
   double growthRateCT = 0;        // growthRate x CTTimeUnit
@@ -99,4 +139,18 @@ class TDeme {
   TEmigrationList initSinkDemes;  // emigration list under the first matrix
   TEmigrationList sinkDemes;      // emigration list now (alive sinks only)
   bool isAlive = true;            // exactly while sizeCT > 0
+
+ private:
+  static void vacate(TNodeArray& list, int k, int TNode::*position) {
+    assert(k >= 0 && k <= list.top);
+    TNode* last = list.popBack();
+    if (k <= list.top) {
+      list[k] = last;
+      if (position) last->*position = k;
+    }
+  }
+  // The three kinds of coalescence of a recombinant lineage (pool position `r`).
+  void coalRecombRecomb(TDemeCollection& c, int r1, int r2, double t);
+  void coalNormalRecomb(TDemeCollection& c, int r, TNode* live, double t);
+  void coalRecombDiscarded(TDemeCollection& c, int r, TNode* placeholder);
 };

@@ -261,7 +261,9 @@ void TDemeCollection::relinkLineageLists(const TDemeCollection& o) {
   const TNode* fromBase = o.tree.nodes.data();
   TNode* toBase = tree.nodes.data();
   for (TDeme& d : demes) {
-    for (TNodeArray* list : {&d.VNL, &d.sampledNodes})
+    for (TNodeArray* list : {&d.VNL, &d.sampledNodes, &d.VNLR, &d.recombinantPool})
       for (int k = 0; k < list->size(); ++k) (*list)[k] = toBase + ((*list)[k] - fromBase);
   }
+  // The records name the source's nodes; they belong to one walk along a chromosome.
+  nodeRecords.clear();
 }

@@ -11,6 +11,7 @@
 #include "coalescent/closed_groups.h"
 #include "coalescent/coalescence_observer.h"
 #include "coalescent/deme.h"
+#include "coalescent/recombination_records.h"
 #include "coalescent/tree.h"
 #include "foundation/array_as_vector.h"
 #include "foundation/global_random.h"
@@ -73,6 +74,25 @@ struct TDemeCollectionState {
   void* stepHookContext = nullptr;
   // Told of every coalescence when set; not owned, and not passed on to copies.
   TCoalescenceObserver* coalescenceObserver = nullptr;
+
+  // --- recombining chromosomes ------------------------------------------------------
+  // The first genealogy of a chromosome records its history into eventLog; each later
+  // genealogy replays the previous log (prevEventLog) while recombination points cut
+  // lineages, and records its own history in turn.
+  bool isRecombining = false;  // the chromosome being simulated recombines
+  bool recordEvents = false;   // events of the genealogy being built go to eventLog
+  bool replaying = false;      // historical events act on the lists of a replay
+  double currentTime = 0;      // time of the step being applied, for the log
+  std::vector<TTinyEvent> eventLog;
+  std::vector<TTinyEvent> prevEventLog;
+  int numRecombinantLineages = 0;  // over all demes
+  // Per node of the previous genealogy: the node that now stands for its branch.
+  std::vector<TNodeRecord> nodeRecords;
+  // Sites of the simulation's recombinations (one entry per point), in the order made.
+  std::vector<TRecPosInfo> recPositions;
+  int64_t totNumRecs = 0;
+  // Some event records admixture origins: genealogies carry ancestry colours.
+  bool printChromAdmOrigins = false;
 
   // --- convergence (lineage_meeting.cpp) ------------------------------------------
   // Guard against endless genealogies: the loop gives up after this many steps.
@@ -179,6 +199,36 @@ class TDemeCollection : public TDemeCollectionState {
   // inbreeding that made no coalescence, else 1.
   int implementEventCT(int index, double t);
 
+  // --- recombining chromosomes (recombination_*.cpp) ------------------------------
+  // The first genealogy of chromosome `chrom` with its event log; kMRCAFound or a
+  // failure code as buildTreeNoRecContinousTime.  With console output the root's
+  // time is written.
+  int buildFirstTreeForRecCT(int chrom, bool consoleOutput);
+  // The genealogy of site `pos` of chromosome `chrom`, from the previous genealogy, its
+  // log and the recombination points placed on it (tree.locateRecombinationsOnTreeC);
+  // kMRCAFound, or a failure code with its message written.
+  int replayBuildTreeWithRecs(int64_t pos, int chrom, bool consoleOutput);
+  // Cuts the live lineage `node` at t: a placeholder takes its place in VNL and it
+  // joins its deme's recombinant pool.  Returns its VNLR position, -1 when it cannot be
+  // cut (message written).
+  int implementRecombEvent(TNode* node, double t);
+  // Makes the live lineage `node` recombinant, so that it can still meet the
+  // recombinant lineages once the recorded history has run out; its VNLR position.
+  int transferLineageToRecombinantPool(TNode* node);
+  // One recorded event of the previous genealogy applied to the replay's lists at its
+  // time; the coalescence returns -1 when the event no longer matches the lists.
+  int replayCoalEventCT(const TTinyEvent& e, bool lastEvent);
+  int replayMigrEventCT(const TTinyEvent& e);
+  int replayHistEventCT(const TTinyEvent& e);
+  void logEvent(const TTinyEvent& e) {
+    if (recordEvents) eventLog.push_back(e);
+  }
+  // The node now standing for the branch above node `index` of the previous genealogy
+  // (null when its branch is not reached yet).
+  TNode* recordedNode(int index) const;
+  // From now on `n` stands for the branch above node `index` of the previous genealogy.
+  void standFor(TNode* n, int index);
+
   // --- deme life ---------------------------------------------------------------
   // Size 0: the deme dies (an error stops the genealogy when it holds lineages).
   bool killDeme(int d);
@@ -222,6 +272,17 @@ class TDemeCollection : public TDemeCollectionState {
   void applyMigrants(const THistoricalEvent& e, TDeme& source, TDeme& sink);
   void applyResize(const THistoricalEvent& e, TDeme& sink);
   void activateSample(const THistoricalEvent& e, double t);
+  // Replay versions of the lineage moves of an event: every list of the source moves
+  // with p >= 1, each recombinant lineage with probability p otherwise.
+  void applyMigrantsRec(const THistoricalEvent& e, TDeme& source, TDeme& sink, double t);
+  // Sum over active demes of recombinant lineages x emigration rate.
+  double recombinantMigrationRate() const;
+  // The recombinant coalescence or migration drawn for the replay, at the soonest time
+  // from t: false when none can happen.
+  bool drawRecombinantEvent(double t, double& when, TDeme*& coalDeme, bool& migration);
+  bool performRecombinantMigration(double t);
+  // The genealogy's root once a single lineage is left.
+  TNode* lastLineage() const;
   double growingWaitingTime(const TDeme& d, double t, double c);
   bool performMigration(double t);
   // Index of the last event that can join lineages of separate demes, -1 if none.

@@ -6,3 +6,8 @@ void writeEngineMessage(const std::string& text) {
 #pragma omp critical
   std::cerr << text << std::flush;
 }
+
+void writeConsoleMessage(const std::string& text) {
+#pragma omp critical
+  std::cout << text;
+}

@@ -9,6 +9,8 @@
 // Writes text, as it is, to the error stream inside the critical section.  Must not be
 // called from inside that section (it is not re-entrant).
 void writeEngineMessage(const std::string& text);
+// The same on the console (standard output).
+void writeConsoleMessage(const std::string& text);
 
 // The parts as one text, each written as a stream writes it.
 template <class... Parts>

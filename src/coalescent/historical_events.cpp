@@ -12,6 +12,8 @@ int TDemeCollection::implementEventCT(int index, double t) {
         messageText("historical event ", index, " names demes ", e.source, " and ", e.sink));
     return 1;
   }
+  currentTime = t;
+  logEvent(TTinyEvent{TTinyEvent::kHistorical, t, -1, -1, -1, -1, index, false, -1});
   if (e.activatesSample) {
     TDeme& d = demes[static_cast<std::size_t>(e.source)];
     activateSample(e, t);
@@ -25,7 +27,12 @@ int TDemeCollection::implementEventCT(int index, double t) {
   const bool revivesSink =
       !e.instantBottleneck && e.absoluteResize && e.newSize > 0 && !sink.isAlive;
   if (revivesSink) applyResize(e, sink);
-  if (&source != &sink && source.numLineages > 0 && e.migrants > 0) applyMigrants(e, source, sink);
+  if (replaying) {
+    const bool holds = source.VNL.size() > 0 || source.numRecombinants() > 0;
+    if (&source != &sink && holds && e.migrants > 0) applyMigrantsRec(e, source, sink, t);
+  } else if (&source != &sink && source.numLineages > 0 && e.migrants > 0) {
+    applyMigrants(e, source, sink);
+  }
   if (e.instantBottleneck) {
     source.implementInstantaneousBottleneck(*this, e);
   } else if (!revivesSink) {
@@ -63,8 +70,10 @@ void TDemeCollection::applyMigrants(const THistoricalEvent& e, TDeme& source, TD
     for (int k = 0; k < n; ++k) {
       TNode* lineage = source.VNL[k];
       lineage->deme = sink.demeId;
-      if (e.recordAdmixOrigin)
-        forEachNodeBelow(lineage, [&](TNode* node) { node->admixSource = sink.demeId; });
+      if (e.recordAdmixOrigin) {
+        lineage->admixSource = sink.demeId;
+        propagateAdmSource(lineage);
+      }
       sink.appendLineage(lineage);
     }
     source.VNL.clear();
@@ -102,6 +111,9 @@ void TDemeCollection::activateSample(const THistoricalEvent& e, double t) {
     return;
   }
   const int activated = d.reactivateLineages(*this);
+  // A replay's genealogy holds the tips too, in the same order.
+  if (replaying)
+    for (int k = 0; k < activated; ++k) d.appendVNLR(d.sampledNodes[k]);
   numDormantTips -= activated;
   if (d.numLineages > 0 && d.activeListPos < 0) d.addDemeToActiveList(*this);
   totMigrProbaCT += activated * d.migrProbaCT;

@@ -34,6 +34,15 @@ class TNode {
   int deme = -1;              // current deme of a lineage; coalescence deme of an ancestor
   int nodeIndex = -1;         // index in the tree's node array
   int posInVNL = -1;          // position of the lineage in its deme's VNL
+  // Recombining chromosomes only: the position of the lineage in its deme's list of
+  // the genealogy being built (VNLR), and its status during a replay: cut off the
+  // genealogy (recombinant) or the discarded upper part of a cut lineage (placeholder).
+  int posInVNLR = -1;
+  bool isDiscarded = false;
+  bool isRecombinant = false;
+  // Replay: the node of the previous genealogy whose branch this VNL entry stands for
+  // now (an index into the collection's node records), -1 when it stands for none.
+  int vecNodeSlot = -1;
 };
 
 // A node whose descendant links are sound: a walk goes down into them.  Broken links
@@ -85,4 +94,11 @@ void forEachNodeTopDown(N* top, F&& f) {
       cur = parent;
     }
   }
+}
+
+// Ancestry painting: every node of the subtree below `node` takes the node's colour
+// (admixSource), the deme an admixture event moved the lineage to.
+inline void propagateAdmSource(TNode* node) {
+  const int colour = node->admixSource;
+  forEachNodeBelow(node, [colour](TNode* n) { n->admixSource = colour; });
 }

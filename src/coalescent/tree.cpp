@@ -23,6 +23,11 @@ TTree& TTree::operator=(const TTree& other) {
     n.ancestor = translate(n.ancestor, fromBase, toBase);
   }
   root = translate(other.root, fromBase, toBase);
+  // The points and placeholders belong to the walk of one chromosome: a copy starts
+  // without them.
+  recLocations.clear();
+  numRecs = 0;
+  numPlaceholders = 0;
   return *this;
 }
 
@@ -35,4 +40,12 @@ void TTree::allocate_tree(int n) {
   numNodes = count;
   numCoalescences = 0;
   root = nullptr;
+}
+
+TNode* TTree::newPlaceholder() {
+  if (placeholderPool.empty()) placeholderPool.resize(kMaxPlaceholders);
+  if (numPlaceholders >= kMaxPlaceholders) return nullptr;
+  TNode* p = &placeholderPool[static_cast<std::size_t>(numPlaceholders++)];
+  *p = TNode{};
+  return p;
 }

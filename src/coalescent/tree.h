@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "coalescent/node.h"
+#include "coalescent/recombination_records.h"
+
+class TDemeCollection;
 
 class TTree {
  public:
@@ -26,6 +29,10 @@ class TTree {
     anc->time = t;
     anc->deme = d;
     anc->posInVNL = -1;
+    anc->posInVNLR = -1;
+    anc->isDiscarded = false;
+    anc->isRecombinant = false;
+    anc->vecNodeSlot = -1;
     anc->admixSource = -1;
     a->ancestor = anc;
     b->ancestor = anc;
@@ -33,6 +40,22 @@ class TTree {
   }
   bool hasFreeNode() const { return numCoalescences < numTips - 1; }
   TNode* node(int i) { return &nodes[static_cast<std::size_t>(i)]; }
+
+  // --- recombination ---------------------------------------------------------------
+  // Placeholders a single genealogy of a recombining chromosome may use.
+  static constexpr int kMaxPlaceholders = 1000;
+  // Places k recombination points uniformly on this genealogy of total length L (time
+  // units) into recLocations, sorted by time, and fills the collection's node records
+  // with one entry per node; numRecs is the number of points placed.
+  void locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c);
+  // The next unused placeholder node, null when all kMaxPlaceholders are in use.
+  TNode* newPlaceholder();
+
+  std::vector<TRecLocation> recLocations;  // points of the current interval, by time
+  int numRecs = 0;                         // points placed on the genealogy
+  std::vector<TNode> placeholderPool;      // allocated at first use, emptied per genealogy
+  int numPlaceholders = 0;                 // placeholders in use
+  std::vector<double> recDraws;            // scratch of locateRecombinationsOnTreeC
 
   int numTips = 0;           // n, sampled gene copies
   int64_t numSites = 0;      // sites of the chromosome being simulated

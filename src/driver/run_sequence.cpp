@@ -117,20 +117,6 @@ bool checkAscertainment(TRunSwitches& switches, const TSimSettings& s) {
   return true;
 }
 
-// Parts of the program that are not in this build yet are refused before anything is
-// simulated, rather than giving partial results.
-bool refuseMissingFeatures(const TSimSettings& s) {
-  auto refuse = [](const char* what) {
-    std::cerr << what << " not available in this build of orvenna: nothing was simulated"
-              << std::endl;
-    return false;
-  };
-  for (int k = 0; k < s.numChromStructures; ++k)
-    if (s.totRecRate[static_cast<std::size_t>(k)] != 0)
-      return refuse("Recombining chromosomes are");
-  return true;
-}
-
 // Outputs the options ask for that this model cannot give are refused before anything
 // is simulated, rather than left out of a run that reports success.
 bool refuseUnproducibleOutputs(const TSimSettings& s, const TRunOptions& run) {
@@ -230,8 +216,7 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
     return TIterationOutcome::stop;
   }
   sim.demeCollection.random = &context.generators.master;
-  if (!checkAscertainment(run.switches, settings) || !refuseMissingFeatures(settings))
-    return TIterationOutcome::stop;
+  if (!checkAscertainment(run.switches, settings)) return TIterationOutcome::stop;
   if (settings.firstDataType() == FREQ)
     return run.maxLikelihood
                ? runEstimationIteration(context, settings, sim.demeCollection, k)

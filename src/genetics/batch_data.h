@@ -12,6 +12,7 @@
 
 #include "coalescent/deme_collection.h"
 #include "foundation/array_as_vector.h"
+#include "genetics/ancestry_painting.h"
 #include "genetics/locus_array.h"
 #include "genetics/node_state_table.h"
 #include "genetics/polym_site_info.h"
@@ -121,6 +122,29 @@ class TBatchData {
   // along walkSums); returns the number of hits placed.
   int64_t applyDNAHits(const double* hitPoints, int numHits, double transitionRate);
 
+  // --- recombining chromosomes (recombining_walk.cpp) -------------------------------
+  // Chromosome `chrom` of structure s: its first genealogy, then the walk along it.
+  bool simulateRecombiningChrom(const TSimSettings& settings, int s, int chrom);
+  // The walk over every block of structure s, from the first genealogy on.
+  bool sprinkleMutationsRec(const TSimSettings& settings, int s);
+  // The walk from block firstBlock on.
+  bool buildNextRecTreesCT(const TSimSettings& settings, int s, int firstBlock);
+  // A DNA (or RFLP) block: stretches of sites between recombinations, the distance to
+  // the next recombination drawn directly; numMuts receives the mutations placed.
+  bool sprinkleDNAMutationsRec(const TSimSettings& settings, const TBlock& block, int64_t& numMuts);
+  // Recombination points between site pos - 1 and site pos at `rate` per generation;
+  // when some fall on the genealogy, site pos gets a new one.
+  bool recombineBetweenSites(const TSimSettings& settings, double rate, int64_t pos);
+  // The genealogy of site pos from the points placed on the current one.
+  bool startNewGenealogy(const TSimSettings& settings, int64_t pos);
+  // The genealogy in force, named after its first site, to the kept trees (once).
+  void writePendingTree(const TSimSettings& settings);
+  // A line of the MRCA report for sites [begin, end) of a recombining chromosome.
+  void appendRecMRCALine(int64_t begin, int64_t end, const char* type, int64_t numMuts);
+  // Painting files of chromosome `chrom`, painted at site 0.
+  bool startPainting(const TSimSettings& settings, int chrom);
+  bool paintChromosome(int64_t pos);
+
   // --- ascertainment panel ------------------------------------------------------------
   void resetBranchAscertainmentScores();
   // Scores the branches leading to the first ascertainedSize sampled genes of deme
@@ -203,10 +227,13 @@ class TBatchData {
   double ascTreeLength = 0;      // length (time units) of the branches leading to the panel
   int storeFirstChrom = 0;       // chromosome of this batch's first locus matrix
 
-  std::string trueTreesText;  // NEXUS tree lines, branch lengths in generations
-  std::string mutTreesText;   // the same trees, branch lengths in mutations
-  std::string mrcaText;       // lines of the MRCA report
-  int treeCounter = 0;        // trees written for the current chromosome
+  std::string trueTreesText;   // NEXUS tree lines, branch lengths in generations
+  std::string mutTreesText;    // the same trees, branch lengths in mutations
+  std::string mrcaText;        // lines of the MRCA report
+  int treeCounter = 0;         // trees written for the current chromosome
+  int64_t genealogyStart = 0;  // first site of the genealogy in force (recombining walk)
+  bool treePending = false;    // that genealogy is still to be written to the trees
+  TAncestryPainting painting;  // the painting files of the chromosome being walked
 
  private:
   GlobalRandom& random() { return *collection.random; }

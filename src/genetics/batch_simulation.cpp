@@ -26,6 +26,8 @@ void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string
   trueTreesText.clear();
   mutTreesText.clear();
   mrcaText.clear();
+  collection.recPositions.clear();
+  collection.totNumRecs = 0;
 }
 
 namespace {
@@ -76,18 +78,28 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     treeCounter = 0;
     resetNodePolymSites();
 
-    int result = c.buildTreeNoRecContinousTime();
-    if (result != TDemeCollection::kMRCAFound) {
-      reportTreeFailure(chrom);
-      return false;
+    if (settings.totRecRate[static_cast<std::size_t>(s)] != 0) {
+      const int step = stateArrayStep(numSites, true, switches.numPolSitesToKeepInMemory);
+      resetStepPolymSites(step);
+      curPolSitesInfo->delta = step;
+      if (!simulateRecombiningChrom(settings, s, chrom)) {
+        if (c.tree.root == nullptr || c.stopped()) reportTreeFailure(chrom);
+        return false;
+      }
+    } else {
+      int result = c.buildTreeNoRecContinousTime();
+      if (result != TDemeCollection::kMRCAFound) {
+        reportTreeFailure(chrom);
+        return false;
+      }
+      const int step = stateArrayStep(numSites, false, switches.numPolSitesToKeepInMemory);
+      resetStepPolymSites(step);
+      curPolSitesInfo->delta = step;
+      numMutsInSegment = 0;
+      if (!sprinkleMutationsNoRec(settings, s, chrom)) return false;
+      if (switches.recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
+      if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
     }
-    const int step = stateArrayStep(numSites, false, switches.numPolSitesToKeepInMemory);
-    resetStepPolymSites(step);
-    curPolSitesInfo->delta = step;
-    numMutsInSegment = 0;
-    if (!sprinkleMutationsNoRec(settings, s, chrom)) return false;
-    if (switches.recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
-    if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
 
     chromNumSites[static_cast<std::size_t>(chrom)] = numSites;
     totNumSites += numSites;
@@ -125,6 +137,9 @@ void TBatchData::collectSimulatedDataInBatch(TBatchData& batch, int first, int e
   }
   for (int i = 0; i < batch.ascertainedSites.GetItemsInContainer(); ++i)
     ascertainedSites.Add(batch.ascertainedSites[i]);
+  const std::vector<TRecPosInfo>& recs = batch.collection.recPositions;
+  collection.recPositions.insert(collection.recPositions.end(), recs.begin(), recs.end());
+  collection.totNumRecs += batch.collection.totNumRecs;
 }
 
 void TBatchData::appendPAUPTrees(int64_t position, int simulationCounter) {

@@ -48,6 +48,19 @@ bool TSimSettings::readInputFile(std::istream& in, bool createStructures, int /*
               << std::endl;
     return false;
   }
+  if (hasRecombiningStructure()) {
+    // The two genes of an individual coalesce at sampling only on a genealogy without
+    // recombination: refused here rather than failing every chromosome.
+    for (int d = 0; d < inbreedingCoefs.GetItemsInContainer(); ++d) {
+      if (!(inbreedingCoefs[d] > 0)) continue;
+      std::cerr << "\nError: deme " << d << " of " << readerLabel()
+                << " has the inbreeding coefficient " << inbreedingCoefs[d]
+                << ", but inbreeding is not allowed in presence of recombination. Please "
+                   "modify your input file\n"
+                << std::endl;
+      return false;
+    }
+  }
   if (echo.file) *echo.file << "\n" << std::flush;
   return true;
 }

@@ -56,6 +56,12 @@ class TSimSettings {
   std::vector<int> numBlocks;
   std::vector<int64_t> totNumSites;
   std::vector<double> totRecRate;
+  // Some chromosome structure recombines (a non-zero total recombination rate).
+  bool hasRecombiningStructure() const {
+    for (double r : totRecRate)
+      if (r != 0) return true;
+    return false;
+  }
   std::vector<double> totMutRate;
   std::vector<bool> hasMixedDataTypes;
   bool writeExpectedSFS = false;      // the last FREQ block line carried OUTEXP

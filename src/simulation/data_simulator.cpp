@@ -210,6 +210,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
   main.chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
   main.chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
   main.ascertainedSites.Flush();
+  main.collection.recPositions.clear();
+  main.collection.totNumRecs = 0;
   main.ReserveLoci(numChroms);
   // When one batch had to write its data to files, all of them go to the main files.
   main.flushCount = 0;
@@ -245,6 +247,13 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& project
     projectFile << "\n";
     if (!switches.printAllSites)
       writePolSiteInfo(projectFile, data, s.numIndependentChroms, ascertain && !inFiles);
+    if (!switches.printAllSites && s.hasRecombiningStructure()) {
+      std::vector<TRecEventSite> recs;
+      recs.reserve(data.collection.recPositions.size());
+      for (const TRecPosInfo& r : data.collection.recPositions)
+        recs.emplace_back(r.chromIndex, r.position);
+      writeRecombinationReport(projectFile, data.collection.totNumRecs, recs);
+    }
     ok = writeDataToTessalyFile(projectFile, data, genotypic, s) && ok;
     write_group_section_to_Tessaly_file(projectFile, data);
     ok = closeOutputFile(projectFile, simulationFileName(s.outputPrefix, simIndex, ".tsp")) && ok;

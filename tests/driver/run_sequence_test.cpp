@@ -73,18 +73,16 @@ TEST(RunSequence, UnreadableModelStopsWithStatusOne) {
       std::string::npos);
 }
 
-// Recombination is refused before anything is simulated, by the total rate of the
-// chromosome's adjacent sites: blocks without sites neither add to it nor cancel it.
-TEST(RunSequence, RecombiningChromosomesAreRefused) {
-  const std::string refusal =
-      "Recombining chromosomes are not available in this build of orvenna: nothing was "
-      "simulated\n";
+// A chromosome recombines by the total rate of its adjacent sites (blocks without sites
+// neither add to it nor cancel it): the site report then lists the recombinations.
+TEST(RunSequence, RecombiningChromosomesReportTheirCrossovers) {
+  const std::string section = "#Total number of recombination events: ";
   const struct {
     const char* name;
     std::vector<std::string> blocks;
-    bool refused;
+    bool recombines;
   } cases[] = {
-      {"within", {"DNA 1000 1e-8 2.5e-8"}, true},
+      {"within", {"DNA 1000 1e-6 2.5e-8"}, true},
       {"between", {"DNA 10 0 2.5e-8", "DNA 10 0 2.5e-8"}, false},
       {"emptyAfter", {"DNA 2 0.5 2.5e-8", "DNA 0 1.0 2.5e-8"}, true},
       {"emptyOnly", {"DNA 1000 0 2.5e-8", "DNA 0 1.0 2.5e-8"}, false},
@@ -98,9 +96,12 @@ TEST(RunSequence, RecombiningChromosomesAreRefused) {
         std::to_string(c.blocks.size()) + "\n//per block\n";
     for (const std::string& block : c.blocks) model += block + "\n";
     std::ofstream(dir / "model.par") << model;
-    TProgramResult r = run(dir, {"-i", "model.par", "-n", "1", "-r", "1"});
-    EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.err;
-    EXPECT_EQ(r.err.find(refusal) != std::string::npos, c.refused) << r.err;
+    TProgramResult r = run(dir, {"-i", "model.par", "-n", "1", "-r", "1", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream project(dir / "model" / "model_1_1.tsp");
+    const std::string text((std::istreambuf_iterator<char>(project)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find(section) != std::string::npos, c.recombines) << text.substr(0, 2000);
   }
 }
 
