@@ -266,3 +266,79 @@ TEST(RecombiningChromosome, SegregatingSitesAndLinkageMatchScrm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block without recombination inside a recombining chromosome keeps one genealogy:
+// only its first site may get a new one, through the rate of the block before it.
+TEST(RecombiningChromosome, BlockWithoutRecombinationSharesOneGenealogy) {
+  TChromosome chrom(TModel({10000}, {8}), 31);
+  double previous = 0;  // a block's left rate is the rate of the block before it
+  for (double rate : {1e-6, 0.0, 1e-6}) {
+    TBlock b = block(DNA, 2000, 1e-8);
+    b.recRate = rate;
+    b.leftRecRate = previous;
+    previous = rate;
+    chrom.addBlock(b);
+  }
+  chrom.settings.finishStructure(0);
+  int atFirstSite = 0;
+  for (int r = 0; r < 40; ++r) {
+    chrom.startChromosome();
+    chrom.c.recPositions.clear();
+    ASSERT_TRUE(chrom.data.simulateRecombiningChrom(chrom.settings, 0, 0));
+    for (const TRecPosInfo& p : chrom.c.recPositions) {
+      // Block 1 holds sites 2000 to 3999; block 2 starts at 4000 with block 1's rate.
+      EXPECT_FALSE(p.position > 2000 && p.position <= 4000) << p.position;
+      if (p.position == 2000) ++atFirstSite;
+    }
+    chrom.c.reset(chrom.settings.demeSizes, chrom.settings.growthRates);
+  }
+  EXPECT_GT(atFirstSite, 0);
+}
+
+// Two genes, one recombination point on the branch of gene 0 at time t below their
+// coalescence at T: the cut lineage meets its own discarded branch or gene 1 at rate
+// 1/N each, so the genealogy comes back unchanged with probability
+// (1 - exp(-2 (T - t) / N)) / 2, and otherwise the two genes coalesce elsewhere.
+TEST(RecombinationReplay, CutLineageRejoiningItsOwnBranchRestoresTheGenealogy) {
+  coaltest::TEngine e(TModel({1000}, {2}), 8080);
+  ASSERT_TRUE(e.built);
+  TDemeCollection& c = e.demes;
+  const int reps = 4000;
+  double expected = 0, variance = 0;
+  int unchanged = 0;
+  for (int r = 0; r < reps; ++r) {
+    ASSERT_EQ(c.buildFirstTreeForRecCT(0, false), TDemeCollection::kMRCAFound);
+    const double T = c.tree.root->time;
+    c.tree.locateRecombinationsOnTreeC(1, c.tree.root->calcTreeSizeC(), c);
+    ASSERT_EQ(c.tree.numRecs, 1);
+    c.tree.recLocations[0] = TRecLocation{T / 2, 0, 0};
+    ASSERT_EQ(c.replayBuildTreeWithRecs(1, 0, false), TDemeCollection::kMRCAFound);
+    ASSERT_EQ(c.tree.numCoalescences, 1);
+    if (c.tree.root->time == T) ++unchanged;
+    const double p = 0.5 * (1 - std::exp(-2 * (T / 2) * TDemeCollection::CTTimeUnit / 1000));
+    expected += p;
+    variance += p * (1 - p);
+    c.reset(e.settings->demeSizes, e.settings->growthRates);
+  }
+  EXPECT_NEAR(unchanged, expected, 4 * std::sqrt(variance));
+}
+
+// More than a genealogy's placeholders stops it with a model error.
+TEST(RecombinationReplay, TooManyPlaceholdersStopTheGenealogy) {
+  coaltest::TEngine e(TModel({100000}, {1500}), 5);
+  ASSERT_TRUE(e.built);
+  TDemeCollection& c = e.demes;
+  ASSERT_EQ(c.buildFirstTreeForRecCT(0, false), TDemeCollection::kMRCAFound);
+  c.tree.locateRecombinationsOnTreeC(20000, c.tree.root->calcTreeSizeC(), c);
+  testing::internal::CaptureStderr();
+  const int status = c.replayBuildTreeWithRecs(1, 0, false);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, TDemeCollection::kDemeExtinct);
+  EXPECT_NE(err.find("Too many new nodes created (1000). Cannot proceed with simulations.\n"),
+            std::string::npos)
+      << err;
+}
+
+}  // namespace
