@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <type_traits>
 
 // Kinds of branch length the Newick printer can write.
 enum tree_output_type { NUM_GENERATIONS = 0, NUM_MUTATIONS = 2 };
@@ -54,13 +55,17 @@ inline bool walksIntoDescendants(const TNode* n) {
 // Calls f(node) for every node of the subtree below `top` (top included), children
 // before parents.  Walks the ancestor links, so deep genealogies need no stack.  A
 // node whose descendant links are broken (self or duplicate links) is visited as a leaf.
-
+// An f returning bool stops the walk by returning false.
 template <class N, class F>
 void forEachNodeBelow(N* top, F&& f) {
   N* cur = top;
   while (walksIntoDescendants(cur)) cur = cur->desc1;
   for (;;) {
-    f(cur);
+    if constexpr (std::is_same_v<decltype(f(cur)), bool>) {
+      if (!f(cur)) return;
+    } else {
+      f(cur);
+    }
     if (cur == top) return;
     N* parent = cur->ancestor;
     if (cur == parent->desc1) {

@@ -29,8 +29,6 @@ struct TTinyEvent {
 // being built, for a branch of the previous genealogy (indexed by that branch's node).
 struct TNodeRecord {
   TNode* node = nullptr;
-  double timeKey = 0;  // the node's time, kNoCandidate for a tip (sampled at time 0)
-  int nodeIndex = -1;
 };
 
 // A recombination point on the previous genealogy: on the branch above node record
