@@ -4,15 +4,35 @@
 #include "coalescent/deme_collection.h"
 #include "coalescent/engine_message.h"
 
-void TTree::locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c) {
+bool TTree::drawRecombinationPoints(int k, double L, TDemeCollection& c) {
   recLocations.clear();
   numRecs = 0;
-  if (k <= 0 || root == nullptr) return;
+  if (k <= 0 || root == nullptr) return false;
   recDraws.resize(static_cast<std::size_t>(k));
   for (double& x : recDraws) x = c.uniform() * L;
   std::sort(recDraws.begin(), recDraws.end());
   // One record per node: the replay tells which node stands for each branch.
   c.nodeRecords.resize(static_cast<std::size_t>(numNodes));
+  return true;
+}
+
+bool TTree::addRecombinationPoint(const TNode* n, double time) {
+  if (time < 0) {
+    writeEngineLine("findRecTimes(): Adding recombination at negative time");
+    return false;
+  }
+  recLocations.push_back(TRecLocation{time, n->time, n->nodeIndex});
+  return true;
+}
+
+void TTree::sortRecombinationPoints() {
+  std::sort(recLocations.begin(), recLocations.end(),
+            [](const TRecLocation& a, const TRecLocation& b) { return a.time < b.time; });
+  numRecs = static_cast<int>(recLocations.size());
+}
+
+void TTree::locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c) {
+  if (!drawRecombinationPoints(k, L, c)) return;
   // Walk the branches children first, summing their lengths: a draw falls on the
   // branch whose own length brings the sum above it.  The walk stops once every draw
   // is placed.
@@ -23,17 +43,27 @@ void TTree::locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c) {
     const double length = n->ancestor->time - n->time;
     sum += length;
     while (next < recDraws.size() && recDraws[next] < sum) {
-      const double time = n->time + recDraws[next] - (sum - length);
-      if (time < 0) {
-        writeEngineLine("findRecTimes(): Adding recombination at negative time");
-        return false;
-      }
-      recLocations.push_back(TRecLocation{time, n->time, n->nodeIndex});
+      if (!addRecombinationPoint(n, n->time + recDraws[next] - (sum - length))) return false;
       ++next;
     }
     return next < recDraws.size();
   });
-  std::sort(recLocations.begin(), recLocations.end(),
-            [](const TRecLocation& a, const TRecLocation& b) { return a.time < b.time; });
-  numRecs = static_cast<int>(recLocations.size());
+  sortRecombinationPoints();
+}
+
+void TTree::locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
+                                       const std::vector<double>& sums, TDemeCollection& c) {
+  const auto m = static_cast<std::ptrdiff_t>(nodes.size());
+  if (m < 2 || !drawRecombinationPoints(k, sums.back(), c)) return;
+  for (double x : recDraws) {
+    // The first branch whose running sum passes the draw; a draw at the very end (by
+    // rounding) stays on the last branch walked.
+    std::ptrdiff_t i = std::upper_bound(sums.begin() + 1, sums.end(), x) - sums.begin();
+    if (i >= m) i = m - 1;
+    const TNode* n = nodes[static_cast<std::size_t>(i)];
+    const double time =
+        std::min(n->time + x - sums[static_cast<std::size_t>(i - 1)], n->ancestor->time);
+    if (!addRecombinationPoint(n, time)) break;
+  }
+  sortRecombinationPoints();
 }

@@ -48,6 +48,11 @@ class TTree {
   // units) into recLocations, sorted by time, and fills the collection's node records
   // with one entry per node; numRecs is the number of points placed.
   void locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c);
+  // The same on a walk of the genealogy laid out beforehand: nodes in any order with
+  // the root first, sums[i] the running total of branch lengths up to and including
+  // nodes[i]'s own branch (sums[0] = 0); the genealogy's length is sums.back().
+  void locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
+                                  const std::vector<double>& sums, TDemeCollection& c);
   // The next unused placeholder node, null when all kMaxPlaceholders are in use.
   TNode* newPlaceholder();
 
@@ -55,7 +60,7 @@ class TTree {
   int numRecs = 0;                         // points placed on the genealogy
   std::vector<TNode> placeholderPool;      // allocated at first use, emptied per genealogy
   int numPlaceholders = 0;                 // placeholders in use
-  std::vector<double> recDraws;            // scratch of locateRecombinationsOnTreeC
+  std::vector<double> recDraws;            // scratch of the placements below
 
   int numTips = 0;           // n, sampled gene copies
   int64_t numSites = 0;      // sites of the chromosome being simulated
@@ -63,4 +68,12 @@ class TTree {
   std::vector<TNode> nodes;  // 2n - 1 nodes
   int numNodes = 0;          // 2n - 1
   int numCoalescences = 0;   // common ancestors used in the current genealogy
+
+ private:
+  // Shared steps of the two placements: k sorted draws on [0, L) in recDraws (false
+  // when there is nothing to place), one point on the branch above n, and the final
+  // sort of the points by time.
+  bool drawRecombinationPoints(int k, double L, TDemeCollection& c);
+  bool addRecombinationPoint(const TNode* n, double time);
+  void sortRecombinationPoints();
 };

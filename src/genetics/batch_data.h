@@ -77,9 +77,10 @@ class TBatchData {
   // current genealogy; numMutsInSegment (zeroed by the caller) receives the total.
   bool sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c);
   // DNA sites [first, end) on a genealogy of length treeLength (time units); the
-  // mutations are also added to numMutsInSegment.
+  // mutations are also added to numMutsInSegment.  walkLaidOut: the walk order of the
+  // current genealogy is built already (treeLength is then its walkSums.back()).
   bool sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate, double transitionRate,
-                                 double treeLength, int64_t& numMuts);
+                                 double treeLength, int64_t& numMuts, bool walkLaidOut = false);
   // The whole block, on the current genealogy's length (kept in curTreeLength).
   bool sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts);
   // Every site of a MICROSAT or STANDARD block (also added to numMutsInSegment).
@@ -141,6 +142,8 @@ class TBatchData {
   void writePendingTree(const TSimSettings& settings);
   // A line of the MRCA report for sites [begin, end) of a recombining chromosome.
   void appendRecMRCALine(int64_t begin, int64_t end, const char* type, int64_t numMuts);
+  // Builds the walk order of the genealogy in force; returns its length (time units).
+  double layOutGenealogy();
   // Painting files of chromosome `chrom`, painted at site 0.
   bool startPainting(const TSimSettings& settings, int chrom);
   bool paintChromosome(int64_t pos);

@@ -74,7 +74,7 @@ int64_t TBatchData::newAddMultipleDNAMutations(TNode* top, const double* hits, i
 
 bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate,
                                            double transitionRate, double treeLength,
-                                           int64_t& numMuts) {
+                                           int64_t& numMuts, bool walkLaidOut) {
   numMuts = 0;
   const int64_t n = end - first;
   if (n <= 0) return true;
@@ -85,7 +85,7 @@ bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mu
   for (int64_t& p : mutPositions)
     p = first + randomIndex64(random().NormalizedFlatDistributionValue(), n);
   std::sort(mutPositions.begin(), mutPositions.end());
-  if (collection.tree.root != nullptr) buildWalkOrder(collection.tree.root);
+  if (!walkLaidOut && collection.tree.root != nullptr) buildWalkOrder(collection.tree.root);
 
   const bool oneSitePerHit = switches.useInfiniteSiteModel != 0;
   std::size_t i = 0;

@@ -137,13 +137,15 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
     if (!mutates) return true;
     int64_t m = 0;
     if (!sprinkleDNAMutationsNoRec(first, end, block.mutRate, block.transitionRate, curTreeLength,
-                                   m))
+                                   m, true))
       return false;
     numMuts += m;
     appendRecMRCALine(first, lineEnd, "DNA", m);
     return true;
   };
-  curTreeLength = treeLength(collection.tree);
+  // Each genealogy is laid out once: its walk gives the length, places the
+  // mutations of its stretch and the recombination point that ends the stretch.
+  curTreeLength = layOutGenealogy();
   while (r > 0) {
     // Expected recombinations between two adjacent sites under this genealogy (its
     // length in whole generations).
@@ -158,7 +160,7 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
       if (!placeStretch(pos, pos + jump, pos + jump)) return false;
       pos += jump;
       n -= jump;
-      collection.tree.locateRecombinationsOnTreeC(1, curTreeLength, collection);
+      collection.tree.locateRecombinationsOnWalk(1, walkNodes, walkSums, collection);
       if (!startNewGenealogy(settings, pos)) return false;
     } else {
       if (n <= 1) break;
@@ -167,10 +169,23 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
       --n;
       if (!recombineBetweenSites(settings, r, pos)) return false;
     }
-    curTreeLength = treeLength(collection.tree);
+    curTreeLength = layOutGenealogy();
   }
   // The rest of the block on the genealogy in force; its line ends at the last site.
   return placeStretch(pos, block.lastPos + 1, block.lastPos);
+}
+
+double TBatchData::layOutGenealogy() {
+  TNode* root = collection.tree.root;
+  if (root == nullptr) {
+    walkNodes.clear();
+    walkIndex.clear();
+    walkSums.clear();
+    walkEnds.clear();
+    return 0;
+  }
+  buildWalkOrder(root);
+  return walkSums.back();
 }
 
 void TBatchData::appendRecMRCALine(int64_t begin, int64_t end, const char* type, int64_t numMuts) {

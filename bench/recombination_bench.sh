@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Recombining chromosomes against scrm, in one run: one chromosome of 1 Mb sampled on
+# 100 genes of one deme, then the same model as the recombination rate doubles.
+#
+# Units.  Orvenna's deme size is a number of gene copies (2N for diploids); scrm's
+# rates are scaled by 4N of diploids, that is by 2 x (number of gene copies):
+#   theta = 2 x 10000 x 5e-8 x 1e6 = 1000 (-t 1000)
+#   rho   = 2 x 10000 x r    x 1e6 (-r rho 1000000), so r = 5e-8 gives rho = 1000.
+# scrm runs in its SMC' mode (-l 0) and with its exact algorithm (-l -1); Orvenna
+# simulates the exact recombining coalescent with its replay of the first genealogy.
+#
+# Usage: bench/recombination_bench.sh [path/to/orvenna] [replicates] [repeats]
+# Prints user seconds per replicate (median of the repeats) and the ratios to scrm.
+set -euo pipefail
+bin=$(realpath "${1:-build/orvenna}")
+reps=${2:-20}
+repeats=${3:-3}
+command -v scrm > /dev/null || tools/require_packages.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+write_model() { # $1: recombination rate per site and generation
+  cat > "rec.par" <<PAR
+//one deme, 100 genes, one chromosome of 1 Mb
+1
+//size
+10000
+//sample
+100
+//growth
+0
+//matrices
+0
+//events
+0
+//chromosomes
+1 0
+//blocks
+1
+//block
+DNA 1000000 $1 5e-8 0.33
+PAR
+}
+
+# Median user time (seconds) of a command run $repeats times.
+median_user() {
+  local times=()
+  for ((k = 0; k < repeats; ++k)); do
+    /usr/bin/time -f %U -o t.txt "$@" > /dev/null 2>&1
+    times+=("$(tail -1 t.txt)")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+per_rep() { awk -v t="$1" -v n="$reps" 'BEGIN { printf "%.4f", t / n }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+printf '%-6s %-6s %12s %12s %12s %9s %9s\n' rho r orvenna scrm_l0 scrm_exact \
+  "l0/orv" "exact/orv"
+for rho in 500 1000 2000 4000; do
+  r=$(awk -v rho="$rho" 'BEGIN { printf "%g", rho * 5e-8 / 1000 }')
+  write_model "$r"
+  orv=$(median_user "$bin" -i rec.par -n "$reps" -r 1 -q -x -c 1 -s 0 -d)
+  smc=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l 0 -seed 1)
+  exact=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l -1 -seed 1)
+  printf '%-6s %-6s %12s %12s %12s %9s %9s\n' "$rho" "$r" "$(per_rep "$orv")" \
+    "$(per_rep "$smc")" "$(per_rep "$exact")" "$(ratio "$smc" "$orv")" "$(ratio "$exact" "$orv")"
+  rm -rf rec
+done
