@@ -63,8 +63,14 @@ for rho in 500 1000 2000 4000; do
   write_model "$r"
   orv=$(median_user "$bin" -i rec.par -n "$reps" -r 1 -q -x -c 1 -s 0 -d)
   smc=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l 0 -seed 1)
-  exact=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l -1 -seed 1)
+  if ((rho <= 1000)); then
+    # The exact algorithm's cost grows much faster than rho: timed up to rho = 1000.
+    exact=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l -1 -seed 1)
+    exact_rep=$(per_rep "$exact") exact_ratio=$(ratio "$exact" "$orv")
+  else
+    exact_rep=- exact_ratio=-
+  fi
   printf '%-6s %-6s %12s %12s %12s %9s %9s\n' "$rho" "$r" "$(per_rep "$orv")" \
-    "$(per_rep "$smc")" "$(per_rep "$exact")" "$(ratio "$smc" "$orv")" "$(ratio "$exact" "$orv")"
+    "$(per_rep "$smc")" "$exact_rep" "$(ratio "$smc" "$orv")" "$exact_ratio"
   rm -rf rec
 done

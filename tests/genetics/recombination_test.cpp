@@ -325,6 +325,36 @@ TEST(RecombinationReplay, CutLineageRejoiningItsOwnBranchRestoresTheGenealogy) {
   EXPECT_NEAR(unchanged, expected, 4 * std::sqrt(variance));
 }
 
+// Three genes, both branches below their first coalescence cut: at that coalescence
+// the two discarded upper parts become one, which the replay carries to the root
+// (a leftover would break the recorded positions of the last coalescence).  Every
+// replay must give a whole genealogy of the three genes.
+TEST(RecombinationReplay, TwoDiscardedUpperPartsMergeIntoOne) {
+  coaltest::TEngine e(TModel({1000}, {3}), 4242);
+  ASSERT_TRUE(e.built);
+  TDemeCollection& c = e.demes;
+  for (int r = 0; r < 500; ++r) {
+    ASSERT_EQ(c.buildFirstTreeForRecCT(0, false), TDemeCollection::kMRCAFound);
+    TNode* first = c.tree.root->desc1->desc1 != nullptr ? c.tree.root->desc1 : c.tree.root->desc2;
+    ASSERT_NE(first->desc1, nullptr);
+    c.tree.locateRecombinationsOnTreeC(2, c.tree.root->calcTreeSizeC(), c);
+    ASSERT_EQ(c.tree.numRecs, 2);
+    c.tree.recLocations[0] = TRecLocation{first->time / 3, 0, first->desc1->nodeIndex};
+    c.tree.recLocations[1] = TRecLocation{first->time / 2, 0, first->desc2->nodeIndex};
+    ASSERT_EQ(c.replayBuildTreeWithRecs(1, 0, false), TDemeCollection::kMRCAFound) << "rep " << r;
+    ASSERT_EQ(c.tree.numCoalescences, 2);
+    for (int k = 0; k < 3; ++k) {
+      const TNode* n = c.tree.node(k);
+      while (n->ancestor != nullptr) {
+        ASSERT_LT(n->time, n->ancestor->time);
+        n = n->ancestor;
+      }
+      ASSERT_EQ(n, c.tree.root);
+    }
+    c.reset(e.settings->demeSizes, e.settings->growthRates);
+  }
+}
+
 // More than a genealogy's placeholders stops it with a model error.
 TEST(RecombinationReplay, TooManyPlaceholdersStopTheGenealogy) {
   coaltest::TEngine e(TModel({100000}, {1500}), 5);
