@@ -4,8 +4,12 @@
 
 namespace {
 
+// Deme indices go up to this (a model has far fewer demes); the spectra hold one entry
+// per index.
+constexpr int kMaxDemeIndex = 99999;
+
 bool isIndex(const std::string& s) {
-  if (s.empty() || s.size() > 9) return false;
+  if (s.empty()) return false;
   for (char ch : s)
     if (ch < '0' || ch > '9') return false;
   return true;
@@ -23,7 +27,7 @@ std::string where(const std::string& fileName, int line) {
 
 int TPopulationMap::demeIndex(const std::string& text) const {
   if (demeNames.empty()) {
-    if (!isIndex(text)) return -1;
+    if (!isIndex(text) || text.size() > 5) return -1;
     const int d = std::stoi(text);
     return d < numDemes ? d : -1;
   }
@@ -61,6 +65,11 @@ bool readPopulationMap(const std::string& fileName, const std::string& text, int
     }
     if (isNegativeNumber(deme)) {
       error = where(fileName, lineNumber) + "negative deme index " + deme;
+      return false;
+    }
+    if (isIndex(deme) && (deme.size() > 5 || std::stoi(deme) > kMaxDemeIndex)) {
+      error = where(fileName, lineNumber) + "deme index " + deme + " is beyond " +
+              std::to_string(kMaxDemeIndex);
       return false;
     }
     const bool named = !isIndex(deme);

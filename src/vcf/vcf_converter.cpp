@@ -333,7 +333,8 @@ bool TConverter::processRecord() {
   const bool useCallable = !options.callableBed.empty();
   if (useCallable && !callable.contains(bcf_seqname(header.get(), r), r->pos))
     return skip(TSkipReason::notCallable);
-  if (!options.allFilters && r->d.n_flt > 0 && bcf_has_filter(header.get(), r, (char*)"PASS") != 1)
+  char pass[] = "PASS";
+  if (!options.allFilters && r->d.n_flt > 0 && bcf_has_filter(header.get(), r, pass) != 1)
     return skip(TSkipReason::filtered);
   for (int a = 0; a < r->n_allele; ++a)
     if (!isBase(r->d.allele[a])) return skip(TSkipReason::indel);

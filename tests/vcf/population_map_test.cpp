@@ -37,6 +37,7 @@ TEST(PopulationMap, RefusalsNameFileAndLine) {
       {"s1\n", 0, "p.txt, line 1: expected two fields"},
       {"s1 0 extra\n", 0, "p.txt, line 1: expected two fields"},
       {"s1 -1\n", 0, "p.txt, line 1: negative deme index -1"},
+      {"s1 123456\n", 0, "p.txt, line 1: deme index 123456 is beyond 99999"},
       {"s1 0\ns2 north\n", 0, "p.txt, line 2: deme \"north\" is a name but line 1 gave an index"},
       {"s1 0\ns2 3\n", 3, "p.txt, line 2: deme 3 is beyond the 3 demes of the model"},
       {"# nothing\n\n", 0, "p.txt: no sample in the population map"},
