@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -153,9 +154,12 @@ bool TConverter::openVcf() {
   if (!file) return fail("unable to open " + options.vcfFile);
   const htsFormat* format = hts_get_format(file.get());
   isBcf = format->format == bcf;
-  if (format->format != vcf && format->format != bcf)
-    return fail(options.vcfFile + ": not a VCF or BCF file (" +
-                std::string(hts_format_description(format)) + ")");
+  if (format->format != vcf && format->format != bcf) {
+    char* description = hts_format_description(format);  // allocated by htslib
+    const std::string found = description ? description : "unknown format";
+    std::free(description);
+    return fail(options.vcfFile + ": not a VCF or BCF file (" + found + ")");
+  }
   header.reset(bcf_hdr_read(file.get()));
   if (!header)
     return fail(options.vcfFile + ": not a VCF or BCF file, or a damaged one (no valid header)");
