@@ -54,6 +54,16 @@ bool setFlag(const std::string& name, TSfsOptions& o) {
   return true;
 }
 
+const char* const kValueOptions[] = {"--vcf",         "--popmap",          "--out",
+                                     "--callable",    "--ancestral-field", "--project",
+                                     "--monomorphic", "--num-demes"};
+
+bool takesValue(const std::string& name) {
+  for (const char* option : kValueOptions)
+    if (name == option) return true;
+  return false;
+}
+
 bool setValue(const std::string& name, const std::string& value, TSfsOptions& o,
               std::string& error) {
   int64_t number = 0;
@@ -118,6 +128,9 @@ bool parseSfsCommandLine(const std::vector<std::string>& args, TSfsOptions& opti
       name = name.substr(0, eq);
     } else if (name.rfind("-", 0) != 0) {
       error = "unexpected argument \"" + name + "\" (see orvenna-sfs -h)";
+      return false;
+    } else if (!takesValue(name)) {
+      error = "unknown option " + name + " (see orvenna-sfs -h)";
       return false;
     } else if (i + 1 < args.size()) {
       value = args[++i];
