@@ -163,6 +163,10 @@ bool TConverter::openVcf() {
   header.reset(bcf_hdr_read(file.get()));
   if (!header)
     return fail(options.vcfFile + ": not a VCF or BCF file, or a damaged one (no valid header)");
+  // A file cut at a block boundary reads as a shorter file without error: the missing
+  // end-of-file block is what tells.
+  if (file->format.compression == bgzf && bgzf_check_EOF(file->fp.bgzf) == 0)
+    return fail(options.vcfFile + ": truncated compressed file (no end-of-file block)");
   if (!isBcf) headerLines = countHeaderLines(options.vcfFile);
   const int id = bcf_hdr_id2int(header.get(), BCF_DT_ID, options.ancestralField.c_str());
   ancestralInHeader = id >= 0 && bcf_hdr_idinfo_exists(header.get(), BCF_HL_INFO, id);

@@ -236,6 +236,7 @@ TEST(Conversion, BadInputIsRefusedWithItsPlace) {
   recode(kData + "/twelve_sites.vcf", (dir / "whole.vcf.gz").string(), "wz");
   const std::string gz = readFile(dir / "whole.vcf.gz");
   writeText(dir / "truncated.vcf.gz", gz.substr(0, gz.size() / 2));
+  writeText(dir / "noeof.vcf.gz", gz.substr(0, gz.size() - 28));  // the 28-byte EOF block
   writeText(dir / "dup.popmap", "a 0\nb 0\na 1\n");
   writeText(dir / "unknown.popmap", "a 0\nb 0\nc 1\nzz 1\n");
   writeText(dir / "beyond.popmap", "a 0\nb 0\nc 5\n");
@@ -250,6 +251,7 @@ TEST(Conversion, BadInputIsRefusedWithItsPlace) {
       {"badrecord.vcf", map, {}, "badrecord.vcf, record 6 (line 12): unreadable record"},
       {"ploidy.vcf", map, {}, "ploidy.vcf, record 2 (line 8): sample a has 1 gene copies, 2"},
       {"truncated.vcf.gz", map, {}, "truncated.vcf.gz"},
+      {"noeof.vcf.gz", map, {}, "noeof.vcf.gz: truncated compressed file (no end-of-file block)"},
       {"whole.vcf.gz",
        (dir / "dup.popmap").string(),
        {},
