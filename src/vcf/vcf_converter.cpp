@@ -48,6 +48,17 @@ struct TRecordFreer {
   void operator()(bcf1_t* r) const { bcf_destroy(r); }
 };
 
+// A buffer htslib fills and grows with realloc (genotypes, INFO values), freed with it.
+template <class T>
+struct THtsBuffer {
+  THtsBuffer() = default;
+  THtsBuffer(const THtsBuffer&) = delete;
+  THtsBuffer& operator=(const THtsBuffer&) = delete;
+  ~THtsBuffer() { std::free(data); }
+  T* data = nullptr;
+  int capacity = 0;  // entries allocated, as htslib counts them
+};
+
 // One VCF sample that belongs to a deme of the map.
 struct TMappedSample {
   int column = 0;  // index among the VCF's samples
@@ -75,7 +86,7 @@ class TConverter {
   bool planDemes();
   bool readSites(bool haveRecord);
   bool processRecord();
-  bool countCopies(const int32_t* gt, int maxPloidy);
+  bool countCopies(const int32_t* genotypes, int maxPloidy);
   int polarisation();  // 1 ALT derived, -1 REF derived, 0 unknown
   bool writeFiles();
   void printSummary() const;
@@ -93,28 +104,20 @@ class TConverter {
   std::unique_ptr<htsFile, THtsFileCloser> file;
   std::unique_ptr<bcf_hdr_t, THeaderFreer> header;
   std::unique_ptr<bcf1_t, TRecordFreer> record{bcf_init()};
-  bool isBcf = false;
-  int64_t headerLines = 0;
-  bool ancestralInHeader = false;
-  std::vector<TMappedSample> samples;
-  std::vector<TDemePlan> demes;
-  std::vector<std::pair<int, int>> projectedDemes;  // deme, copies
+  bool isBcf = false;                  // records are named by number alone (no lines)
+  int64_t headerLines = 0;             // of a text VCF, for the line of a record
+  bool ancestralInHeader = false;      // the INFO field of the ancestral allele is declared
+  std::vector<TMappedSample> samples;  // the VCF's samples of the map
+  std::vector<TDemePlan> demes;        // per deme index of the map
+  std::vector<std::pair<int, int>> projectedDemes;  // deme, copies (--project order)
   std::unique_ptr<TVcfSpectra> spectra;
-  // Scratch of one record.
-  std::vector<int> called, alt;
-  std::vector<std::vector<double>> weights;
-  int32_t* gt = nullptr;
-  int gtSize = 0;
-  char* aa = nullptr;
-  int aaSize = 0;
+  // --- scratch of the record being read ---
+  std::vector<int> called, alt;              // per deme: called and ALT copies
+  std::vector<std::vector<double>> weights;  // per pool: derived-copy distribution
+  THtsBuffer<int32_t> gt;
+  THtsBuffer<char> aa;
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-  bool progress = false;
-
- public:
-  ~TConverter() {
-    std::free(gt);
-    std::free(aa);
-  }
+  bool progress = false;  // the error stream is a terminal
 };
 
 std::string TConverter::recordPlace() const {
@@ -233,7 +236,7 @@ bool TConverter::readFirstRecord(bool& haveRecord) {
     return fail(recordPlace() + ": unreadable record (not VCF, or a damaged file)");
   }
   const int numColumns = bcf_hdr_nsamples(header.get());
-  int n = haveRecord ? bcf_get_genotypes(header.get(), record.get(), &gt, &gtSize) : 0;
+  int n = haveRecord ? bcf_get_genotypes(header.get(), record.get(), &gt.data, &gt.capacity) : 0;
   if (haveRecord && (n <= 0 || numColumns == 0)) {
     summary.recordsRead = 1;
     return fail(recordPlace() + ": no genotype (GT) field");
@@ -242,7 +245,7 @@ bool TConverter::readFirstRecord(bool& haveRecord) {
   for (TMappedSample& s : samples) {
     s.ploidy = 2;
     if (!haveRecord) continue;
-    const int32_t* g = gt + static_cast<std::ptrdiff_t>(s.column) * maxPloidy;
+    const int32_t* g = gt.data + static_cast<std::ptrdiff_t>(s.column) * maxPloidy;
     s.ploidy = 0;
     while (s.ploidy < maxPloidy && g[s.ploidy] != bcf_int32_vector_end) ++s.ploidy;
   }
@@ -293,11 +296,13 @@ bool isBase(const char* allele) {
 int TConverter::polarisation() {
   bcf1_t* r = record.get();
   if (!ancestralInHeader) return 1;
-  if (bcf_get_info_string(header.get(), r, options.ancestralField.c_str(), &aa, &aaSize) <= 0)
+  if (bcf_get_info_string(header.get(), r, options.ancestralField.c_str(), &aa.data,
+                          &aa.capacity) <= 0)
     return 0;
   // The first base of values such as "a|||" (lower case: a less certain call).
-  const char ancestral = static_cast<char>(aa[0] & ~0x20);
-  if (aa[0] == 0 || (aa[1] != 0 && aa[1] != '|' && aa[1] != ',')) return 0;
+  const char* value = aa.data;
+  const char ancestral = static_cast<char>(value[0] & ~0x20);
+  if (value[0] == 0 || (value[1] != 0 && value[1] != '|' && value[1] != ',')) return 0;
   if (ancestral == (r->d.allele[0][0] & ~0x20)) return 1;
   if (r->n_allele == 2 && ancestral == (r->d.allele[1][0] & ~0x20)) return -1;
   // Ancestral base absent from a site of one allele: every copy carries a derived base.
@@ -350,10 +355,10 @@ bool TConverter::processRecord() {
     spectra->addMultiAllelicSite();
     return skip(TSkipReason::multiAllelic);
   }
-  const int n = bcf_get_genotypes(header.get(), r, &gt, &gtSize);
+  const int n = bcf_get_genotypes(header.get(), r, &gt.data, &gt.capacity);
   const int numColumns = bcf_hdr_nsamples(header.get());
   if (n <= 0) return fail(recordPlace() + ": no genotype (GT) field");
-  if (!countCopies(gt, n / numColumns)) return false;
+  if (!countCopies(gt.data, n / numColumns)) return false;
   for (std::size_t d = 0; d < demes.size(); ++d)
     if (called[d] < demes[d].spectrumCopies) return skip(TSkipReason::missingGenotypes);
 
