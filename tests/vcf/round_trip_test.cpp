@@ -110,4 +110,13 @@ TEST(RoundTrip, VcfIsTheSameWhateverTheThreads) {
   EXPECT_NE(std::find(text.begin(), text.end(), columns), text.end());
 }
 
+TEST(RoundTrip, VcfOfDataOtherThanDnaIsRefused) {
+  const fs::path dir = prepare("vcf_microsat", twoDemeModel(2, "MICROSAT 5 0 0.0005 0 0"));
+  const TProgramResult r = run(dir, {"-i", "model.par", "-n", "1", "--vcf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Unable to output VCF files (--vcf) for the model of"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "model" / "model_1_1.vcf"));
+}
+
 }  // namespace
