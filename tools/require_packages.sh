@@ -4,7 +4,7 @@
 # them with the one command that installs them, and fails.
 set -euo pipefail
 
-packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm)
+packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm libhts-dev)
 
 if ! command -v dpkg-query >/dev/null; then
   echo "require_packages: not a Debian system, assuming ${packages[*]} (or equivalents) are there" >&2

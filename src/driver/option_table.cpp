@@ -51,8 +51,11 @@ void registerOptions(AnyOption& options) {
   options.setOption("resetParam", 'y');
   options.setOption("finalRange", 'z');
   options.setOption("timeScan");
+  // Options added after the original 48.
+  options.setFlag("vcf");
 }
 
 void addUsageText(AnyOption& options) {
   for (const std::string& line : usageLines()) options.addUsage(line.c_str());
+  for (const std::string& line : addedUsageLines()) options.addUsage(line.c_str());
 }

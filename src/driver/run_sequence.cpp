@@ -139,6 +139,11 @@ bool refuseUnproducibleOutputs(const TSimSettings& s, const TRunOptions& run) {
               << ": it needs DNA data in the first block of the chromosomes" << std::endl;
     return false;
   }
+  if (switches.writeVcf && first != DNA) {
+    std::cerr << "Unable to output VCF files (--vcf) for the model of " << s.inputFileName
+              << ": they need DNA data in the first block of the chromosomes" << std::endl;
+    return false;
+  }
   if (run.genotypic)
     for (int d = 0; d < s.numDemes; ++d)
       if (s.sampleSizes[d] % 2 != 0) {

@@ -104,6 +104,15 @@ std::string bannerLine() {
   return buffer;
 }
 
+const std::vector<std::string>& addedUsageLines() {
+  static const std::vector<std::string> lines{
+      "      --vcf              : writes the DNA of each simulation as SNPs to <generic "
+      "name>_<sim>.vcf",
+      "                           (one haploid column per gene, or diploid with -g)",
+  };
+  return lines;
+}
+
 const std::vector<std::string>& usageLines() {
   static const std::vector<std::string> lines = buildUsage();
   return lines;

@@ -12,3 +12,7 @@ std::string bannerLine();
 
 // The 82 lines of the help screen, the banner on line 2.
 const std::vector<std::string>& usageLines();
+
+// The options added to the program since: printed after the 82 lines, which stay as
+// users know them.
+const std::vector<std::string>& addedUsageLines();

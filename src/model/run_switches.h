@@ -27,6 +27,7 @@ struct TRunSwitches {
   bool generateIndividualGenotypeTable = false;  // -G
   bool outputTree = false;                       // -T
   bool recordMRCAs = false;                      // --recordMRCA
+  bool writeVcf = false;                         // --vcf: the DNA of each simulation as VCF
 
   // --- spectra -------------------------------------------------------------------
   bool compDAF = false;           // -d

@@ -38,44 +38,14 @@ struct TReplicateLhoods {
 // the files with the header announcing all of them, the others are appended.
 bool writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFSJob& job,
                     const std::string& dir, bool firstObservation, const TReplicateLhoods& lhoods) {
-  const bool perFile = job.oneSpectrumPerFile;
-  const bool printHeader = firstObservation || perFile;
-  const bool append = !firstObservation && !perFile;
-  const int numObs = job.numSims * (job.numBoot + 1);
-  const int numMultiMut = obs.numMultiAllelicSites;
-  const std::string& prefix = job.genericName;
-  bool written = true;
-  if (data.switches.isMultiSFS) {
-    for (bool isMAF : {true, false})
-      if (const multiSFS* m = obs.multiSpectrum(isMAF))
-        written =
-            m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
-                        perFile, append, numMultiMut, isMAF ? lhoods.maf : lhoods.daf, false) &&
-            written;
-    return written;
-  }
-  for (bool isMAF : {true, false}) {
-    const AFS* a = obs.spectrum(isMAF);
-    if (!a) continue;
-    const double lhood = isMAF ? lhoods.maf : lhoods.daf;
-    written =
-        a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
-                          numObs, false, perFile, append, numMultiMut, lhood, data.collection) &&
-        written;
-    written = a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader,
-                                     true, numObs, false, perFile, append, numMultiMut, lhood,
-                                     data.collection) &&
-              written;
-  }
   TSiteCounts counts;
   counts.totNumSites = obs.simulatedSites(data);
   counts.numUsableSNPs = obs.numUsableSNPs(data);
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
-  return printNumMonoAndPolymSites(data.switches, dir, prefix, printHeader, numObs, perFile, append,
-                                   counts) &&
-         written;
+  return writeObservationFiles(obs, data.collection, counts, job, dir, firstObservation, lhoods.maf,
+                               lhoods.daf);
 }
 
 // The list grows with the observations made (0 where a replicate has no value), so a
@@ -103,6 +73,42 @@ void reportReplicate(const TRunSwitches& switches, int simIndex, int r,
 }
 
 }  // namespace
+
+bool writeObservationFiles(const TObsSimSFS& obs, const TDemeCollection& c,
+                           const TSiteCounts& counts, const TSimSFSJob& job, const std::string& dir,
+                           bool firstObservation, double mafLhood, double dafLhood) {
+  const bool perFile = job.oneSpectrumPerFile;
+  const bool printHeader = firstObservation || perFile;
+  const bool append = !firstObservation && !perFile;
+  const int numObs = job.numSims * (job.numBoot + 1);
+  const int numMultiMut = obs.numMultiAllelicSites;
+  const std::string& prefix = job.genericName;
+  const TRunSwitches& switches = obs.switches;
+  bool written = true;
+  if (switches.isMultiSFS) {
+    for (bool isMAF : {true, false})
+      if (const multiSFS* m = obs.multiSpectrum(isMAF))
+        written =
+            m->printSFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true, numObs,
+                        perFile, append, numMultiMut, isMAF ? mafLhood : dafLhood, false) &&
+            written;
+    return written;
+  }
+  for (bool isMAF : {true, false}) {
+    const AFS* a = obs.spectrum(isMAF);
+    if (!a) continue;
+    const double lhood = isMAF ? mafLhood : dafLhood;
+    written = a->printAllPopAFS(dir, prefix, job.definition, job.numDefinitions, printHeader, true,
+                                numObs, false, perFile, append, numMultiMut, lhood, c) &&
+              written;
+    written = a->printAllPairwiseAFS(dir, prefix, job.definition, job.numDefinitions, printHeader,
+                                     true, numObs, false, perFile, append, numMultiMut, lhood, c) &&
+              written;
+  }
+  return printNumMonoAndPolymSites(switches, dir, prefix, printHeader, numObs, perFile, append,
+                                   counts) &&
+         written;
+}
 
 bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex,
                            const TSimSFSJob& job) {

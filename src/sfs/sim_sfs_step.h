@@ -7,8 +7,10 @@
 #include <vector>
 
 class TBatchData;
+class TDemeCollection;
 class TObsSimSFS;
 class TSimSettings;
+struct TSiteCounts;
 
 // What the step of one simulation needs to know about its iteration.
 struct TSimSFSJob {
@@ -34,6 +36,15 @@ struct TSimSFSJob {
 // temporary files, a job directory cannot be made, or the spectra cannot be created.
 bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex,
                            const TSimSFSJob& job);
+
+// Every spectrum file of one observation (the current spectra of `obs`, whose pools are
+// those of `c`) and its site counts: the first observation of the job starts the files
+// with the header announcing all of them, the others are appended (or each goes alone
+// into `dir` with one spectrum per file).  False, with a message, when a file cannot be
+// written.
+bool writeObservationFiles(const TObsSimSFS& obs, const TDemeCollection& c,
+                           const TSiteCounts& counts, const TSimSFSJob& job, const std::string& dir,
+                           bool firstObservation, double mafLhood, double dafLhood);
 
 // Sites of DNA blocks among the collection's simulated sites: the total less the sites
 // of the other blocks of every chromosome's structure.

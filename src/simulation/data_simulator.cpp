@@ -28,6 +28,7 @@
 #include "output/site_report.h"
 #include "output/tessaly_header.h"
 #include "output/tessaly_samples.h"
+#include "output/vcf_file.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs/sim_sfs_step.h"
 
@@ -130,6 +131,16 @@ void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
             << "): site ascertainment skipped. Try to increase the no. of sites to keep in "
                "memory (-k option = "
             << numPolSitesToKeepInMemory << ", now)" << std::endl;
+}
+
+// The VCF file of a simulation (--vcf), complete or removed.
+bool writeVcfFile(const TSimSettings& s, const TBatchData& data, int simIndex, bool genotypic) {
+  const std::string name = simulationFileName(s.outputPrefix, simIndex, ".vcf");
+  std::ofstream out(name, std::ios::trunc);
+  const bool ok = writeSimulationVcf(out, data, genotypic) && out.is_open();
+  if (closeOutputFile(out, name) && ok) return true;
+  std::remove(name.c_str());
+  return false;
 }
 
 // Spectra are computed from DNA written as SNPs in a structure without mixed types.
@@ -262,6 +273,8 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& project
     ok = writeGenotypeTable(genotypeFile, data, genotypic, s) && ok;
     ok = closeOutputFile(genotypeFile, simulationFileName(s.outputPrefix, simIndex, ".gen")) && ok;
   }
+  if (switches.writeVcf && s.firstDataType() == DNA)
+    ok = writeVcfFile(s, data, simIndex, genotypic) && ok;
   if (spectraRequested(s)) ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
   return ok;
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "driver/option_table.h"
 #include "driver/usage_text.h"
 
 namespace {
@@ -23,6 +24,22 @@ TEST(UsageText, LinesAndBanner) {
   EXPECT_EQ(lines[81],
             " -z   --finalRange 0.01  : Proportion of the initial search range remaining in the "
             "last cycle (default is 1)");
+}
+
+// Options added since are printed after the 82 lines, which stay as they were.
+TEST(UsageText, AddedOptionsFollowTheOriginalLines) {
+  AnyOption parser;
+  addUsageText(parser);
+  ::testing::internal::CaptureStdout();
+  parser.printUsage();
+  const std::string help = ::testing::internal::GetCapturedStdout();
+  const std::size_t original = help.find(usageLines().back());
+  const std::size_t added =
+      help.find("      --vcf              : writes the DNA of each simulation");
+  ASSERT_NE(original, std::string::npos);
+  ASSERT_NE(added, std::string::npos);
+  EXPECT_GT(added, original);
+  EXPECT_EQ(help.substr(added).find('\n'), addedUsageLines()[0].size());
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+// The command line of orvenna-sfs: which VCF and population map, which spectra, and how
+// sites are chosen and polarised.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/run_switches.h"
+
+struct TSfsOptions {
+  std::string vcfFile;                // --vcf
+  std::string popmapFile;             // --popmap
+  std::string outName;                // --out: prefix of the spectrum files
+  std::string callableBed;            // --callable
+  std::string ancestralField = "AA";  // --ancestral-field
+  int64_t monomorphicSites = -1;      // --monomorphic (-1: not given)
+  bool allFilters = false;            // --all-filters
+  int numModelDemes = 0;              // --num-demes (0: not checked)
+  bool quiet = false;                 // -q: no summary
+  bool help = false;                  // -h
+  // Deme (index or name, as in the map) and the gene copies it is projected to.
+  std::vector<std::pair<std::string, int>> projections;  // --project
+  // The spectra asked for: compDAF (-d), compMAF (-m), isMultiSFS (-u), computePooledSFS (-P).
+  TRunSwitches switches;
+};
+
+// Reads the arguments (program name excluded): "--name value", "--name=value" and the
+// flags -d -m -u -P -q -h.  False with `error` on an unknown option, a missing value, a
+// value that is not a number where one is needed, or a missing --vcf, --popmap, --out
+// or spectrum kind (unless -h).
+bool parseSfsCommandLine(const std::vector<std::string>& args, TSfsOptions& options,
+                         std::string& error);
+
+// The help text.
+const char* sfsUsage();
