@@ -53,7 +53,9 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
   if (tree.root == nullptr) return false;
   std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
-  const double treeLength = tree.root->calcTreeSizeC() * TDemeCollection::CTTimeUnit;
+  // One walk of the genealogy gives its length to every block.
+  curTreeLength = tree.root->calcTreeSizeC();
+  const double treeLength = curTreeLength * TDemeCollection::CTTimeUnit;
   for (int b = 0; b < blocks.GetItemsInContainer(); ++b) {
     const TBlock& block = blocks[b];
     const bool mutates =
@@ -63,7 +65,8 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
     bool ok = true;
     switch (block.dataType) {
       case DNA:
-        ok = sprinkleDNAMutationsNoRec(block, numMuts);
+        ok = sprinkleDNAMutationsNoRec(block.firstPos, block.lastPos + 1, block.mutRate,
+                                       block.transitionRate, curTreeLength, numMuts);
         break;
       case MICROSAT:
         ok = sprinkleMicrosatMutationsNoRec(block, numMuts);

@@ -40,8 +40,10 @@ int progressStep(int numSims) {
   return step;
 }
 
+// One empty site list per chromosome. A new list allocates nothing until its
+// chromosome has a polymorphic site.
 void resetSiteLists(TSiteLists& lists, int numChroms) {
-  lists.resize(static_cast<std::size_t>(numChroms));
+  lists.resize(static_cast<std::size_t>(numChroms), MY_TArrayAsVector<TPolymSiteInfo>(-1, 10));
   for (auto& list : lists) list.Flush();
 }
 
@@ -190,7 +192,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     TBatchWorker& batch = *batchCollections[b];
     batch.demes = demeCollection;
     batch.data.startSimulation(polSitesInfo, static_cast<int>(b), s.workingDirectory.c_str());
-    batch.data.ReserveLoci(numChroms);
+    batch.data.ReserveLoci(plan.end[b] - plan.start[b]);
   }
 
   bool ok = true;
