@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -119,10 +120,21 @@ void GlobalRandom::updateLogRanNums() {
   assert(tables.LOOKUP_TABLE2.size() == (std::size_t{1} << tables.precision));
   const float* table = tables.LOOKUP_TABLE2.data();
   const int shift = kFullPrecision - tables.precision;
+  // The batch is filled in chunks of two passes: the first steps the generator and
+  // computes each output's exponent and table index, the second looks the indices up.
+  // The lookups of a chunk then depend on nothing but their index, so a large table's
+  // cache misses overlap instead of waiting on the generator one by one. A chunk
+  // draws one output per slot still empty, so an output that is drawn again (below)
+  // is replaced by the next one in the stream, as a one-pass fill would do.
+  constexpr int kChunk = 256;
+  float exponentPart[kChunk];
+  uint32_t tableIndex[kChunk];
   uint64_t a = s0, b = s1;
-  for (float& logU : logRanNums) {
-    float value;
-    do {
+  float* slot = logRanNums.data();
+  float* const slotsEnd = slot + logRanNums.size();
+  while (slot != slotsEnd) {
+    const int chunk = static_cast<int>(std::min<std::ptrdiff_t>(kChunk, slotsEnd - slot));
+    for (int i = 0; i < chunk; ++i) {
       const uint64_t out = a + b;
       const uint64_t t = b ^ a;
       a = rotl(a, 55) ^ t ^ (t << 14);
@@ -130,14 +142,20 @@ void GlobalRandom::updateLogRanNums() {
       int exponent;
       uint32_t mantissa;
       floatFieldsOfOutput(out, exponent, mantissa);
-      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the integer
-      // part is exact, so the resolution is relative and a deviate near 1 gives a small
-      // negative value instead of one cancelling to 0.
-      value = (static_cast<float>(exponent - 127 - 64) + table[mantissa >> shift]) * kLn2;
-      // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential waiting
-      // time of 0 is impossible, so it is drawn again.
-    } while (!(value < 0));
-    logU = value;
+      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the
+      // integer part is exact, so the resolution is relative and a deviate near 1
+      // gives a small negative value instead of one cancelling to 0.
+      exponentPart[i] = static_cast<float>(exponent - 127 - 64);
+      tableIndex[i] = mantissa >> shift;
+      __builtin_prefetch(table + tableIndex[i]);
+    }
+    for (int i = 0; i < chunk; ++i) {
+      const float value = (exponentPart[i] + table[tableIndex[i]]) * kLn2;
+      // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential
+      // waiting time of 0 is impossible, so it is drawn again.
+      *slot = value;
+      slot += value < 0 ? 1 : 0;
+    }
   }
   s0 = a;
   s1 = b;

@@ -138,6 +138,43 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
 }
 
+// The state one step before (s0, s1): xoroshiro128+ steps are invertible.
+void stepBack(uint64_t& s0, uint64_t& s1) {
+  const auto rotr = [](uint64_t x, int k) { return (x >> k) | (x << (64 - k)); };
+  const uint64_t t = rotr(s1, 36);
+  s0 = rotr(s0 ^ t ^ (t << 14), 55);
+  s1 = t ^ s0;
+}
+
+// An output drawn again (one rounding to 2^64) hands its slot to the next output, at
+// any place of the batch: the fill works in chunks, and a redraw at a chunk's edge
+// must neither skip nor repeat an output. The batch must equal a one-at-a-time fill,
+// and the stream must go on from the same state.
+TEST_F(GlobalRandomTest, RedrawnOutputsAnywhereInTheBatch) {
+  const uint64_t top = std::numeric_limits<uint64_t>::max();
+  const int length = 1000;
+  for (int place : {0, 1, 254, 255, 256, 511, 700, 998, 999}) {
+    GlobalRandom g;
+    g.InitializeGenerator(5, length);
+    // A state whose output number `place` is the top output.
+    uint64_t s0 = top, s1 = 0;
+    for (int i = 0; i < place; ++i) stepBack(s0, s1);
+    g.s0 = s0;
+    g.s1 = s1;
+    GlobalRandom raw;
+    raw.s0 = s0;
+    raw.s1 = s1;
+    g.updateLogRanNums();
+    for (int i = 0; i < length; ++i) {
+      float expected;
+      do expected = naiveLog(raw.nextRaw());
+      while (!(expected < 0));
+      ASSERT_EQ(g.logNormalizedFlatDistributionValue(), expected) << "redraw at " << place;
+    }
+    EXPECT_EQ(g.nextRaw(), raw.nextRaw()) << "redraw at " << place;
+  }
+}
+
 // No exponential deviate is 0 (a waiting time of 0 would join two genes at the time of
 // the step before), and small ones are as frequent as an exponential law makes them:
 // over 10^8 deviates, the share below 1e-5 is 1 - exp(-1e-5) within four standard
