@@ -64,22 +64,26 @@ echo "orvenna $bin, scrm $(command -v scrm), $cores cores, load $(cut -d' ' -f1-
 model start 1 20000 100 0 0 1
 printf '\n%-34s %9s %9s\n' "start-up (one chromosome)" time "peak MB"
 for bits in 23 18; do
-  printf '%-34s %8.3fs %9.1f\n' "--logprecision $bits" \
-    "$(median_time "${orvenna_run[@]}" start.par --logprecision "$bits")" \
+  time_of_start=$(median_time "${orvenna_run[@]}" start.par --logprecision "$bits")
+  printf '%-34s %8.3fs %9.1f\n' "--logprecision $bits" "$time_of_start" \
     "$(peak_mb "${orvenna_run[@]}" start.par --logprecision "$bits")"
+  declare "startup$bits=$time_of_start"
 done
-startup=$(median_time "${orvenna_run[@]}" start.par)
 
 printf '\n%-34s %9s %9s %9s %10s %9s\n' model orvenna scrm scrm/orv "us/genealogy" "peak MB"
+# row LABEL PAR CHROMOSOMES SCRM_ARGS [ORVENNA_ARGS...]: an empty SCRM_ARGS compares with
+# scrm's time of the row before (the same model, orvenna run otherwise). The time per
+# genealogy leaves out the start-up of a run at the same --logprecision.
+scrm_time=
 row() {
-  local label=$1 par=$2 chroms=$3 scrmArgs=$4
-  local to ts
-  to=$(median_time "${orvenna_run[@]}" "$par")
+  local label=$1 par=$2 chroms=$3 scrmArgs=$4 to startup=$startup23
+  [[ "${*:5}" == *"--logprecision 18"* ]] && startup=$startup18
+  to=$(median_time "${orvenna_run[@]}" "$par" "${@:5}")
   # shellcheck disable=SC2086
-  ts=$(median_time scrm $scrmArgs -seed 7)
-  printf '%-34s %8.3fs %8.3fs %8.1fx %10.2f %9.1f\n' "$label" "$to" "$ts" \
-    "$(echo "$ts / $to" | bc -l)" "$(echo "($to - $startup) * 1000000 / $chroms" | bc -l)" \
-    "$(peak_mb "${orvenna_run[@]}" "$par")"
+  [[ -n $scrmArgs ]] && scrm_time=$(median_time scrm $scrmArgs -seed 7)
+  printf '%-34s %8.3fs %8.3fs %8.1fx %10.2f %9.1f\n' "$label" "$to" "$scrm_time" \
+    "$(echo "$scrm_time / $to" | bc -l)" "$(echo "($to - $startup) * 1000000 / $chroms" | bc -l)" \
+    "$(peak_mb "${orvenna_run[@]}" "$par" "${@:5}")"
 }
 model one20k 1 20000 100 0 0 20000
 row "one deme, 20,000 loci" one20k.par 20000 "100 20000 -t 0.004"
@@ -87,12 +91,14 @@ model one200k 1 20000 100 0 0 200000
 row "one deme, 200,000 loci" one200k.par 200000 "100 200000 -t 0.004"
 model two 2 10000 50 5e-5 0 20000
 row "two demes, migration, 20,000 loci" two.par 20000 "100 20000 -t 0.002 -I 2 50 50 1"
+row "  the same, --logprecision 18" two.par 20000 "" --logprecision 18
 model ten 10 10000 10 5e-5 -1e-4 2000
 row "ten demes, growth, 2,000 loci" ten.par 2000 \
   "100 2000 -t 0.002 -I 10 10 10 10 10 10 10 10 10 10 10 9 -G 2"
+row "  the same, --logprecision 18" ten.par 2000 "" --logprecision 18
 
 # A million loci: orvenna alone (scrm would take about 140 s a run at its pace above).
 model one1m 1 20000 100 0 0 1000000
 to=$(median_time "${orvenna_run[@]}" one1m.par)
 printf '%-34s %8.3fs %9s %9s %10.2f %9.1f\n' "one deme, 1,000,000 loci" "$to" - - \
-  "$(echo "($to - $startup) * 1000000 / 1000000" | bc -l)" "$(peak_mb "${orvenna_run[@]}" one1m.par)"
+  "$(echo "($to - $startup23) * 1000000 / 1000000" | bc -l)" "$(peak_mb "${orvenna_run[@]}" one1m.par)"

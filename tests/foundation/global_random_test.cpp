@@ -80,10 +80,13 @@ float naiveLog(uint64_t out) {
   const float v = static_cast<float>(out);
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  const std::vector<float>& table = GlobalRandom::logTables().LOOKUP_TABLE2;
-  return (static_cast<float>(static_cast<int>(bits >> 23) - 127 - 64) +
-          table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logTables().precision)]) *
-         0.6931472f;
+  const TLogTables& tables = GlobalRandom::logTables();
+  const uint32_t mantissa = bits & 0x7FFFFFu;
+  // At 23 bits the entry is log2 of the mantissa's own point 1 + m 2^-23.
+  const float entry = tables.precision == 23
+                          ? std::log(1.0f + static_cast<float>(mantissa) * 0x1p-23f) * 1.442695f
+                          : tables.LOOKUP_TABLE2[mantissa >> (23 - tables.precision)];
+  return (static_cast<float>(static_cast<int>(bits >> 23) - 127 - 64) + entry) * 0.6931472f;
 }
 // The stored logarithm of the generator whose next output is `out`: outputs rounding to
 // 2^64 (a deviate of 1) are drawn again.
@@ -250,7 +253,8 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
   };
   for (const Case& c : {Case{23, 1e-5, 0.0}, Case{18, 2e-5, 1e-6}, Case{10, 6e-4, 1e-4}}) {
     usePrecision(c.precision);
-    ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
+    ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(),
+              c.precision == 23 ? 0 : std::size_t{1} << c.precision);
     const int n = 200000;  // one batch each, no refill
     GlobalRandom g, raw;
     g.InitializeGenerator(5, n);
@@ -269,7 +273,8 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
 }
 
 // One table, of the precision asked for: 1024 midpoints at 10 bits, and at 23 bits the
-// points of the mantissas themselves (the first is exactly 1).
+// points of the mantissas themselves (the first is exactly 1). At 23 bits the run keeps
+// no table: every entry is computed, and must equal the table's, all 2^23 of them.
 TEST_F(GlobalRandomTest, Tables) {
   usePrecision(10);
   const TLogTables& tables = GlobalRandom::logTables();
@@ -283,10 +288,17 @@ TEST_F(GlobalRandomTest, Tables) {
   EXPECT_EQ(tables.LOOKUP_TABLE2.data(), small);
 
   usePrecision(23);
-  EXPECT_EQ(tables.LOOKUP_TABLE2.size(), std::size_t{1} << 23);
-  EXPECT_EQ(tables.LOOKUP_TABLE2[0], 0.0f);
+  EXPECT_TRUE(tables.LOOKUP_TABLE2.empty());
+  std::vector<float> full;
+  fill_icsi_log_table2(23, full);
+  ASSERT_EQ(full.size(), std::size_t{1} << 23);
+  EXPECT_EQ(full[0], 0.0f);
   for (int i : {1, 4194304, 8388607})
-    EXPECT_NEAR(tables.LOOKUP_TABLE2[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+    EXPECT_NEAR(full[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+  int differing = 0;
+  for (uint32_t m = 0; m < full.size(); ++m)
+    if (fullPrecisionLog2(m) != full[m]) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 // Outputs rounding to 2^64 in single precision (a deviate of 1) are drawn again at every
