@@ -324,11 +324,6 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
   const TRunSwitches& switches = settings.switches;
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
-  for (auto& m : merged) {
-    m = std::make_unique<TMergedSimulation>(demeCollection, switches);
-    resetSiteLists(m->sites, numChroms);
-    m->data.startSimulation(m->sites, 0, settings.workingDirectory.c_str());
-  }
   failedSimulation = -1;
   interruptedAfter = -1;
   if (mrcaReport && !mrcaReport->open(settings)) {
@@ -340,6 +335,16 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
   // console, the spectra of -j change the working folder, or the data lie in the
   // temporary files whose folder the next simulation's first batch uses too.
   const bool overlap = switches.numThreads != 1 && !switches.consoleOutput && !oneSpectrumPerFile;
+  // Without it one merged simulation serves every simulation.
+  const int numMerged = overlap ? 2 : 1;
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TMergedSimulation>& m = merged[static_cast<std::size_t>(i)];
+    m.reset();
+    if (i >= numMerged) continue;
+    m = std::make_unique<TMergedSimulation>(demeCollection, switches);
+    resetSiteLists(m->sites, numChroms);
+    m->data.startSimulation(m->sites, 0, settings.workingDirectory.c_str());
+  }
   TPendingWrite pending;
   for (int n = 0; n < numSims; ++n) {
     if (interruptionRequested()) {
@@ -348,7 +353,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
       return false;
     }
     ++settings.simulationCounter;
-    TMergedSimulation& current = *merged[static_cast<std::size_t>(n % 2)];
+    TMergedSimulation& current = *merged[static_cast<std::size_t>(n % numMerged)];
     const bool simulated = generateTreeAndMutationsMultiThreaded(n, current, genotypic, phased);
     // Simulation n - 1 is complete on disk before simulation n is written or given up.
     const bool previousWritten = finishWriting(pending, simCounter);

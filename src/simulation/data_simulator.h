@@ -70,7 +70,8 @@ class TDataSimulator {
   // every batch worker starts each simulation from a copy of it.
   TDemeCollection demeCollection;
   // Simulation n is merged into merged[n % 2]; its files may still be written while
-  // simulation n + 1 runs in the other.
+  // simulation n + 1 runs in the other. A run that writes its files in turn has
+  // merged[0] alone.
   std::array<std::unique_ptr<TMergedSimulation>, 2> merged;
   std::vector<std::unique_ptr<TBatchWorker>> batchCollections;  // one per batch
   int failedSimulation = -1;  // 0-based index of a failed simulation
