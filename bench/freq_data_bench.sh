@@ -10,25 +10,10 @@ set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
 sims=${2:-100000}
 reps=${3:-5}
+source "$(dirname "$(realpath "$0")")/timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-
-# Median wall-clock seconds of `reps` runs of the command.
-median_time() {
-  local times=()
-  for ((r = 0; r < reps; ++r)); do
-    local start end
-    start=$(date +%s.%N)
-    "$@" > /dev/null 2>&1 || {
-      echo "failed: $*" >&2
-      exit 1
-    }
-    end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
-}
 
 # The end of both models: no event, one chromosome of one frequency-data block.
 events_and_block() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "coalescent/engine_message.h"
 #include "foundation/global_random.h"
@@ -193,6 +194,9 @@ bool TDemeCollection::adjustDemeSizesCT(double t) {
   const double dt = t - lastSizeUpdateTime;
   lastSizeUpdateTime = t;
   if (dt == 0) return !extinctionError;
+  // Demes often share a growth rate: its factor is computed once per run of equal rates
+  // (the same value the exponential would give each of them).
+  double factorRate = std::numeric_limits<double>::quiet_NaN(), factor = 1;
   for (int k = 0; k < numGrowingDemes; ++k) {
     const int id = growingDemes[static_cast<std::size_t>(k)];
     if (id < 0 || id >= numDemes) {
@@ -202,7 +206,11 @@ bool TDemeCollection::adjustDemeSizesCT(double t) {
     TDeme& d = demes[static_cast<std::size_t>(id)];
     if (!d.isAlive) continue;  // a dead deme stays at size 0 until an event revives it
     const bool capped = d.sizeCT == FLT_MAX;  // warned when the cap was reached
-    d.sizeCT *= std::exp(dt * d.growthRateCT);
+    if (!(d.growthRateCT == factorRate)) {
+      factorRate = d.growthRateCT;
+      factor = std::exp(dt * factorRate);
+    }
+    d.sizeCT *= factor;
     if (!(d.sizeCT > 0)) {
       killDeme(d.demeId);
     } else if (d.sizeCT > FLT_MAX) {

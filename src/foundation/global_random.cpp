@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -41,6 +42,11 @@ inline void floatFieldsOfOutput(uint64_t x, int& exponent, uint32_t& mantissa) {
   mantissa = bits & 0x7FFFFFu;
 }
 
+// log2 of x in [1, 2) as a table entry holds it: single-precision ln, scaled.
+inline float tableLog2(float x) {
+  return std::log(x) * 1.442695f;
+}
+
 inline uint64_t splitmix64Mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -61,14 +67,27 @@ void fill_icsi_log_table2(int n, std::vector<float>& table) {
   float* entries = table.data();
 #pragma omp parallel for schedule(static)
   for (long long i = 0; i < count; ++i)
-    entries[i] = std::log(first + static_cast<float>(i) * step) * 1.442695f;
+    entries[i] = tableLog2(first + static_cast<float>(i) * step);
+}
+
+float fullPrecisionLog2(uint32_t mantissa) {
+  // At 23 bits the point of sub-interval i is 1 + i 2^-23 exactly, the float whose
+  // mantissa field is i.
+  const uint32_t bits = 0x3F800000u | (mantissa & 0x7FFFFFu);
+  float x;
+  std::memcpy(&x, &bits, sizeof x);
+  return tableLog2(x);
 }
 
 void TLogTables::build(int bits) {
   assert(bits >= 10 && bits <= kFullPrecision);
   if (precision == bits) return;
-  fill_icsi_log_table2(bits, LOOKUP_TABLE2);
-  LOOKUP_TABLE2.shrink_to_fit();
+  if (bits == kFullPrecision) {
+    LOOKUP_TABLE2 = std::vector<float>();  // computed entries: see fullPrecisionLog2
+  } else {
+    fill_icsi_log_table2(bits, LOOKUP_TABLE2);
+    LOOKUP_TABLE2.shrink_to_fit();
+  }
   precision = bits;
 }
 
@@ -116,13 +135,26 @@ void GlobalRandom::updateLogRanNums() {
   if (logRanNums.empty()) logRanNums.assign(std::size_t{kDefaultBatchLength}, 0.0f);
   const TLogTables& tables = logTables();
   if (tables.precision == 0) initializeLookUpTables();
-  assert(tables.LOOKUP_TABLE2.size() == (std::size_t{1} << tables.precision));
+  const bool computed = tables.precision == kFullPrecision;
+  assert(computed || tables.LOOKUP_TABLE2.size() == (std::size_t{1} << tables.precision));
   const float* table = tables.LOOKUP_TABLE2.data();
   const int shift = kFullPrecision - tables.precision;
+  // The batch is filled in chunks of two passes: the first steps the generator and
+  // computes each output's exponent and table index, the second looks the indices up
+  // (or, at 23 bits, computes the entries).
+  // The lookups of a chunk then depend on nothing but their index, so a large table's
+  // cache misses overlap instead of waiting on the generator one by one. A chunk
+  // draws one output per slot still empty, so an output that is drawn again (below)
+  // is replaced by the next one in the stream, as a one-pass fill would do.
+  constexpr int kChunk = 256;
+  float exponentPart[kChunk];
+  uint32_t tableIndex[kChunk];
   uint64_t a = s0, b = s1;
-  for (float& logU : logRanNums) {
-    float value;
-    do {
+  float* slot = logRanNums.data();
+  float* const slotsEnd = slot + logRanNums.size();
+  while (slot != slotsEnd) {
+    const int chunk = static_cast<int>(std::min<std::ptrdiff_t>(kChunk, slotsEnd - slot));
+    for (int i = 0; i < chunk; ++i) {
       const uint64_t out = a + b;
       const uint64_t t = b ^ a;
       a = rotl(a, 55) ^ t ^ (t << 14);
@@ -130,14 +162,21 @@ void GlobalRandom::updateLogRanNums() {
       int exponent;
       uint32_t mantissa;
       floatFieldsOfOutput(out, exponent, mantissa);
-      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the integer
-      // part is exact, so the resolution is relative and a deviate near 1 gives a small
-      // negative value instead of one cancelling to 0.
-      value = (static_cast<float>(exponent - 127 - 64) + table[mantissa >> shift]) * kLn2;
-      // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential waiting
-      // time of 0 is impossible, so it is drawn again.
-    } while (!(value < 0));
-    logU = value;
+      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the
+      // integer part is exact, so the resolution is relative and a deviate near 1
+      // gives a small negative value instead of one cancelling to 0.
+      exponentPart[i] = static_cast<float>(exponent - 127 - 64);
+      tableIndex[i] = mantissa >> shift;
+      if (!computed) __builtin_prefetch(table + tableIndex[i]);
+    }
+    for (int i = 0; i < chunk; ++i) {
+      const float entry = computed ? fullPrecisionLog2(tableIndex[i]) : table[tableIndex[i]];
+      const float value = (exponentPart[i] + entry) * kLn2;
+      // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential
+      // waiting time of 0 is impossible, so it is drawn again.
+      *slot = value;
+      slot += value < 0 ? 1 : 0;
+    }
   }
   s0 = a;
   s1 = b;

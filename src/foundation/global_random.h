@@ -14,14 +14,16 @@
 // still reads them. Written only by build() before worker threads start, read-only
 // afterwards.
 // Only the table the batches read is built: the waiting times of growing demes use the
-// exact logarithm, so no full-precision table is needed beside it.
+// exact logarithm, so no full-precision table is needed beside it. At 23 bits no table
+// is built at all: its entry for a mantissa is computed when needed
+// (fullPrecisionLog2), the same value for a few nanoseconds where a lookup into 32 MiB
+// missed the caches and the table took most of a short run to fill.
 struct TLogTables {
-  // Builds the table for `precision` bits (10 .. 23); does nothing when it is already
-  // built for it.
+  // Makes the tables ready for `bits` (10 .. 23); does nothing when they are already.
   void build(int bits);
 
   int precision = 0;                 // mantissa bits indexing LOOKUP_TABLE2 (0: not built)
-  std::vector<float> LOOKUP_TABLE2;  // 2^precision entries, for the batches
+  std::vector<float> LOOKUP_TABLE2;  // 2^precision entries below 23 bits, empty at 23
 };
 
 class GlobalRandom {
@@ -39,8 +41,8 @@ class GlobalRandom {
   GlobalRandom(GlobalRandom&&) = default;
   GlobalRandom& operator=(GlobalRandom&&) = default;
 
-  // Builds the table for `logPrecision` bits (10 .. 23); does nothing when it is
-  // already built for it. Call on the main thread before any worker starts.
+  // Makes the tables ready for `logPrecision` bits (10 .. 23); does nothing when they
+  // are already. Call on the main thread before any worker starts.
   static void initializeLookUpTables(int logPrecision = kFullPrecision) {
     logTables().build(logPrecision);
   }
@@ -98,6 +100,8 @@ class GlobalRandom {
 // Fills table with 2^n single-precision log2 values, entry i taken inside the
 // i-th of 2^n equal sub-intervals of [1, 2).
 void fill_icsi_log_table2(int n, std::vector<float>& table);
+// Entry `mantissa` of the table of 23 bits (fill_icsi_log_table2(23, ...)), computed.
+float fullPrecisionLog2(uint32_t mantissa);
 
 // ln Gamma(x) for x > 0 (six-term Lanczos approximation, relative error below 2e-10).
 double gammln(double xx);

@@ -220,9 +220,11 @@ class TBatchData {
   int minMicrosatState = 0;      // bounds of the current microsatellite block
   int maxMicrosatState = 0;
   MY_TArrayAsVector<int> ascertainedSites;  // global indices of ascertained sites
-  std::vector<int64_t> chromNumSites;       // per chromosome: number of sites
-  std::vector<int64_t> chromNumPolymSites;  // per chromosome: number of polymorphic sites
-  int64_t totNumSites = 0;                  // over the chromosomes simulated or merged
+  // Per chromosome from storeFirstChrom on (a batch: its own chromosomes; the main
+  // data: every chromosome of the simulation): numbers of sites and polymorphic sites.
+  std::vector<int64_t> chromNumSites;
+  std::vector<int64_t> chromNumPolymSites;
+  int64_t totNumSites = 0;  // over the chromosomes simulated or merged
   int64_t totNumPolymSites = 0;
   int flushCount = 0;            // flushes to temporary files of the current chromosome
   bool usesTempFiles = false;    // this simulation's data went to temporary files
@@ -244,9 +246,8 @@ class TBatchData {
   // Scratch of DNA placement, reused from stretch to stretch.
   std::vector<int64_t> mutPositions;
   std::vector<double> hitPoints;
-  std::vector<TNode*> walkNodes;     // parents first: a node, its desc1 subtree, its desc2 subtree
-  std::vector<int> walkIndex;        // node index of each walk position
-  std::vector<double> walkSums;      // running sum of branch lengths up to each node's own
-  std::vector<int> walkEnds;         // one past the last walk position of each node's subtree
-  std::vector<int16_t> gatheredRow;  // one gene's states, gathered from the site columns
+  std::vector<TNode*> walkNodes;  // parents first: a node, its desc1 subtree, its desc2 subtree
+  std::vector<int> walkIndex;     // node index of each walk position
+  std::vector<double> walkSums;   // running sum of branch lengths up to each node's own
+  std::vector<int> walkEnds;      // one past the last walk position of each node's subtree
 };

@@ -60,9 +60,10 @@ void reportTreeFailure(int c) {
 bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
                                            const TSimSettings& settings) {
   TDemeCollection& c = collection;
-  const int numChroms = settings.numIndependentChroms;
-  chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
-  chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
+  // The per-chromosome counts and locus matrices of a batch hold its own chromosomes only.
+  const std::size_t numChroms = static_cast<std::size_t>(std::max(end - first, 0));
+  chromNumSites.assign(numChroms, 0);
+  chromNumPolymSites.assign(numChroms, 0);
   storeFirstChrom = first;
   const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
@@ -101,7 +102,8 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
       if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
     }
 
-    chromNumSites[static_cast<std::size_t>(chrom)] = numSites;
+    const std::size_t own = static_cast<std::size_t>(chrom - first);
+    chromNumSites[own] = numSites;
     totNumSites += numSites;
     // Once this batch writes to its files, every chromosome it finishes goes there too.
     if (!usesTempFiles)
@@ -109,7 +111,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     else if (polymSites.numColumns() > 0)
       writePolymLociToTempFiles();
     const int64_t polym = curPolSitesInfo->GetItemsInContainer();
-    chromNumPolymSites[static_cast<std::size_t>(chrom)] = polym;
+    chromNumPolymSites[own] = polym;
     totNumPolymSites += polym;
     c.reset(settings.demeSizes, settings.growthRates);
     // A temporary file that could not be written (disk full) loses the data set.
@@ -122,9 +124,9 @@ void TBatchData::collectSimulatedDataInBatch(TBatchData& batch, int first, int e
   totNumSites += std::max(batch.totNumSites, batch.totNumPolymSites);
   totNumPolymSites += batch.totNumPolymSites;
   for (int c = first; c < end; ++c) {
-    chromNumSites[static_cast<std::size_t>(c)] = batch.chromNumSites[static_cast<std::size_t>(c)];
-    chromNumPolymSites[static_cast<std::size_t>(c)] =
-        batch.chromNumPolymSites[static_cast<std::size_t>(c)];
+    const std::size_t own = static_cast<std::size_t>(c - batch.storeFirstChrom);
+    chromNumSites[static_cast<std::size_t>(c)] = batch.chromNumSites[own];
+    chromNumPolymSites[static_cast<std::size_t>(c)] = batch.chromNumPolymSites[own];
   }
   if (usesTempFiles) {
     appendBatchToTempFiles(batch);

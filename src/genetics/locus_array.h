@@ -3,28 +3,40 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <utility>
 #include <vector>
 
 class TLocusAsShortIntArray {
  public:
+  TLocusAsShortIntArray() = default;
   TLocusAsShortIntArray(int numGenes, int numLociInRow)
-      : rows(static_cast<std::size_t>(numGenes)), numGenes(numGenes), numLociInRow(numLociInRow) {}
+      : states(static_cast<std::size_t>(numGenes) * static_cast<std::size_t>(numLociInRow)),
+        numGenes(numGenes),
+        numLociInRow(numLociInRow) {}
 
   // State of gene g at polymorphic site k of the chromosome.
-  int16_t state(int g, int k) const {
-    return rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)];
-  }
+  int16_t state(int g, int k) const { return states[cell(g, k)]; }
+  int16_t& state(int g, int k) { return states[cell(g, k)]; }
+  // Gene g's numLociInRow states; null when the chromosome has no polymorphic site.
+  const int16_t* row(int g) const { return states.empty() ? nullptr : states.data() + cell(g, 0); }
+  int16_t* row(int g) { return states.empty() ? nullptr : states.data() + cell(g, 0); }
 
-  // rows[g] is empty when the gene had no states (or the chromosome no polymorphic site).
-  std::vector<std::vector<int16_t>> rows;
+  // The genes' rows one after the other, in one allocation: a chromosome without
+  // polymorphic site allocates nothing, so memory follows the sites a chromosome holds.
+  std::vector<int16_t> states;
   int numGenes = 0;
   int numLociInRow = 0;
+
+ private:
+  std::size_t cell(int g, int k) const {
+    return static_cast<std::size_t>(g) * static_cast<std::size_t>(numLociInRow) +
+           static_cast<std::size_t>(k);
+  }
 };
 
-// The locus matrices of one deme, one per simulated chromosome in chromosome order.
-// A deme copied for a worker starts with an empty list: every batch fills its own
-// and the merge moves the matrices into the main collection.
+// The locus matrices of one deme, one per simulated chromosome in chromosome order,
+// held by value. A deme copied for a worker starts with an empty list: every batch
+// fills its own and the merge moves the matrices into the main collection.
 class TLocusList {
  public:
   TLocusList() = default;
@@ -37,11 +49,11 @@ class TLocusList {
   TLocusList& operator=(TLocusList&&) = default;
 
   int GetItemsInContainer() const { return static_cast<int>(items.size()); }
-  TLocusAsShortIntArray* operator[](int c) const {
-    return items[static_cast<std::size_t>(c)].get();
+  const TLocusAsShortIntArray* operator[](int c) const {
+    return &items[static_cast<std::size_t>(c)];
   }
-  void Add(std::unique_ptr<TLocusAsShortIntArray> m) { items.push_back(std::move(m)); }
+  void Add(TLocusAsShortIntArray m) { items.push_back(std::move(m)); }
   void FlushFast() { items.clear(); }
 
-  std::vector<std::unique_ptr<TLocusAsShortIntArray>> items;
+  std::vector<TLocusAsShortIntArray> items;
 };

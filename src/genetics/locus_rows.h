@@ -3,17 +3,21 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "genetics/locus_array.h"
 
-inline const std::vector<int16_t>* geneRow(const TLocusAsShortIntArray* m, int g) {
-  if (m == nullptr || g < 0 || g >= m->numGenes || g >= static_cast<int>(m->rows.size()))
-    return nullptr;
-  return &m->rows[static_cast<std::size_t>(g)];
+// One gene's states at the polymorphic sites of a chromosome (none when empty).
+struct TGeneRow {
+  const int16_t* states = nullptr;
+  int size = 0;
+};
+
+inline TGeneRow geneRow(const TLocusAsShortIntArray* m, int g) {
+  if (m == nullptr || g < 0 || g >= m->numGenes || m->numLociInRow == 0) return {};
+  return {m->row(g), m->numLociInRow};
 }
 
-inline int geneState(const std::vector<int16_t>* row, int k) {
-  if (row == nullptr || k < 0 || k >= static_cast<int>(row->size())) return 0;
-  return (*row)[static_cast<std::size_t>(k)];
+inline int geneState(const TGeneRow& row, int k) {
+  if (row.states == nullptr || k < 0 || k >= row.size) return 0;
+  return row.states[k];
 }

@@ -1,7 +1,7 @@
 // The states of the genealogy nodes at the polymorphic sites held in memory, and their
 // capture into per-deme locus matrices once a chromosome is finished.
 #include <algorithm>
-#include <memory>
+#include <utility>
 
 #include "genetics/batch_data.h"
 
@@ -20,16 +20,12 @@ void TBatchData::printHaplotypesToDataArray(int d) {
   const TNodeArray& genes = deme.sampledNodes;
   const int sampleSize = deme.sampleSize;
   const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.numColumns() : 0;
-  auto matrix = std::make_unique<TLocusAsShortIntArray>(sampleSize, numLoci);
-  if (numLoci > 0) {
-    for (int g = 0; g < sampleSize && g < genes.size(); ++g) {
-      const int node = genes[g]->nodeIndex;
-      std::vector<int16_t>& row = matrix->rows[static_cast<std::size_t>(g)];
-      gatheredRow.resize(static_cast<std::size_t>(numLoci));
-      for (int k = 0; k < numLoci; ++k)
-        gatheredRow[static_cast<std::size_t>(k)] = polymSites.at(node, k);
-      row.assign(gatheredRow.begin(), gatheredRow.end());
-    }
+  TLocusAsShortIntArray matrix(sampleSize, numLoci);
+  // Genes the deme lacks a node for keep the ancestral state 0.
+  for (int g = 0; numLoci > 0 && g < sampleSize && g < genes.size(); ++g) {
+    const int node = genes[g]->nodeIndex;
+    int16_t* row = matrix.row(g);
+    for (int k = 0; k < numLoci; ++k) row[k] = polymSites.at(node, k);
   }
   loci[static_cast<std::size_t>(d)].Add(std::move(matrix));
 }

@@ -20,6 +20,24 @@ void reportMRCA(const TNode* root, int chrom, bool consoleOutput) {
   }
 }
 
+// Total branch length (time units) of a finished genealogy without recombination. Its
+// nodes are the tips and then the common ancestors in order of creation, the root
+// last, so one pass over the node array sums every branch; the walk of the tree,
+// which chases pointers from node to node, took a fifth of the time of a chromosome of
+// 100 genes. A genealogy of any other shape is walked.
+double genealogyLength(const TTree& tree) {
+  const int used = tree.numTips + tree.numCoalescences;
+  if (tree.numCoalescences != tree.numTips - 1 || used < 1 ||
+      tree.root != &tree.nodes[static_cast<std::size_t>(used - 1)])
+    return tree.root->calcTreeSizeC();
+  double total = 0;
+  for (int i = 0; i + 1 < used; ++i) {
+    const TNode& n = tree.nodes[static_cast<std::size_t>(i)];
+    if (n.ancestor) total += n.ancestor->time - n.time;
+  }
+  return total;
+}
+
 // Mutations a block may expect on one genealogy: beyond this the positions and states
 // alone fill gigabytes and the placement runs for minutes.
 constexpr double kMaxMutationsPerBlock = 1e8;
@@ -53,7 +71,9 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
   if (tree.root == nullptr) return false;
   std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
-  const double treeLength = tree.root->calcTreeSizeC() * TDemeCollection::CTTimeUnit;
+  // One walk of the genealogy gives its length to every block.
+  curTreeLength = genealogyLength(tree);
+  const double treeLength = curTreeLength * TDemeCollection::CTTimeUnit;
   for (int b = 0; b < blocks.GetItemsInContainer(); ++b) {
     const TBlock& block = blocks[b];
     const bool mutates =
@@ -63,7 +83,8 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
     bool ok = true;
     switch (block.dataType) {
       case DNA:
-        ok = sprinkleDNAMutationsNoRec(block, numMuts);
+        ok = sprinkleDNAMutationsNoRec(block.firstPos, block.lastPos + 1, block.mutRate,
+                                       block.transitionRate, curTreeLength, numMuts);
         break;
       case MICROSAT:
         ok = sprinkleMicrosatMutationsNoRec(block, numMuts);

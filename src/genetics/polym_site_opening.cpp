@@ -1,6 +1,7 @@
 // Recording a new polymorphic site: its entry in the chromosome's site list and the
 // ancestral state at the root, after moving the states held in memory to the
 // temporary files when the nodes hold as many as may be kept.
+#include <algorithm>
 #include <iostream>
 
 #include "genetics/batch_data.h"
@@ -29,6 +30,12 @@ bool TBatchData::openPolymSite(int64_t position, DataType type) {
   site.nucleotideSet =
       type == DNA ? static_cast<int8_t>(randomIndex(random().NormalizedFlatDistributionValue(), 8))
                   : int8_t{0};
-  curPolSitesInfo->Add(site);
+  // A full list grows by its step, but by no more than it holds (at least 16): a
+  // chromosome with a few polymorphic sites among many sites then does not reserve
+  // room for a fifth of them, and a long one still grows geometrically.
+  MY_TArrayAsVector<TPolymSiteInfo>& list = *curPolSitesInfo;
+  if (list.GetItemsInContainer() == list.Capacity() && list.delta > 0)
+    list.delta = std::min(list.delta, std::max(list.Capacity(), 16));
+  list.Add(site);
   return true;
 }

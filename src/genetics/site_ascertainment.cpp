@@ -10,9 +10,9 @@
 namespace {
 
 bool differsInPanel(const TLocusAsShortIntArray& m, int panel, int column) {
-  const int16_t first = m.rows[0][static_cast<std::size_t>(column)];
+  const int16_t first = m.state(0, column);
   for (int g = 1; g < panel; ++g)
-    if (m.rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(column)] != first) return true;
+    if (m.state(g, column) != first) return true;
   return false;
 }
 

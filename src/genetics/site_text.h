@@ -14,6 +14,8 @@ class TSiteText {
   // Appends the state of a site of `info`'s data type.  SNP states need a space only
   // at the start of each run of consecutive SNP sites, hence the remembered run.
   void site(std::string& line, const TPolymSiteInfo& info, int state);
+  // Ends a run of SNP sites: what follows was written without site().
+  void endSNPRun() { inSNPRun = false; }
   // Appends `count` copies of the text of a site without polymorphism.
   void placeholders(std::string& line, const char* text, int64_t count);
 

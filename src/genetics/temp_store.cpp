@@ -31,7 +31,7 @@ std::ios::openmode fileMode(bool truncate) {
 // Gene g's states of locus matrix m (chromosome c) as text.
 void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g,
                         const MY_TArrayAsVector<TPolymSiteInfo>& list, bool dnaAsDigits) {
-  const std::vector<int16_t>* row = geneRow(&m, g);
+  const TGeneRow row = geneRow(&m, g);
   const int n = std::min(m.numLociInRow, list.GetItemsInContainer());
   TSiteText site(dnaAsDigits);
   for (int k = 0; k < n; ++k) site.site(text, list[k], geneState(row, k));

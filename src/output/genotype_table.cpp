@@ -26,7 +26,7 @@ char individualCode(int a, int b) {
 
 // The sampled demes' rows of one chromosome, gene by gene in deme and sample order.
 struct TChromRows {
-  std::vector<const std::vector<int16_t>*> rows;
+  std::vector<TGeneRow> rows;
   std::vector<int> firstRow;  // per sampled deme, index of its first gene in rows
 };
 
@@ -49,7 +49,7 @@ void appendRow(std::string& row, const TBatchData& data, const std::vector<int>&
   const TDemeCollection& c = data.collection;
   const TPolymSiteInfo& site = data.sites(chrom)[k];
   int derived = 0;
-  for (const std::vector<int16_t>* r : genes.rows) {
+  for (const TGeneRow& r : genes.rows) {
     derived = geneState(r, k);
     if (derived != 0) break;
   }

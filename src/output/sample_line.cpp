@@ -21,6 +21,37 @@ void appendSampleLabel(std::string& line, int demeIndex, int gene, bool genotypi
   line += "\t1\t";
 }
 
+namespace {
+
+// The shown DNA sites of one gene's chromosome, one character each, written in one
+// pass; false, with the line as it was, when a state has no one-character text (the
+// caller then writes the sites one by one).
+bool appendDNASites(std::string& line, const std::vector<int>& shown,
+                    const MY_TArrayAsVector<TPolymSiteInfo>& list, const TGeneChrom& gene,
+                    bool dnaAsDigits) {
+  // Sites beyond the gene's columns are not written (shown is in column order).
+  const std::size_t n = static_cast<std::size_t>(
+      std::lower_bound(shown.begin(), shown.end(), gene.numColumns) - shown.begin());
+  const std::size_t at = line.size();
+  line.resize(at + n);
+  char* out = &line[at];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int k = shown[i];
+    const int state = gene.state(k);
+    if (!dnaAsDigits) {
+      out[i] = dnaLetterOrMissing(list[k].nucleotideSet, state);
+    } else if (state >= 0 && state <= 9) {
+      out[i] = static_cast<char>('0' + state);
+    } else {
+      line.resize(at);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void appendShownSites(std::string& line, const TTessalySitePlan& plan,
                       const std::vector<TGeneChrom>& chroms) {
   if (!plan.hasPolymorphicSites) {
@@ -33,6 +64,11 @@ void appendShownSites(std::string& line, const TTessalySitePlan& plan,
     const TGeneChrom& gene = chroms[c];
     if (!gene.present) continue;
     const MY_TArrayAsVector<TPolymSiteInfo>& list = (*plan.lists)[c];
+    if (c < plan.onlyDNA.size() && plan.onlyDNA[c] &&
+        appendDNASites(line, plan.shown[c], list, gene, plan.dnaAsDigits)) {
+      text.endSNPRun();
+      continue;
+    }
     for (int k : plan.shown[c]) {
       if (k >= gene.numColumns) break;
       text.site(line, list[k], gene.state(k));

@@ -26,10 +26,9 @@ void geneChroms(const TLocusList& loci, int g, const TTessalySitePlan& plan,
     TGeneChrom& gene = chroms[static_cast<std::size_t>(c)];
     gene.present = true;
     gene.numColumns = m->numLociInRow;
-    if (const std::vector<int16_t>* row = geneRow(m, g)) {
-      gene.states = row->data();
-      gene.numStates = static_cast<int>(row->size());
-    }
+    const TGeneRow row = geneRow(m, g);
+    gene.states = row.states;
+    gene.numStates = row.size;
   }
 }
 

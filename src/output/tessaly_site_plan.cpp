@@ -20,6 +20,7 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
   this->lists = &data.siteLists();
   const TSiteLists& lists = *this->lists;
   shown.assign(lists.size(), std::vector<int>());
+  onlyDNA.assign(lists.size(), 0);
   int64_t numSites = 0;
   for (const auto& list : lists) numSites += list.GetItemsInContainer();
   hasPolymorphicSites = numSites > 0;
@@ -37,6 +38,12 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
     const MY_TArrayAsVector<TPolymSiteInfo>& list = lists[chrom];
     std::vector<int>& columns = shown[chrom];
     columns.reserve(static_cast<std::size_t>(list.GetItemsInContainer()));
+    // Set before the limit of shown sites can end the plan: a chromosome's shown sites
+    // are among its sites.
+    bool dnaOnly = true;
+    for (int k = 0; k < list.GetItemsInContainer(); ++k)
+      dnaOnly = dnaOnly && list[k].dataType == DNA;
+    onlyDNA[chrom] = dnaOnly;
     for (int k = 0; k < list.GetItemsInContainer(); ++k, ++index) {
       if (ascertained && list[k].dataType == DNA) {
         if (!flags[static_cast<std::size_t>(index)]) continue;

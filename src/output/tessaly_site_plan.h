@@ -24,6 +24,9 @@ class TTessalySitePlan {
   // under ascertainment when it is not ascertained; every site after the limit of
   // maxNumSNPs sites is left out.
   std::vector<std::vector<int>> shown;
+  // onlyDNA[c]: every site shown of chromosome c is a DNA site, each written as one
+  // character, so a gene's line takes them in one pass (appendShownSites).
+  std::vector<char> onlyDNA;
   const TSiteLists* lists = nullptr;  // the site lists the plan was built from
   bool hasPolymorphicSites = false;   // some chromosome has a site, shown or not
   int placeholderType = 0;            // data type of the first site of the first chromosome

@@ -42,8 +42,8 @@ void writeHeader(std::ostream& out, const TBatchData& data, bool genotypic) {
 }
 
 // The sampled genes' rows of one chromosome, deme by deme in sample order.
-std::vector<const std::vector<int16_t>*> chromGeneRows(const TBatchData& data, int chrom) {
-  std::vector<const std::vector<int16_t>*> rows;
+std::vector<TGeneRow> chromGeneRows(const TBatchData& data, int chrom) {
+  std::vector<TGeneRow> rows;
   for (const TDeme& deme : data.collection.demes) {
     const std::size_t d = static_cast<std::size_t>(deme.demeId);
     const TLocusList* loci = d < data.loci.size() ? &data.loci[d] : nullptr;
@@ -56,9 +56,9 @@ std::vector<const std::vector<int16_t>*> chromGeneRows(const TBatchData& data, i
 
 // One record; `alleleOf` maps each state to its allele index (0 for the ancestral one).
 void appendRecord(std::string& line, int chrom, const TPolymSiteInfo& site, int column,
-                  const std::vector<const std::vector<int16_t>*>& genes, bool genotypic) {
+                  const std::vector<TGeneRow>& genes, bool genotypic) {
   bool present[4] = {true, false, false, false};
-  for (const std::vector<int16_t>* g : genes) {
+  for (const TGeneRow& g : genes) {
     const int s = geneState(g, column);
     if (s > 0 && s < 4) present[s] = true;
   }
@@ -108,7 +108,7 @@ bool writeSimulationVcf(std::ostream& out, const TBatchData& data, bool genotypi
   std::string line;
   for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
     const int c = static_cast<int>(chrom);
-    const std::vector<const std::vector<int16_t>*> genes = chromGeneRows(data, c);
+    const std::vector<TGeneRow> genes = chromGeneRows(data, c);
     int64_t columns = lists[chrom].GetItemsInContainer();
     if (chrom < data.chromNumPolymSites.size())
       columns = std::min<int64_t>(columns, data.chromNumPolymSites[chrom]);

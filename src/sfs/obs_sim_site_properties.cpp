@@ -13,10 +13,8 @@ int siteState(const TBatchData& data, const TDeme& d, const TSimSitePos& p, int 
   const TLocusList& loci = data.loci[static_cast<std::size_t>(d.demeId)];
   if (p.chrom >= loci.GetItemsInContainer()) return -1;
   const TLocusAsShortIntArray* m = loci[p.chrom];
-  if (!m || g >= static_cast<int>(m->rows.size())) return -1;
-  const std::vector<int16_t>& row = m->rows[static_cast<std::size_t>(g)];
-  if (p.column >= static_cast<int>(row.size())) return -1;
-  return row[static_cast<std::size_t>(p.column)];
+  if (g < 0 || g >= m->numGenes || p.column < 0 || p.column >= m->numLociInRow) return -1;
+  return m->state(g, p.column);
 }
 
 bool isSNPState(int s) {

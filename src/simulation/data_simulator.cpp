@@ -11,6 +11,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,8 +42,10 @@ int progressStep(int numSims) {
   return step;
 }
 
+// One empty site list per chromosome. A new list allocates nothing until its
+// chromosome has a polymorphic site.
 void resetSiteLists(TSiteLists& lists, int numChroms) {
-  lists.resize(static_cast<std::size_t>(numChroms));
+  lists.resize(static_cast<std::size_t>(numChroms), MY_TArrayAsVector<TPolymSiteInfo>(-1, 10));
   for (auto& list : lists) list.Flush();
 }
 
@@ -153,7 +156,8 @@ bool spectraRequested(const TSimSettings& s) {
 
 // The observed spectra of simulation simIndex and of its bootstrap replicates, with their
 // files (in the output directory, or in one job directory each) and likelihoods.
-bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int numSims) {
+bool writeObservedSpectra(TDataSimulator& sim, const TBatchData& data, int simIndex, int numBoot,
+                          int numSims) {
   const TSimSettings& s = sim.settings;
   const std::string dir = s.outputDirectory();
   TSimSFSJob job;
@@ -162,11 +166,11 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
   job.numSims = numSims;
   job.numBoot = numBoot;
   job.oneSpectrumPerFile = sim.oneSpectrumPerFile;
-  job.totNumSites = numSimulatedDNASites(s, sim.data);
+  job.totNumSites = numSimulatedDNASites(s, data);
   job.mafLhoods = sim.keepMAFLhoods ? &sim.mafLhoods : nullptr;
   job.dafLhoods = sim.keepDAFLhoods ? &sim.dafLhoods : nullptr;
   if (!sim.obsSimSFS) sim.obsSimSFS = std::make_shared<TObsSimSFS>(sim.settings.switches);
-  if (!computeAndWriteSimSFS(*sim.obsSimSFS, sim.data, simIndex, job)) return false;
+  if (!computeAndWriteSimSFS(*sim.obsSimSFS, data, simIndex, job)) return false;
   sim.lhoodsComputed = true;
   return true;
 }
@@ -174,12 +178,11 @@ bool writeObservedSpectra(TDataSimulator& sim, int simIndex, int numBoot, int nu
 }  // namespace
 
 TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRCAReport* report)
-    : settings(s), trees(treeFiles), mrcaReport(report), data(demeCollection, s.switches) {}
+    : settings(s), trees(treeFiles), mrcaReport(report) {}
 
 TDataSimulator::~TDataSimulator() = default;
 
-bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                                           std::ofstream& genotypeFile,
+bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
                                                            bool genotypic, bool phased) {
   const TSimSettings& s = settings;
   const TRunSwitches& switches = s.switches;
@@ -189,7 +192,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
               << std::endl;
     return false;
   }
-  if (!openSimulationFiles(*this, simIndex, projectFile, genotypeFile, genotypic, phased))
+  if (!openSimulationFiles(*this, simIndex, merged.projectFile, merged.genotypeFile, genotypic,
+                           phased))
     return false;
 
   const int numChroms = s.numIndependentChroms;
@@ -200,8 +204,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
       batchCollections[b] = std::make_unique<TBatchWorker>(settings.switches);
     TBatchWorker& batch = *batchCollections[b];
     batch.demes = demeCollection;
-    batch.data.startSimulation(polSitesInfo, static_cast<int>(b), s.workingDirectory.c_str());
-    batch.data.ReserveLoci(numChroms);
+    batch.data.startSimulation(merged.sites, static_cast<int>(b), s.workingDirectory.c_str());
+    batch.data.ReserveLoci(plan.end[b] - plan.start[b]);
   }
 
   bool ok = true;
@@ -215,7 +219,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
     return false;
   }
 
-  TBatchData& main = data;
+  TBatchData& main = merged.data;
   main.totNumSites = 0;
   main.totNumPolymSites = 0;
   main.chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
@@ -241,10 +245,12 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, std::of
   return mrcaReport == nullptr || !mrcaReport->failed;
 }
 
-bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& projectFile,
-                                            std::ofstream& genotypeFile, bool genotypic,
+bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& merged, bool genotypic,
                                             int numBoot, int numSims) {
   const TSimSettings& s = settings;
+  TBatchData& data = merged.data;
+  std::ofstream& projectFile = merged.projectFile;
+  std::ofstream& genotypeFile = merged.genotypeFile;
   const TRunSwitches& switches = s.switches;
   const bool ascertain = switches.SNPascertainment;
   bool ok = true;
@@ -275,16 +281,60 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, std::ofstream& project
   }
   if (switches.writeVcf && s.firstDataType() == DNA)
     ok = writeVcfFile(s, data, simIndex, genotypic) && ok;
-  if (spectraRequested(s)) ok = writeObservedSpectra(*this, simIndex, numBoot, numSims) && ok;
+  if (spectraRequested(s)) ok = writeObservedSpectra(*this, data, simIndex, numBoot, numSims) && ok;
   return ok;
+}
+
+// The writing of a merged simulation, on its own thread while the next simulation runs.
+struct TDataSimulator::TPendingWrite {
+  // An allocation failure that leaves the loop early still waits for the writer.
+  ~TPendingWrite() {
+    if (thread.joinable()) thread.join();
+  }
+  std::thread thread;
+  int simIndex = -1;
+  bool written = false;
+};
+
+bool TDataSimulator::writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot,
+                                     int numSims, std::ostream* batchListFile) {
+  bool written = false;
+  try {
+    written = writeDataToOutputFiles(n, merged, genotypic, numBoot, numSims);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  TBatchData& data = merged.data;
+  data.flushLoci();
+  resetSiteLists(merged.sites, settings.numIndependentChroms);
+  if (data.dataInTempFiles()) data.removeTempFiles();
+  data.flushCount = 0;
+  if (!written) {
+#pragma omp critical
+    std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;
+    return false;
+  }
+  if (batchListFile && settings.switches.OUTPUT_TESSALY)
+    *batchListFile << simulationFileName(settings.outputPrefix, n, ".tsp") << "\n";
+  return true;
+}
+
+bool TDataSimulator::finishWriting(TPendingWrite& pending, int& simCounter) {
+  if (!pending.thread.joinable()) return true;
+  pending.thread.join();
+  if (!pending.written) {
+    failedSimulation = pending.simIndex;
+    return false;
+  }
+  ++simCounter;
+  return true;
 }
 
 bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, bool genotypic,
                                                bool phased, int numBoot,
                                                std::ostream* batchListFile) {
   const int numChroms = settings.numIndependentChroms;
-  resetSiteLists(polSitesInfo, numChroms);
-  data.startSimulation(polSitesInfo, 0, settings.workingDirectory.c_str());
+  const TRunSwitches& switches = settings.switches;
   const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
   failedSimulation = -1;
@@ -293,39 +343,58 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     failedSimulation = 0;
     return false;
   }
-  TBatchData& main = data;
+  // The files of a simulation are written while the next one runs, on a thread of its
+  // own, unless the run asked for one thread, messages would then interleave on the
+  // console, the spectra of -j change the working folder, or the data lie in the
+  // temporary files whose folder the next simulation's first batch uses too.
+  const bool overlap = switches.numThreads != 1 && !switches.consoleOutput && !oneSpectrumPerFile;
+  // Without it one merged simulation serves every simulation.
+  const int numMerged = overlap ? 2 : 1;
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<TMergedSimulation>& m = merged[static_cast<std::size_t>(i)];
+    m.reset();
+    if (i >= numMerged) continue;
+    m = std::make_unique<TMergedSimulation>(demeCollection, switches);
+    resetSiteLists(m->sites, numChroms);
+    m->data.startSimulation(m->sites, 0, settings.workingDirectory.c_str());
+  }
+  TPendingWrite pending;
   for (int n = 0; n < numSims; ++n) {
     if (interruptionRequested()) {
+      if (!finishWriting(pending, simCounter)) return false;
       interruptedAfter = n;
       return false;
     }
     ++settings.simulationCounter;
-    std::ofstream projectFile, genotypeFile;
-    if (!generateTreeAndMutationsMultiThreaded(n, projectFile, genotypeFile, genotypic, phased)) {
+    TMergedSimulation& current = *merged[static_cast<std::size_t>(n % numMerged)];
+    const bool simulated = generateTreeAndMutationsMultiThreaded(n, current, genotypic, phased);
+    // Simulation n - 1 is complete on disk before simulation n is written or given up.
+    const bool previousWritten = finishWriting(pending, simCounter);
+    if (!simulated || !previousWritten) {
       // The simulation's files hold no more than their headers: none is left behind.
-      discardSimulationFiles(settings, n, projectFile, genotypeFile);
+      discardSimulationFiles(settings, n, current.projectFile, current.genotypeFile);
+      if (!previousWritten) return false;
       if (interruptionRequested())
         interruptedAfter = n;
       else
         failedSimulation = n;
       return false;
     }
-    if (settings.switches.consoleOutput && (n + 1) % step == 0)
+    if (switches.consoleOutput && (n + 1) % step == 0)
       std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
-    const bool written =
-        writeDataToOutputFiles(n, projectFile, genotypeFile, genotypic, numBoot, numSims);
-    main.flushLoci();
-    resetSiteLists(polSitesInfo, numChroms);
-    if (main.dataInTempFiles()) main.removeTempFiles();
-    main.flushCount = 0;
-    if (!written) {
-      std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;
+    if (overlap && !current.data.dataInTempFiles()) {
+      pending.simIndex = n;
+      pending.thread =
+          std::thread([this, &current, &pending, n, genotypic, numBoot, numSims, batchListFile] {
+            pending.written =
+                writeSimulation(n, current, genotypic, numBoot, numSims, batchListFile);
+          });
+    } else if (writeSimulation(n, current, genotypic, numBoot, numSims, batchListFile)) {
+      ++simCounter;
+    } else {
       failedSimulation = n;
       return false;
     }
-    if (batchListFile && settings.switches.OUTPUT_TESSALY)
-      *batchListFile << simulationFileName(settings.outputPrefix, n, ".tsp") << "\n";
-    ++simCounter;
   }
-  return true;
+  return finishWriting(pending, simCounter);
 }

@@ -5,6 +5,7 @@
 // of a simulation.
 #pragma once
 
+#include <array>
 #include <fstream>
 #include <iosfwd>
 #include <memory>
@@ -17,6 +18,19 @@ class TMRCAReport;
 class TNexusTreeFiles;
 class TObsSimSFS;
 class TSimSettings;
+
+// One simulation merged from its batches, with its open project file and genotype
+// table. Two of them alternate, so that one simulation's files can be written while
+// the next simulation runs.
+struct TMergedSimulation {
+  TMergedSimulation(const TDemeCollection& main, const TRunSwitches& switches)
+      : collection(main), data(collection, switches) {}
+  // A copy of the main collection: the merge fills its recombination lists.
+  TDemeCollection collection;
+  TSiteLists sites;  // the polymorphic sites of the simulation, one list per chromosome
+  TBatchData data;   // the merged data of the simulation
+  std::ofstream projectFile, genotypeFile;
+};
 
 // The collection copy and genetic data one batch of chromosomes works on.
 struct TBatchWorker {
@@ -41,14 +55,13 @@ class TDataSimulator {
   bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
                                  int numBoot, std::ostream* batchListFile);
   // One simulation: opens its files, runs the batches of chromosomes on the worker
-  // threads and merges them into the main data in batch order.  False on a failure or
-  // a stop request (see interruptedAfter).
-  bool generateTreeAndMutationsMultiThreaded(int simIndex, std::ofstream& projectFile,
-                                             std::ofstream& genotypeFile, bool genotypic,
-                                             bool phased);
+  // threads and merges them into `merged` in batch order.  False on a failure or a stop
+  // request (see interruptedAfter).
+  bool generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
+                                             bool genotypic, bool phased);
   // Site ascertainment, project file, genotype table and spectra of one merged simulation.
-  bool writeDataToOutputFiles(int simIndex, std::ofstream& projectFile, std::ofstream& genotypeFile,
-                              bool genotypic, int numBoot, int numSims);
+  bool writeDataToOutputFiles(int simIndex, TMergedSimulation& merged, bool genotypic, int numBoot,
+                              int numSims);
 
   TSimSettings& settings;
   TNexusTreeFiles* trees;
@@ -56,8 +69,10 @@ class TDataSimulator {
   // The main deme collection of the parameter set, built from the settings' records;
   // every batch worker starts each simulation from a copy of it.
   TDemeCollection demeCollection;
-  TSiteLists polSitesInfo;  // the polymorphic sites of the current simulation
-  TBatchData data;          // the merged data of the current simulation
+  // Simulation n is merged into merged[n % 2]; its files may still be written while
+  // simulation n + 1 runs in the other. A run that writes its files in turn has
+  // merged[0] alone.
+  std::array<std::unique_ptr<TMergedSimulation>, 2> merged;
   std::vector<std::unique_ptr<TBatchWorker>> batchCollections;  // one per batch
   int failedSimulation = -1;  // 0-based index of a failed simulation
   // Simulations completed when a stop request (SIGINT, SIGTERM) ended the parameter set;
@@ -73,4 +88,14 @@ class TDataSimulator {
   std::vector<double> mafLhoods, dafLhoods;
   bool lhoodsComputed = false;      // some simulated spectrum was scored
   bool oneSpectrumPerFile = false;  // -j: every spectrum in its own job directory
+
+ private:
+  struct TPendingWrite;
+  // Writes simulation n's outputs, empties its merged data for the next use and names
+  // the project file in the batch list; false, with a message, when a file failed.
+  bool writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot, int numSims,
+                       std::ostream* batchListFile);
+  // Waits for the simulation being written, if any: false (failedSimulation set) when
+  // its files failed; otherwise it counts in simCounter.
+  bool finishWriting(TPendingWrite& pending, int& simCounter);
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sim_run_dir.h"
 
@@ -12,11 +13,30 @@ namespace {
 
 using namespace simrun;
 
+// Without console output (-q) and on more than one thread, a simulation's files are
+// written while the next simulation runs; data held in temporary files (-k) are
+// written in turn.
 TEST(SimulationRun, SameSeedSameFilesWhateverTheThreads) {
-  std::map<std::string, std::string> files = expectSameOutputsWhateverTheThreads(
-      "threads", twoDemeModel(25), {"-i", "model.par", "-n", "3", "-r", "11", "-B", "12", "-G"},
-      {"1", "2", "0"});
-  EXPECT_EQ(files.size(), 8u);  // conditions, batch list, 3 project files, 3 genotype tables
+  struct TCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t numFiles;
+  };
+  const TCase cases[] = {
+      // conditions, batch list, 3 project files, 3 genotype tables
+      {"threads", {"-i", "model.par", "-n", "3", "-r", "11", "-B", "12", "-G"}, 8},
+      // and the spectra of every simulation with their likelihoods
+      {"threads_written_meanwhile",
+       {"-i", "model.par", "-n", "4", "-r", "12", "-G", "-s0", "-d", "-b", "2", "-q"},
+       15},
+      {"threads_temp_files", {"-i", "model.par", "-n", "3", "-r", "13", "-k", "1", "-q"}, 5},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> files =
+        expectSameOutputsWhateverTheThreads(c.name, twoDemeModel(25), c.args, {"1", "2", "0"});
+    EXPECT_EQ(files.size(), c.numFiles);
+  }
 }
 
 TEST(SimulationRun, RepetitionsReadTheModelAgain) {

@@ -80,10 +80,13 @@ float naiveLog(uint64_t out) {
   const float v = static_cast<float>(out);
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
-  const std::vector<float>& table = GlobalRandom::logTables().LOOKUP_TABLE2;
-  return (static_cast<float>(static_cast<int>(bits >> 23) - 127 - 64) +
-          table[(bits & 0x7FFFFFu) >> (23 - GlobalRandom::logTables().precision)]) *
-         0.6931472f;
+  const TLogTables& tables = GlobalRandom::logTables();
+  const uint32_t mantissa = bits & 0x7FFFFFu;
+  // At 23 bits the entry is log2 of the mantissa's own point 1 + m 2^-23.
+  const float entry = tables.precision == 23
+                          ? std::log(1.0f + static_cast<float>(mantissa) * 0x1p-23f) * 1.442695f
+                          : tables.LOOKUP_TABLE2[mantissa >> (23 - tables.precision)];
+  return (static_cast<float>(static_cast<int>(bits >> 23) - 127 - 64) + entry) * 0.6931472f;
 }
 // The stored logarithm of the generator whose next output is `out`: outputs rounding to
 // 2^64 (a deviate of 1) are drawn again.
@@ -136,6 +139,43 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
     ASSERT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(raw.nextRaw())) << i;
   for (int i = 0; i < GlobalRandom::kDefaultBatchLength; ++i)
     ASSERT_EQ(g.logNormalizedFlatDistributionValue(), naiveLog(raw.nextRaw())) << i;
+}
+
+// The state one step before (s0, s1): xoroshiro128+ steps are invertible.
+void stepBack(uint64_t& s0, uint64_t& s1) {
+  const auto rotr = [](uint64_t x, int k) { return (x >> k) | (x << (64 - k)); };
+  const uint64_t t = rotr(s1, 36);
+  s0 = rotr(s0 ^ t ^ (t << 14), 55);
+  s1 = t ^ s0;
+}
+
+// An output drawn again (one rounding to 2^64) hands its slot to the next output, at
+// any place of the batch: the fill works in chunks, and a redraw at a chunk's edge
+// must neither skip nor repeat an output. The batch must equal a one-at-a-time fill,
+// and the stream must go on from the same state.
+TEST_F(GlobalRandomTest, RedrawnOutputsAnywhereInTheBatch) {
+  const uint64_t top = std::numeric_limits<uint64_t>::max();
+  const int length = 1000;
+  for (int place : {0, 1, 254, 255, 256, 511, 700, 998, 999}) {
+    GlobalRandom g;
+    g.InitializeGenerator(5, length);
+    // A state whose output number `place` is the top output.
+    uint64_t s0 = top, s1 = 0;
+    for (int i = 0; i < place; ++i) stepBack(s0, s1);
+    g.s0 = s0;
+    g.s1 = s1;
+    GlobalRandom raw;
+    raw.s0 = s0;
+    raw.s1 = s1;
+    g.updateLogRanNums();
+    for (int i = 0; i < length; ++i) {
+      float expected;
+      do expected = naiveLog(raw.nextRaw());
+      while (!(expected < 0));
+      ASSERT_EQ(g.logNormalizedFlatDistributionValue(), expected) << "redraw at " << place;
+    }
+    EXPECT_EQ(g.nextRaw(), raw.nextRaw()) << "redraw at " << place;
+  }
 }
 
 // No exponential deviate is 0 (a waiting time of 0 would join two genes at the time of
@@ -213,7 +253,8 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
   };
   for (const Case& c : {Case{23, 1e-5, 0.0}, Case{18, 2e-5, 1e-6}, Case{10, 6e-4, 1e-4}}) {
     usePrecision(c.precision);
-    ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(), std::size_t{1} << c.precision);
+    ASSERT_EQ(GlobalRandom::logTables().LOOKUP_TABLE2.size(),
+              c.precision == 23 ? 0 : std::size_t{1} << c.precision);
     const int n = 200000;  // one batch each, no refill
     GlobalRandom g, raw;
     g.InitializeGenerator(5, n);
@@ -232,7 +273,8 @@ TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
 }
 
 // One table, of the precision asked for: 1024 midpoints at 10 bits, and at 23 bits the
-// points of the mantissas themselves (the first is exactly 1).
+// points of the mantissas themselves (the first is exactly 1). At 23 bits the run keeps
+// no table: every entry is computed, and must equal the table's, all 2^23 of them.
 TEST_F(GlobalRandomTest, Tables) {
   usePrecision(10);
   const TLogTables& tables = GlobalRandom::logTables();
@@ -246,10 +288,17 @@ TEST_F(GlobalRandomTest, Tables) {
   EXPECT_EQ(tables.LOOKUP_TABLE2.data(), small);
 
   usePrecision(23);
-  EXPECT_EQ(tables.LOOKUP_TABLE2.size(), std::size_t{1} << 23);
-  EXPECT_EQ(tables.LOOKUP_TABLE2[0], 0.0f);
+  EXPECT_TRUE(tables.LOOKUP_TABLE2.empty());
+  std::vector<float> full;
+  fill_icsi_log_table2(23, full);
+  ASSERT_EQ(full.size(), std::size_t{1} << 23);
+  EXPECT_EQ(full[0], 0.0f);
   for (int i : {1, 4194304, 8388607})
-    EXPECT_NEAR(tables.LOOKUP_TABLE2[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+    EXPECT_NEAR(full[i], std::log2(1.0 + i / 8388608.0), 1e-6) << i;
+  int differing = 0;
+  for (uint32_t m = 0; m < full.size(); ++m)
+    if (fullPrecisionLog2(m) != full[m]) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 // Outputs rounding to 2^64 in single precision (a deviate of 1) are drawn again at every

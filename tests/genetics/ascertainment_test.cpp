@@ -11,10 +11,11 @@ namespace {
 using coaltest::TModel;
 using muttest::TChromosome;
 
-std::unique_ptr<TLocusAsShortIntArray> matrix(const std::vector<std::vector<int16_t>>& rows) {
-  auto m = std::make_unique<TLocusAsShortIntArray>(static_cast<int>(rows.size()),
-                                                   static_cast<int>(rows[0].size()));
-  m->rows = rows;
+TLocusAsShortIntArray matrix(const std::vector<std::vector<int16_t>>& rows) {
+  TLocusAsShortIntArray m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
+  for (int g = 0; g < m.numGenes; ++g)
+    for (int k = 0; k < m.numLociInRow; ++k)
+      m.state(g, k) = rows[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)];
   return m;
 }
 

@@ -81,7 +81,9 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
     const TLocusAsShortIntArray& empty = *loci[1];
     EXPECT_EQ(empty.numGenes, m.numGenes);
     EXPECT_EQ(empty.numLociInRow, 0);
-    for (const auto& row : empty.rows) EXPECT_TRUE(row.empty());
+    // A chromosome without polymorphic site allocates no states.
+    EXPECT_EQ(empty.states.capacity(), 0u);
+    EXPECT_EQ(empty.row(0), nullptr);
   }
 
   data.ReserveLoci(4);

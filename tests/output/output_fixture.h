@@ -51,9 +51,9 @@ inline void addDeme(TBatchData& data, int sampleSize, const std::vector<TRows>& 
   data.loci.resize(c.demes.size());
   for (const TRows& rows : chroms) {
     const int columns = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-    auto m = std::make_unique<TLocusAsShortIntArray>(sampleSize, columns);
-    if (columns > 0)
-      for (int g = 0; g < sampleSize; ++g) m->rows[static_cast<std::size_t>(g)] = rows[g];
+    TLocusAsShortIntArray m(sampleSize, columns);
+    for (int g = 0; g < sampleSize; ++g)
+      for (int k = 0; k < columns; ++k) m.state(g, k) = rows[g][static_cast<std::size_t>(k)];
     data.loci.back().Add(std::move(m));
   }
 }

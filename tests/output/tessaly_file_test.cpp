@@ -168,6 +168,20 @@ TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
   }
 }
 
+// A chromosome of DNA sites is written in one pass; a state the mutation models never
+// make (here 12) still reads as missing data, or as its whole number with -s.
+TEST_F(TessalyFileTest, DNAStatesOutsideTheNucleotides) {
+  setBlocks(settings, 1, {{DNA, 100}});
+  setSites(data, {{site(1, DNA, 0), site(5, DNA, 0), site(9, DNA, 0)}});
+  addDeme(data, 1, {{{1, 12, 0}}});
+  for (bool digits : {false, true}) {
+    switches.OUTPUT_DNA_AS_SNP = digits;
+    EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=1\n"
+                                          "\t\tSampleData= {\n1_1\t1\t") +
+                                  (digits ? "1120" : "G?A") + "\n\n}\n");
+  }
+}
+
 // Without any polymorphic site each line holds one placeholder of the first site's type.
 TEST_F(TessalyFileTest, MonomorphicPlaceholder) {
   struct Case {

@@ -56,11 +56,12 @@ inline std::unique_ptr<TSimData> simulatedData(const TRunSwitches& switches,
     int firstGene = 0;
     for (std::size_t d = 0; d < samples.size(); ++d) {
       if (samples[d] <= 0) continue;
-      auto m = std::make_unique<TLocusAsShortIntArray>(samples[d], numCols);
+      TLocusAsShortIntArray m(samples[d], numCols);
       for (int g = 0; g < samples[d]; ++g)
-        for (const std::string& site : chroms[ch]) {
+        for (int k = 0; k < numCols; ++k) {
+          const std::string& site = chroms[ch][std::size_t(k)];
           const std::size_t at = site[0] == '#' ? 1 : 0;
-          m->rows[std::size_t(g)].push_back(int16_t(site[at + std::size_t(firstGene + g)] - '0'));
+          m.state(g, k) = int16_t(site[at + std::size_t(firstGene + g)] - '0');
         }
       c.loci[d].Add(std::move(m));
       firstGene += samples[d];
