@@ -1,8 +1,9 @@
 // TMigr2Sink: one entry of a deme's emigration list (destination and rate); a list is
-// kept in ascending rate order, equal rates in insertion (ascending deme) order
-// (insertSink).
+// kept in ascending rate order, equal rates in ascending deme order
+// (sortEmigrationList).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,9 +15,10 @@ class TMigr2Sink {
 
 using TEmigrationList = std::vector<TMigr2Sink>;
 
-// Inserts after every entry whose rate is not greater, so equal rates keep their order.
-inline void insertSink(TEmigrationList& list, TMigr2Sink entry) {
-  auto pos = list.end();
-  while (pos != list.begin() && entry.rate < (pos - 1)->rate) --pos;
-  list.insert(pos, entry);
+// Ascending rate order for a list filled in ascending deme order: a stable sort keeps
+// equal rates in deme order (one sort rather than an insertion per entry, which made
+// the lists of thousands of demes quadratic to build).
+inline void sortEmigrationList(TEmigrationList& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const TMigr2Sink& a, const TMigr2Sink& b) { return a.rate < b.rate; });
 }

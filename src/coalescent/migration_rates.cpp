@@ -14,8 +14,9 @@ void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
     const double* row = (*curMigrMatrix)[d.demeId];
     for (int j = 0; j < numDemes; ++j) {
       if (j == d.demeId || !demes[static_cast<std::size_t>(j)].isAlive || !(row[j] > 0)) continue;
-      insertSink(d.sinkDemes, TMigr2Sink{row[j], static_cast<int16_t>(j)});
+      d.sinkDemes.push_back(TMigr2Sink{row[j], static_cast<int16_t>(j)});
     }
+    sortEmigrationList(d.sinkDemes);
   }
   if (initial) {
     for (TDeme& d : demes) {

@@ -40,6 +40,12 @@ class MY_TArrayAsVector {
     items[static_cast<std::size_t>(count)] = x;
     return ++count;
   }
+  // The same, taking over x's storage (large elements are not copied).
+  int Add(T&& x) {
+    if (count == Capacity()) Resize(Capacity() + (delta > 0 ? delta : 10));
+    items[static_cast<std::size_t>(count)] = std::move(x);
+    return ++count;
+  }
 
   // Discards everything: n fresh default slots, none in use.
   void Reallocate(int n) {

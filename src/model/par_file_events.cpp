@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/par_echo.h"
@@ -34,7 +35,7 @@ bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo
     TMigrationMatrix zero;
     zero.size = numDemes;
     if (!zero.allocate_matrix()) return false;
-    migrMatrices.Add(zero);
+    migrMatrices.Add(std::move(zero));
     return true;
   }
   for (int m = 0; m < numMatrices; ++m) {
@@ -48,7 +49,7 @@ bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo
     matrix.rows.reserve(static_cast<std::size_t>(numDemes));
     for (int row = 0; row < numDemes; ++row)
       if (!readMatrixRow(r, matrix, m, row)) return false;
-    migrMatrices.Add(matrix);
+    migrMatrices.Add(std::move(matrix));
     echo.write([this, m](std::ostream& out, bool toFile) { echoMigrationMatrix(out, toFile, m); });
   }
   return true;
