@@ -9,13 +9,15 @@
 # scrm runs in its SMC' mode (-l 0) and with its exact algorithm (-l -1); Orvenna
 # simulates the exact recombining coalescent with its replay of the first genealogy.
 #
-# Usage: bench/recombination_bench.sh [path/to/orvenna] [replicates] [repeats]
-# Prints user seconds per replicate (median of the repeats) and the ratios to scrm.
+# Usage: bench/recombination_bench.sh [path/to/orvenna] [replicates] [runs]
+# Prints user seconds per replicate (median of the runs) and the ratios to scrm.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+source "$here/timing.sh"
 bin=$(realpath "${1:-build/orvenna}")
-reps=${2:-20}
-repeats=${3:-3}
-command -v scrm > /dev/null || tools/require_packages.sh
+replicates=${2:-20}
+reps=${3:-3} # runs of each command, read by the timing helpers
+command -v scrm > /dev/null || "$here/../tools/require_packages.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -43,17 +45,7 @@ DNA 1000000 $1 5e-8 0.33
 PAR
 }
 
-# Median user time (seconds) of a command run $repeats times.
-median_user() {
-  local times=()
-  for ((k = 0; k < repeats; ++k)); do
-    /usr/bin/time -f %U -o t.txt "$@" > /dev/null 2>&1
-    times+=("$(tail -1 t.txt)")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
-
-per_rep() { awk -v t="$1" -v n="$reps" 'BEGIN { printf "%.4f", t / n }'; }
+per_rep() { awk -v t="$1" -v n="$replicates" 'BEGIN { printf "%.4f", t / n }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 printf '%-6s %-6s %12s %12s %12s %9s %9s\n' rho r orvenna scrm_l0 scrm_exact \
@@ -61,11 +53,11 @@ printf '%-6s %-6s %12s %12s %12s %9s %9s\n' rho r orvenna scrm_l0 scrm_exact \
 for rho in 500 1000 2000 4000; do
   r=$(awk -v rho="$rho" 'BEGIN { printf "%g", rho * 5e-8 / 1000 }')
   write_model "$r"
-  orv=$(median_user "$bin" -i rec.par -n "$reps" -r 1 -q -x -c 1 -s 0 -d)
-  smc=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l 0 -seed 1)
+  orv=$(median_user "$bin" -i rec.par -n "$replicates" -r 1 -q -x -c 1 -s 0 -d)
+  smc=$(median_user scrm 100 "$replicates" -t 1000 -r "$rho" 1000000 -l 0 -seed 1)
   if ((rho <= 1000)); then
     # The exact algorithm's cost grows much faster than rho: timed up to rho = 1000.
-    exact=$(median_user scrm 100 "$reps" -t 1000 -r "$rho" 1000000 -l -1 -seed 1)
+    exact=$(median_user scrm 100 "$replicates" -t 1000 -r "$rho" 1000000 -l -1 -seed 1)
     exact_rep=$(per_rep "$exact") exact_ratio=$(ratio "$exact" "$orv")
   else
     exact_rep=- exact_ratio=-

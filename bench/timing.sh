@@ -24,3 +24,17 @@ peak_mb() {
   }
   echo "$(tail -1 "$PWD/.peak_kb") / 1024" | bc -l
 }
+
+# Median user CPU seconds of `reps` runs of the command (output discarded): steadier
+# than wall-clock time on a shared machine.
+median_user() {
+  local times=()
+  for ((r = 0; r < reps; ++r)); do
+    /usr/bin/time -f '%U' -o "$PWD/.user_s" "$@" > /dev/null 2>&1 || {
+      echo "failed: $*" >&2
+      exit 1
+    }
+    times+=("$(tail -1 "$PWD/.user_s")")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
+}
