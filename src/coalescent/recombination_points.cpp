@@ -54,7 +54,10 @@ void TTree::locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c) {
 void TTree::locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
                                        const std::vector<double>& sums, TDemeCollection& c) {
   const auto m = static_cast<std::ptrdiff_t>(nodes.size());
-  if (m < 2 || !drawRecombinationPoints(k, sums.back(), c)) return;
+  // A lone root has no branch: nothing is drawn, and the points of the previous
+  // genealogy are cleared all the same.
+  const int draws = m < 2 ? 0 : k;
+  if (!drawRecombinationPoints(draws, draws > 0 ? sums.back() : 0, c)) return;
   for (double x : recDraws) {
     // The first branch whose running sum passes the draw; a draw at the very end (by
     // rounding) stays on the last branch walked.
