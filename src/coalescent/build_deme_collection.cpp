@@ -1,6 +1,7 @@
 #include "coalescent/build_deme_collection.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <iostream>
 #include <sstream>
@@ -84,14 +85,23 @@ bool checkMatrices(const TSimSettings& s) {
   if (count < 1) return fail("the model has no migration matrix");
   for (int m = 0; m < count; ++m) {
     const TMigrationMatrix& mat = s.migrMatrices[m];
-    if (!mat.hasRows() || mat.size != s.numDemes)
+    if (mat.size != s.numDemes)
       return fail("migration matrix ", m, " is ", mat.size, " x ", mat.size, " for ", s.numDemes,
                   " demes");
-    for (int i = 0; i < mat.size; ++i)
+    // A matrix without rows (the one of a model without matrices) has no migration.
+    if (!mat.hasRows()) continue;
+    for (int i = 0; i < mat.size; ++i) {
+      // Counted over the whole row without a branch (10^8 rates at 10,000 demes), the
+      // diagonal, which is no rate, taken out afterwards.
+      const double* row = mat[i];
+      int bad = 0;
+      for (int j = 0; j < mat.size; ++j) bad += !(row[j] >= 0 && row[j] <= DBL_MAX);
+      if (bad == (row[i] >= 0 && row[i] <= DBL_MAX ? 0 : 1)) continue;
       for (int j = 0; j < mat.size; ++j)
-        if (i != j && !(mat[i][j] >= 0 && std::isfinite(mat[i][j])))
+        if (j != i && !(row[j] >= 0 && row[j] <= DBL_MAX))
           return fail("migration matrix ", m, " has the rate ",
-                      mat[i][j] / TDemeCollection::CTTimeUnit, " from deme ", i, " to deme ", j);
+                      row[j] / TDemeCollection::CTTimeUnit, " from deme ", i, " to deme ", j);
+    }
   }
   return true;
 }

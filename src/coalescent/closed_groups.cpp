@@ -13,7 +13,7 @@ constexpr int kNoGroupYet = -5;
 // A lineage can take this entry of an emigration list now.
 bool isEdge(const TDemeCollection& c, const TMigr2Sink& e) {
   return e.rate > 0 && e.sink >= 0 && e.sink < c.numDemes &&
-         c.demes[static_cast<std::size_t>(e.sink)].isAlive;
+         c.demeAlive[static_cast<std::size_t>(e.sink)];
 }
 
 }  // namespace
@@ -26,9 +26,7 @@ bool TClosedGroups::describes(const TDemeCollection& c) const {
   if (!analysed || matrixIndex != c.curMigrMatrixIndex || migrationOff != c.migrationStopped ||
       static_cast<int>(alive.size()) != c.numDemes)
     return false;
-  for (const TDeme& d : c.demes)
-    if (alive[static_cast<std::size_t>(d.demeId)] != static_cast<char>(d.isAlive)) return false;
-  return true;
+  return alive == c.demeAlive;
 }
 
 void TClosedGroups::update(const TDemeCollection& c) {
@@ -37,8 +35,7 @@ void TClosedGroups::update(const TDemeCollection& c) {
   analysed = true;
   matrixIndex = c.curMigrMatrixIndex;
   migrationOff = c.migrationStopped;
-  alive.resize(static_cast<std::size_t>(c.numDemes));
-  for (const TDeme& d : c.demes) alive[static_cast<std::size_t>(d.demeId)] = d.isAlive;
+  alive = c.demeAlive;
 }
 
 void TClosedGroups::analyse(const TDemeCollection& c) {
@@ -68,11 +65,12 @@ void TClosedGroups::analyse(const TDemeCollection& c) {
       const int v = callDeme.back();
       const std::size_t vk = static_cast<std::size_t>(v);
       const TEmigrationList& list = c.demes[vk].sinkDemes;
-      const std::size_t next = static_cast<std::size_t>(callEdge.back());
+      const int next = callEdge.back();
       if (edges && next < list.size()) {
         ++callEdge.back();
-        if (!isEdge(c, list[next])) continue;
-        const int w = list[next].sink;
+        const TMigr2Sink e = list[next];
+        if (!isEdge(c, e)) continue;
+        const int w = e.sink;
         const std::size_t wk = static_cast<std::size_t>(w);
         if (visitOrder[wk] < 0)
           visit(w);
@@ -101,7 +99,7 @@ void TClosedGroups::closeComponent(const TDemeCollection& c, int first) {
     endGroup[static_cast<std::size_t>(walkStack[p])] = kClosing;
   int group = kNoGroupYet;
   for (std::size_t p = from; p < walkStack.size() && group != kSeveral && edgesOn(c); ++p) {
-    for (const TMigr2Sink& e : c.demes[static_cast<std::size_t>(walkStack[p])].sinkDemes) {
+    for (const TMigr2Sink e : c.demes[static_cast<std::size_t>(walkStack[p])].sinkDemes) {
       if (!isEdge(c, e)) continue;
       const int g = endGroup[static_cast<std::size_t>(e.sink)];
       if (g == kClosing || g == group) continue;

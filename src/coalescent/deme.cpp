@@ -100,8 +100,8 @@ bool TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
 
 double TDeme::aliveSinkRate(const TDemeCollection& c) const {
   double sum = 0;
-  for (const TMigr2Sink& e : sinkDemes)
-    if (c.demes[static_cast<std::size_t>(e.sink)].isAlive) sum += e.rate;
+  for (const TMigr2Sink e : sinkDemes)
+    if (c.demeAlive[static_cast<std::size_t>(e.sink)]) sum += e.rate;
   return sum;
 }
 
@@ -110,8 +110,8 @@ int TDeme::drawSink(TDemeCollection& c, double totalRate) const {
   double sum = 0;
   int chosen = -1;
   // A deviate of exactly 1 (or rounding in the sum) falls back on the last alive sink.
-  for (const TMigr2Sink& e : sinkDemes) {
-    if (!c.demes[static_cast<std::size_t>(e.sink)].isAlive) continue;
+  for (const TMigr2Sink e : sinkDemes) {
+    if (!c.demeAlive[static_cast<std::size_t>(e.sink)]) continue;
     sum += e.rate;
     chosen = e.sink;
     if (sum > a) break;

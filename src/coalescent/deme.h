@@ -137,7 +137,7 @@ class TDeme {
   double sizeCT = 1;              // scaled size now (at the collection's lastSizeUpdateTime)
   double initSizeCT = 1;          // scaled size at time 0
   TEmigrationList initSinkDemes;  // emigration list under the first matrix
-  TEmigrationList sinkDemes;      // emigration list now (alive sinks only)
+  TEmigrationList sinkDemes;      // emigration list now (walks skip dead sinks)
   bool isAlive = true;            // exactly while sizeCT > 0
 
  private:

@@ -28,12 +28,16 @@ int TDemeCollection::create_demes(const MY_TArrayAsVector<TMigrationMatrix>* mat
     numDemes = n;
   }
   for (int i = 0; i < numDemes; ++i) demes[static_cast<std::size_t>(i)].demeId = i;
+  demeAlive.assign(static_cast<std::size_t>(numDemes), 0);
+  for (const TDeme& d : demes) demeAlive[static_cast<std::size_t>(d.demeId)] = d.isAlive;
   activeDemes.assign(static_cast<std::size_t>(numDemes), -1);
   numActiveDemes = 0;
   growingDemes.assign(static_cast<std::size_t>(numDemes), -1);
   growingDemePos.assign(static_cast<std::size_t>(numDemes), -1);
   numGrowingDemes = 0;
   for (TDeme& d : demes) d.noGrowth = true;
+  emigrationOrders =
+      matrices ? std::make_shared<const TEmigrationOrders>(*matrices, numDemes) : nullptr;
   buildEmigrProbaListForAllDemes(true);
   return numDemes;
 }
@@ -45,7 +49,7 @@ bool TDemeCollection::initialize_deme_size(const MY_TArrayAsVector<int64_t>& siz
     TDeme& d = demes[static_cast<std::size_t>(i)];
     d.demeSize = static_cast<double>(sizes[i]);
     d.sfsPool = i < static_cast<int>(pools.size()) ? pools[static_cast<std::size_t>(i)] : -1;
-    if (sizes[i] <= 0) d.isAlive = false;
+    if (sizes[i] <= 0) setAlive(d, false);
   }
   return true;
 }
@@ -133,7 +137,7 @@ void TDemeCollection::initialize_scaled_sizes() {
   for (TDeme& d : demes) {
     d.initSizeCT = d.demeSize > 0 ? d.demeSize / CTTimeUnit : 0.0;
     d.sizeCT = d.initSizeCT;
-    d.isAlive = d.initSizeCT > 0;
+    setAlive(d, d.initSizeCT > 0);
   }
 }
 
@@ -147,10 +151,11 @@ void TDemeCollection::reset(const MY_TArrayAsVector<int64_t>& sizes,
       d.demeSize = static_cast<double>(sizes[i]);
       d.initSizeCT = d.demeSize > 0 ? d.demeSize / CTTimeUnit : 0.0;
       d.sizeCT = d.initSizeCT;
-      d.isAlive = d.initSizeCT > 0;
+      setAlive(d, d.initSizeCT > 0);
       if (d.isAlive != wasAlive) aliveChanged = true;
     }
-    // Emigration lists name alive demes only: new dead or revived demes rebuild them.
+    // The initial emigration rates count alive destinations only: new dead or revived
+    // demes recompute them.
     if (aliveChanged) buildEmigrProbaListForAllDemes(true);
   }
   if (lengthMatches(rates, numDemes)) initialize_growth_rates(rates);
@@ -168,7 +173,7 @@ void TDemeCollection::reset(const MY_TArrayAsVector<int64_t>& sizes,
 
 void TDemeCollection::resetInitSinkDemes() {
   for (TDeme& d : demes) {
-    d.isAlive = d.initSizeCT > 0;
+    setAlive(d, d.initSizeCT > 0);
     d.reset();
     if (sinkListsChanged) d.sinkDemes = d.initSinkDemes;
   }
@@ -231,7 +236,7 @@ bool TDemeCollection::killDeme(int id) {
     return false;
   }
   d.sizeCT = 0;
-  d.isAlive = false;
+  setAlive(d, false);
   setMigrationFromRates(updateMigrProbaPerActiveDemeToDeadDeme(id));
   meetingCheckDue = true;  // the migration graph lost a deme
   return true;
@@ -240,10 +245,9 @@ bool TDemeCollection::killDeme(int id) {
 void TDemeCollection::reviveDeme(int id, double newSizeCT) {
   TDeme& d = demes[static_cast<std::size_t>(id)];
   d.sizeCT = newSizeCT;
-  d.isAlive = true;
-  // The revived deme becomes a destination again: lists are rebuilt for the
-  // matrix in force, then every rate follows them.
-  buildEmigrProbaListForAllDemes(false);
+  setAlive(d, true);
+  // The lists name dead destinations too: the revived deme is one again at once, and
+  // every rate follows.
   setMigrationFromRates(recomputeAllMigrProba());
 }
 

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <iosfwd>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "coalescent/closed_groups.h"
 #include "coalescent/coalescence_observer.h"
 #include "coalescent/deme.h"
+#include "coalescent/emigration_orders.h"
 #include "coalescent/recombination_records.h"
 #include "coalescent/tree.h"
 #include "foundation/array_as_vector.h"
@@ -44,14 +46,20 @@ struct TDemeCollectionState {
   const MY_TArrayAsVector<TMigrationMatrix>* migrMatrices = nullptr;  // not owned
   int curMigrMatrixIndex = 0;
   const TMigrationMatrix* curMigrMatrix = nullptr;  // not owned
-  bool isMigration = true;                          // some lineage can migrate now
-  bool migrationStopped = false;                    // a nomig event was applied
-  double totMigrProbaCT = 0;                        // sum over demes of numLineages x migrProbaCT
-  GlobalRandom* random = nullptr;                   // the thread's generator, not owned
-  int numRemainingLineages = 0;  // lineages not coalesced yet, dated samples included
-  int numDormantTips = 0;        // tips of dated samples not activated yet
-  int numActiveDemes = 0;        // demes holding lineages ...
-  std::vector<int> activeDemes;  // ... their ids, in no particular order
+  // The demes' destinations under each matrix, built with the demes and shared by
+  // every copy of the collection (read only).
+  std::shared_ptr<const TEmigrationOrders> emigrationOrders;
+  // demes[d].isAlive for every deme, packed: the walks over emigration lists read it for
+  // every destination (set together through setAlive).
+  std::vector<char> demeAlive;
+  bool isMigration = true;         // some lineage can migrate now
+  bool migrationStopped = false;   // a nomig event was applied
+  double totMigrProbaCT = 0;       // sum over demes of numLineages x migrProbaCT
+  GlobalRandom* random = nullptr;  // the thread's generator, not owned
+  int numRemainingLineages = 0;    // lineages not coalesced yet, dated samples included
+  int numDormantTips = 0;          // tips of dated samples not activated yet
+  int numActiveDemes = 0;          // demes holding lineages ...
+  std::vector<int> activeDemes;    // ... their ids, in no particular order
   int numGrowingDemes = 0;
   std::vector<int> growingDemes;    // ids of demes with noGrowth false
   std::vector<int> growingDemePos;  // slot in growingDemes, -1 if not growing
@@ -64,7 +72,7 @@ struct TDemeCollectionState {
   int64_t numSites = 0;           // sites of the chromosome being simulated
   bool extinctionError = false;   // a model error stopped the genealogy (failModel)
   bool brokenState = false;       // an impossible state stopped it (failBrokenState)
-  bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes
+  bool sinkListsChanged = false;  // sinkDemes differ from initSinkDemes (another matrix)
   // reset() has just put every tip back in its lineage list: the next genealogy need
   // not do it again (cleared as the genealogy starts).
   bool lineageListsFresh = false;
@@ -232,6 +240,10 @@ class TDemeCollection : public TDemeCollectionState {
   // --- deme life ---------------------------------------------------------------
   // Size 0: the deme dies (an error stops the genealogy when it holds lineages).
   bool killDeme(int d);
+  void setAlive(TDeme& d, bool alive) {
+    d.isAlive = alive;
+    demeAlive[static_cast<std::size_t>(d.demeId)] = alive;
+  }
   void reviveDeme(int d, double newSizeCT);
 
   // --- errors while a genealogy is built ---------------------------------------

@@ -75,6 +75,9 @@ void checkDemes(const TDemeCollection& c, TChecker& k, int& listed) {
     k.require(d.numLineages == d.VNL.size(), demeText("numLineages differs from VNL", d.demeId));
     k.require(d.isAlive == (d.sizeCT > 0),
               demeText("alive exactly while the size is positive", d.demeId));
+    k.require(static_cast<std::size_t>(d.demeId) < c.demeAlive.size() &&
+                  c.demeAlive[static_cast<std::size_t>(d.demeId)] == static_cast<char>(d.isAlive),
+              demeText("packed alive flag disagrees", d.demeId));
     k.require(d.isAlive || d.numLineages == 0, demeText("dead deme holds lineages", d.demeId));
     listed += d.VNL.size();
     for (int p = 0; p < d.VNL.size(); ++p) {
@@ -93,11 +96,9 @@ void checkMigration(const TDemeCollection& c, TChecker& k) {
   double tot = 0;
   for (const TDeme& d : c.demes) {
     double prev = -1;
-    for (const TMigr2Sink& e : d.sinkDemes) {
+    for (const TMigr2Sink e : d.sinkDemes) {
       bool valid = e.sink >= 0 && e.sink < c.numDemes && e.sink != d.demeId;
       if (!k.require(valid, demeText("emigration list names a bad sink", d.demeId))) break;
-      k.require(c.demes[static_cast<std::size_t>(e.sink)].isAlive,
-                demeText("emigration list names a dead sink", d.demeId));
       k.require(e.rate > 0 && e.rate >= prev, demeText("emigration list out of order", d.demeId));
       prev = e.rate;
     }

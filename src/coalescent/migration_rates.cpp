@@ -7,22 +7,13 @@ void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
     curMigrMatrix = &(*migrMatrices)[0];
     curMigrMatrixIndex = 0;
   }
-  const bool usable = curMigrMatrix && curMigrMatrix->hasRows() && curMigrMatrix->size >= numDemes;
-  for (TDeme& d : demes) {
-    d.sinkDemes.clear();
-    if (!usable) continue;
-    const double* row = (*curMigrMatrix)[d.demeId];
-    for (int j = 0; j < numDemes; ++j) {
-      if (j == d.demeId || !demes[static_cast<std::size_t>(j)].isAlive || !(row[j] > 0)) continue;
-      d.sinkDemes.push_back(TMigr2Sink{row[j], static_cast<int16_t>(j)});
-    }
-    sortEmigrationList(d.sinkDemes);
-  }
+  for (TDeme& d : demes)
+    d.sinkDemes =
+        emigrationOrders ? emigrationOrders->list(curMigrMatrixIndex, d.demeId) : TEmigrationList();
   if (initial) {
     for (TDeme& d : demes) {
       d.initSinkDemes = d.sinkDemes;
-      d.initMigrProbaCT = 0;
-      for (const TMigr2Sink& e : d.initSinkDemes) d.initMigrProbaCT += e.rate;
+      d.initMigrProbaCT = d.aliveSinkRate(*this);
     }
     sinkListsChanged = false;
     closedGroups.invalidate();
@@ -68,15 +59,7 @@ bool TDemeCollection::updateMigrProbaPerActiveDemeToDeadDeme(int deadDeme) {
     reportExtinction(deadDeme);
     return false;
   }
-  for (TDeme& d : demes) {
-    for (auto it = d.sinkDemes.begin(); it != d.sinkDemes.end(); ++it) {
-      if (it->sink == deadDeme) {
-        d.sinkDemes.erase(it);
-        sinkListsChanged = true;
-        break;
-      }
-    }
-  }
+  // The lists keep the dead deme: their walks skip it.
   return recomputeAllMigrProba();
 }
 

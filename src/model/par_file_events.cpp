@@ -32,9 +32,11 @@ bool TSimSettings::readMigrationMatrices(TParLineReader& r, const TParEcho& echo
   migrMatrices.Reallocate(std::max(numMatrices, 1));
 
   if (numMatrices == 0) {
+    // Events may name matrix 0 of a model without matrices: it is a matrix of the demes'
+    // size without rows, that is without any migration (numDemes^2 zeros would take
+    // 800 MB at 10,000 demes).
     TMigrationMatrix zero;
     zero.size = numDemes;
-    if (!zero.allocate_matrix()) return false;
     migrMatrices.Add(std::move(zero));
     return true;
   }

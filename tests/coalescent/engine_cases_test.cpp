@@ -351,7 +351,7 @@ TEST(EngineCases, DeadDemeIsNeverAMigrationDestination) {
   std::vector<std::vector<double>> rates = {{0, 0.0001, 0.01}, {0.0001, 0, 0.01}, {0, 0, 0}};
   TEngine e(TModel({1000, 1000, 0}, {3, 3, 0}).withMatrix(rates));
   ASSERT_TRUE(e.built);
-  EXPECT_TRUE(e.demes.demes[0].sinkDemes.size() == 1 && e.demes.demes[0].sinkDemes[0].sink == 1);
+  EXPECT_EQ(e.demes.demes[0].initMigrProbaCT, 0.0001 * TDemeCollection::CTTimeUnit);
   for (int r = 0; r < 200; ++r) {
     ASSERT_EQ(e.demes.buildTreeNoRecContinousTime(), TDemeCollection::kMRCAFound);
     for (int i = 6; i < 11; ++i) EXPECT_NE(e.demes.tree.node(i)->deme, 2);

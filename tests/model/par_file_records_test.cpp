@@ -113,13 +113,13 @@ TEST_F(ParFileRecords, DatedSamplesInbreedingAndEventOrder) {
 }
 
 TEST_F(ParFileRecords, MatricesAndEventMatrixIndices) {
-  TParText t;  // no matrix: one zero matrix, which events may name as 0
+  TParText t;  // no matrix: one matrix without rows (no migration), events may name it as 0
   t.numEvents = "1";
   t.events = {"100 0 1 0.2 1 0 nomig"};
   ASSERT_TRUE(readText(s, t.text(), &err)) << err;
   ASSERT_EQ(s.migrMatrices.GetItemsInContainer(), 1);
   EXPECT_EQ(s.migrMatrices[0].size, 2);
-  EXPECT_EQ(s.migrMatrices[0][1][1], 0);
+  EXPECT_FALSE(s.migrMatrices[0].hasRows());
   EXPECT_TRUE(s.events[0].noMigration);
   EXPECT_EQ(s.numMigMat, 0);
 
