@@ -48,6 +48,16 @@ void TClosedGroups::analyse(const TDemeCollection& c) {
     list->reserve(n);
   }
   numClosedGroups = 0;
+  // Under a full matrix every alive deme reaches every other at once: one closed group,
+  // found without walking its numDemes^2 edges.
+  if (edgesOn(c) && c.emigrationOrders && c.emigrationOrders->isFull(c.curMigrMatrixIndex)) {
+    for (const TDeme& d : c.demes) {
+      if (!d.isAlive) continue;
+      endGroup[static_cast<std::size_t>(d.demeId)] = 0;
+      numClosedGroups = 1;
+    }
+    return;
+  }
   int visits = 0;
   auto visit = [&](int d) {
     const std::size_t k = static_cast<std::size_t>(d);

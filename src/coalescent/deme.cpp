@@ -100,8 +100,11 @@ bool TDeme::coalesceLineagesAt(TDemeCollection& c, int i, int j, double t) {
 
 double TDeme::aliveSinkRate(const TDemeCollection& c) const {
   double sum = 0;
-  for (const TMigr2Sink e : sinkDemes)
-    if (c.demeAlive[static_cast<std::size_t>(e.sink)]) sum += e.rate;
+  const char* alive = c.demeAlive.data();
+  sinkDemes.forEachUntil([&](TMigr2Sink e) {
+    if (alive[e.sink]) sum += e.rate;
+    return false;
+  });
   return sum;
 }
 
@@ -109,13 +112,14 @@ int TDeme::drawSink(TDemeCollection& c, double totalRate) const {
   const double a = c.uniform() * totalRate;
   double sum = 0;
   int chosen = -1;
+  const char* alive = c.demeAlive.data();
   // A deviate of exactly 1 (or rounding in the sum) falls back on the last alive sink.
-  for (const TMigr2Sink e : sinkDemes) {
-    if (!c.demeAlive[static_cast<std::size_t>(e.sink)]) continue;
+  sinkDemes.forEachUntil([&](TMigr2Sink e) {
+    if (!alive[e.sink]) return false;
     sum += e.rate;
     chosen = e.sink;
-    if (sum > a) break;
-  }
+    return sum > a;
+  });
   return chosen;
 }
 

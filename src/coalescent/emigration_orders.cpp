@@ -10,7 +10,12 @@ TEmigrationOrders::TEmigrationOrders(const MY_TArrayAsVector<TMigrationMatrix>& 
   for (int m = 0; m < numMatrices; ++m) {
     const TMigrationMatrix& matrix = matrices[m];
     const bool usable = matrix.hasRows() && matrix.size == numDemes;
-    for (int d = 0; d < numDemes; ++d) addRow(usable ? matrix[d] : nullptr, d);
+    bool everyRowFull = usable;
+    for (int d = 0; d < numDemes; ++d) {
+      addRow(usable ? matrix[d] : nullptr, d);
+      everyRowFull = everyRowFull && rows.back().count == numDemes - 1;
+    }
+    full.push_back(everyRowFull);
   }
   if (sinks.capacity() > sinks.size() + sinks.size() / 4) sinks.shrink_to_fit();
 }

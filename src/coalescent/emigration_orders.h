@@ -26,6 +26,11 @@ class TEmigrationOrders {
 
   // Deme d's list under matrix m (empty for a matrix index not there).
   TEmigrationList list(int m, int d) const;
+  // Every rate of matrix m between two different demes is positive: every deme is a
+  // destination of every other.
+  bool isFull(int m) const {
+    return m >= 0 && m < static_cast<int>(full.size()) && full[static_cast<std::size_t>(m)];
+  }
 
  private:
   struct TRow {
@@ -41,4 +46,5 @@ class TEmigrationOrders {
   int numDemes = 0;
   std::vector<TRow> rows;      // matrix-major: rows[m * numDemes + d]
   std::vector<int16_t> sinks;  // destinations of the rows that store them
+  std::vector<char> full;      // per matrix, see isFull
 };

@@ -43,6 +43,25 @@ class TEmigrationList {
     return TMigr2Sink{row[j], static_cast<int16_t>(j)};
   }
 
+  // Calls visit(entry) for each entry in order until it returns true; true if one did.
+  // The hot walks of the engine (a deme's rate, a migrant's destination) use it: a list
+  // in deme order is then two plain runs over the matrix row.
+  template <class F>
+  bool forEachUntil(F&& visit) const {
+    if (count == 0) return false;
+    if (sinks) {
+      for (int k = 0; k < count; ++k)
+        if (visit(TMigr2Sink{row[sinks[k]], sinks[k]})) return true;
+      return false;
+    }
+    const int numDemes = count + 1;
+    for (int j = 0; j < self; ++j)
+      if (visit(TMigr2Sink{row[j], static_cast<int16_t>(j)})) return true;
+    for (int j = self + 1; j < numDemes; ++j)
+      if (visit(TMigr2Sink{row[j], static_cast<int16_t>(j)})) return true;
+    return false;
+  }
+
   class const_iterator {
    public:
     using iterator_category = std::forward_iterator_tag;

@@ -24,7 +24,13 @@ MY_TArrayAsVector<TMigrationMatrix> matrixList(const std::vector<std::vector<dou
 std::vector<std::pair<double, int>> walk(const TEmigrationList& list) {
   std::vector<std::pair<double, int>> entries;
   for (const TMigr2Sink e : list) entries.emplace_back(e.rate, e.sink);
-  // Indexing agrees with the walk.
+  // Indexing and the engine's walk agree with the iteration.
+  std::vector<std::pair<double, int>> visited;
+  list.forEachUntil([&](TMigr2Sink e) {
+    visited.emplace_back(e.rate, e.sink);
+    return false;
+  });
+  EXPECT_EQ(visited, entries);
   for (int k = 0; k < list.size(); ++k) {
     EXPECT_EQ(list[k].sink, entries[static_cast<std::size_t>(k)].second);
     EXPECT_EQ(list[k].rate, entries[static_cast<std::size_t>(k)].first);
@@ -83,9 +89,13 @@ TEST(EmigrationOrders, MatchesTheSortedListOnRandomMatrices) {
           rows[static_cast<std::size_t>(i)].push_back(islands ? 0.5 : values[pick(gen)]);
       const auto matrices = matrixList(rows);
       const TEmigrationOrders orders(matrices, n);
-      for (int d = 0; d < n; ++d)
-        EXPECT_EQ(walk(orders.list(0, d)), expectedOrder(rows[static_cast<std::size_t>(d)], d))
-            << n << " demes, deme " << d;
+      bool full = true;
+      for (int d = 0; d < n; ++d) {
+        const auto expected = expectedOrder(rows[static_cast<std::size_t>(d)], d);
+        EXPECT_EQ(walk(orders.list(0, d)), expected) << n << " demes, deme " << d;
+        full = full && static_cast<int>(expected.size()) == n - 1;
+      }
+      EXPECT_EQ(orders.isFull(0), full) << n << " demes";
     }
   }
 }
@@ -98,5 +108,6 @@ TEST(EmigrationOrders, MatricesWithoutRowsOrOfAnotherSizeGiveNoDestination) {
   matrices.Add(matrixList({{0, 1}, {1, 0}})[0]);
   const TEmigrationOrders orders(matrices, 3);
   for (int m = 0; m < 3; ++m)
-    for (int d = 0; d < 3; ++d) EXPECT_TRUE(orders.list(m, d).empty()) << m << " " << d;
+    for (int d = 0; d < 3; ++d) EXPECT_TRUE(walk(orders.list(m, d)).empty()) << m << " " << d;
+  EXPECT_FALSE(orders.isFull(0));
 }
