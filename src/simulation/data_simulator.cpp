@@ -1,17 +1,16 @@
 // The per-simulation pipeline of simulated data: batches of chromosomes on worker
 // threads, merged in batch order, then the simulation's output files.
-#include <omp.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -71,15 +70,22 @@ bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) 
 }
 
 // Every batch runs even when another fails; the result says whether all succeeded.
-bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex) {
+// `alongside` (when set) runs once on one of the threads, which then takes batches like
+// the others: batches go to whichever thread is free, so the work alongside takes the
+// place of a batch thread rather than competing with all of them for the cores.  Each
+// batch has its own generator and the merge keeps batch order, so which thread runs a
+// batch changes no output.
+bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex,
+                          const std::function<void()>& alongside) {
   const int numBatches = plan.numBatches();
   const int threads = batchThreads(s.settings.switches.numThreads, numBatches);
   std::atomic<bool> failed{false};
+  std::atomic<int> nextBatch{0};
 #pragma omp parallel num_threads(threads)
   {
-    int first = 0, last = 0;
-    threadBatchRange(numBatches, omp_get_num_threads(), omp_get_thread_num(), first, last);
-    for (int b = first; b < last; ++b)
+#pragma omp single nowait
+    if (alongside) alongside();
+    for (int b = nextBatch++; b < numBatches; b = nextBatch++)
       if (!runBatch(s, plan, b, simIndex)) failed = true;
   }
   return !failed;
@@ -183,7 +189,8 @@ TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRC
 TDataSimulator::~TDataSimulator() = default;
 
 bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
-                                                           bool genotypic, bool phased) {
+                                                           bool genotypic, bool phased,
+                                                           const std::function<void()>& alongside) {
   const TSimSettings& s = settings;
   const TRunSwitches& switches = s.switches;
   if (s.firstDataType() == FREQ) {
@@ -210,9 +217,10 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMerged
 
   bool ok = true;
   if (switches.numThreads == 1 || plan.numBatches() == 1) {
+    if (alongside) alongside();
     for (int b = 0; b < plan.numBatches() && ok; ++b) ok = runBatch(*this, plan, b, simIndex);
   } else {
-    ok = runBatchesInParallel(*this, plan, simIndex);
+    ok = runBatchesInParallel(*this, plan, simIndex, alongside);
   }
   if (!ok) {
     removeBatchTempFiles(batchCollections);
@@ -285,14 +293,12 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& mer
   return ok;
 }
 
-// The writing of a merged simulation, on its own thread while the next simulation runs.
+// A merged simulation whose files are still to be written: the next simulation writes
+// them on one of its batch threads.
 struct TDataSimulator::TPendingWrite {
-  // An allocation failure that leaves the loop early still waits for the writer.
-  ~TPendingWrite() {
-    if (thread.joinable()) thread.join();
-  }
-  std::thread thread;
+  TMergedSimulation* merged = nullptr;  // none pending when null
   int simIndex = -1;
+  bool done = false;
   bool written = false;
 };
 
@@ -319,9 +325,14 @@ bool TDataSimulator::writeSimulation(int n, TMergedSimulation& merged, bool geno
   return true;
 }
 
-bool TDataSimulator::finishWriting(TPendingWrite& pending, int& simCounter) {
-  if (!pending.thread.joinable()) return true;
-  pending.thread.join();
+bool TDataSimulator::finishWriting(TPendingWrite& pending, int& simCounter, bool genotypic,
+                                   int numBoot, int numSims, std::ostream* batchListFile) {
+  if (!pending.merged) return true;
+  // A simulation that stopped before its batches ran did not write it.
+  if (!pending.done)
+    pending.written = writeSimulation(pending.simIndex, *pending.merged, genotypic, numBoot,
+                                      numSims, batchListFile);
+  pending.merged = nullptr;
   if (!pending.written) {
     failedSimulation = pending.simIndex;
     return false;
@@ -343,8 +354,8 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     failedSimulation = 0;
     return false;
   }
-  // The files of a simulation are written while the next one runs, on a thread of its
-  // own, unless the run asked for one thread, messages would then interleave on the
+  // The files of a simulation are written while the next one runs, by one of its batch
+  // threads, unless the run asked for one thread, messages would then interleave on the
   // console, the spectra of -j change the working folder, or the data lie in the
   // temporary files whose folder the next simulation's first batch uses too.
   const bool overlap = switches.numThreads != 1 && !switches.consoleOutput && !oneSpectrumPerFile;
@@ -359,17 +370,26 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     m->data.startSimulation(m->sites, 0, settings.workingDirectory.c_str());
   }
   TPendingWrite pending;
+  const std::function<void()> writePending = [&] {
+    pending.written = writeSimulation(pending.simIndex, *pending.merged, genotypic, numBoot,
+                                      numSims, batchListFile);
+    pending.done = true;
+  };
+  auto finishPending = [&] {
+    return finishWriting(pending, simCounter, genotypic, numBoot, numSims, batchListFile);
+  };
   for (int n = 0; n < numSims; ++n) {
     if (interruptionRequested()) {
-      if (!finishWriting(pending, simCounter)) return false;
+      if (!finishPending()) return false;
       interruptedAfter = n;
       return false;
     }
     ++settings.simulationCounter;
     TMergedSimulation& current = *merged[static_cast<std::size_t>(n % numMerged)];
-    const bool simulated = generateTreeAndMutationsMultiThreaded(n, current, genotypic, phased);
+    const bool simulated = generateTreeAndMutationsMultiThreaded(
+        n, current, genotypic, phased, pending.merged ? writePending : std::function<void()>());
     // Simulation n - 1 is complete on disk before simulation n is written or given up.
-    const bool previousWritten = finishWriting(pending, simCounter);
+    const bool previousWritten = finishPending();
     if (!simulated || !previousWritten) {
       // The simulation's files hold no more than their headers: none is left behind.
       discardSimulationFiles(settings, n, current.projectFile, current.genotypeFile);
@@ -383,12 +403,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     if (switches.consoleOutput && (n + 1) % step == 0)
       std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
     if (overlap && !current.data.dataInTempFiles()) {
-      pending.simIndex = n;
-      pending.thread =
-          std::thread([this, &current, &pending, n, genotypic, numBoot, numSims, batchListFile] {
-            pending.written =
-                writeSimulation(n, current, genotypic, numBoot, numSims, batchListFile);
-          });
+      pending = TPendingWrite{&current, n, false, false};
     } else if (writeSimulation(n, current, genotypic, numBoot, numSims, batchListFile)) {
       ++simCounter;
     } else {
@@ -396,5 +411,5 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
       return false;
     }
   }
-  return finishWriting(pending, simCounter);
+  return finishPending();
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <vector>
@@ -55,10 +56,12 @@ class TDataSimulator {
   bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
                                  int numBoot, std::ostream* batchListFile);
   // One simulation: opens its files, runs the batches of chromosomes on the worker
-  // threads and merges them into `merged` in batch order.  False on a failure or a stop
-  // request (see interruptedAfter).
+  // threads and merges them into `merged` in batch order.  `alongside`, when set, runs
+  // once on one of the batch threads while the batches run (the writing of the previous
+  // simulation's files).  False on a failure or a stop request (see interruptedAfter).
   bool generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
-                                             bool genotypic, bool phased);
+                                             bool genotypic, bool phased,
+                                             const std::function<void()>& alongside = {});
   // Site ascertainment, project file, genotype table and spectra of one merged simulation.
   bool writeDataToOutputFiles(int simIndex, TMergedSimulation& merged, bool genotypic, int numBoot,
                               int numSims);
@@ -95,7 +98,8 @@ class TDataSimulator {
   // the project file in the batch list; false, with a message, when a file failed.
   bool writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot, int numSims,
                        std::ostream* batchListFile);
-  // Waits for the simulation being written, if any: false (failedSimulation set) when
-  // its files failed; otherwise it counts in simCounter.
-  bool finishWriting(TPendingWrite& pending, int& simCounter);
+  // Ends the pending write, if any, writing it now when no simulation did: false
+  // (failedSimulation set) when its files failed; otherwise it counts in simCounter.
+  bool finishWriting(TPendingWrite& pending, int& simCounter, bool genotypic, int numBoot,
+                     int numSims, std::ostream* batchListFile);
 };
