@@ -164,7 +164,10 @@ TEST(ParFileNames, RegularFilesAndNamedPipes) {
   TScratchDir dir("model_pipe");
   TParText t;
   t.demes = {"  1000", "\t2000 // size"};
-  const std::string text = t.text() + "// end\xff of file\r";  // no line end at the end
+  // A NUL and a byte 255 end lines too; no line end at the end.
+  const std::string text = t.text() + "// a" + std::string(1, '\0') + " of file\r\xff// b";
+  const std::string unread =
+      "line 23: \"of file\\x0D\" follows the last block line and is not read\n";
   { std::ofstream("model.par") << text; }
   switches.parFileName = "model.par";
   TCapture capture;
@@ -174,6 +177,7 @@ TEST(ParFileNames, RegularFilesAndNamedPipes) {
   ASSERT_TRUE(file.readInputFile(my_string("model.par"), true, 0, false, true, &kept))
       << capture.err.str();
   EXPECT_EQ(file.demeSizes[1], 2000);
+  EXPECT_NE(capture.err.str().find(unread), std::string::npos) << capture.err.str();
   EXPECT_EQ(kept, "");
   EXPECT_EQ(file.parFileText, "");
   file.write_bad_param_file();
@@ -183,11 +187,13 @@ TEST(ParFileNames, RegularFilesAndNamedPipes) {
   std::filesystem::remove("model_bad.par");
   ASSERT_EQ(mkfifo("model.par", 0644), 0);
   std::thread writer([&] { std::ofstream("model.par") << text; });
+  capture.err.str("");
   TSimSettings pipe(switches);
   const bool read = pipe.readInputFile(my_string("model.par"), true, 0, false, true, &kept);
   writer.join();
   ASSERT_TRUE(read) << capture.err.str();
   EXPECT_EQ(pipe.demeSizes[1], 2000);
+  EXPECT_EQ(capture.err.str(), "WARNING in file \"model.par\", " + unread);
   EXPECT_EQ(kept, text);
   pipe.write_bad_param_file();
   EXPECT_EQ(fileText("model_bad.par"), badParCopy(text));
