@@ -110,13 +110,16 @@ void TSimSettings::write_bad_param_file() const {
     std::cerr << "ERROR: unable to open \"" << name << "\" for writing" << std::endl;
     return;
   }
+  // The text in memory is the latest (a template's text replaces that of a file read
+  // before); a regular file read where it stands left none.
+  const bool fromFile = parFileText.empty() && !parFileSource.empty();
   std::ifstream file;
   std::istringstream text;
-  if (parFileSource.empty())
-    text.str(parFileText);
-  else
+  if (fromFile)
     file.open(parFileSource.c_str());
-  std::istream& in = parFileSource.empty() ? static_cast<std::istream&>(text) : file;
+  else
+    text.str(parFileText);
+  std::istream& in = fromFile ? static_cast<std::istream&>(file) : text;
   my_string line;
   while (in.peek() != std::char_traits<char>::eof()) {
     line.read_line(in);

@@ -139,8 +139,8 @@ class TSimSettings {
                      bool writeSimParam, bool noDirectory, std::string* fileText = nullptr);
   bool readParFileFromString(bool createStructures, int iteration);
   // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par:
-  // its lines (parFileText, or else the lines of parFileSource) without their leading
-  // blanks, each with a line end, and one more line end.
+  // the lines of parFileText (of parFileSource when the text is empty) without their
+  // leading blanks, each with a line end, and one more line end.
   void write_bad_param_file() const;
   void setFileNames(const my_string& name, int iteration);
   // The name the spectrum files of this parameter set start with: genericName, then
