@@ -30,7 +30,7 @@ struct TRunContext {
   TRunGenerators& generators;
   uint64_t seed;
   int numIterations = 1;
-  std::string modelText;               // the parameter file, opened once for every set
+  std::string modelText;               // a piped parameter file, opened once for every set
   TTemplateParameters templateParams;  // a template run's definitions, read once
   TRunReports reports;                 // one set of tree files and one MRCA report
   TParamsTable paramsTable;            // the parameter values of a template run

@@ -59,8 +59,9 @@ double secondsSince(const timeval& start) {
 }
 
 // Reads the parameter file of iteration k into settings (in a template run, after
-// writing it from the template); prints the failure lines.  A parameter file is opened
-// by the first iteration only: modelText keeps its text for the others.
+// writing it from the template); prints the failure lines.  A regular parameter file is
+// opened again by every iteration; a named pipe by the first one only, modelText keeping
+// its text for the others.
 bool readIteration(TSimSettings& settings, TRunContext& context, int k) {
   const TRunOptions& run = context.run;
   bool read = false;

@@ -1,5 +1,6 @@
 #include "foundation/my_string.h"
 
+#include <cstdint>
 #include <cstring>
 #include <istream>
 #include <ostream>
@@ -36,13 +37,43 @@ void readUntilLineEnd(std::istream& in, std::string& s) {
   }
 }
 
-void removeRepeatedSeparators(std::string& text) {
-  std::string kept;
-  for (char c : text) {
-    if (isCleanSeparator(c) && !kept.empty() && isCleanSeparator(kept.back())) continue;
-    kept.push_back(c);
+// The bytes of an 8-byte word below 0x21, the separators among them: 0x80 in each, byte k
+// of the text in bits 8k to 8k + 7.
+uint64_t lowBytes(const char* s) {
+  uint64_t x = 0;
+  std::memcpy(&x, s, sizeof x);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHigh = kOnes * 0x80;
+  // With its top bit set, no byte borrows from the next one in the subtraction.
+  return ~x & ~((x | kHigh) - kOnes * 0x21) & kHigh;
+}
+
+// A position before which no separator follows another: the text up to it is kept as
+// it stands.  Long lines (a matrix row of thousands of rates) mostly have no repeated
+// separator at all, so they are scanned eight bytes at a time for two low bytes in a row.
+std::size_t noRepeatBefore(const std::string& text) {
+  const char* s = text.data();
+  std::size_t i = 0;
+  uint64_t carry = 0;  // 0x80 when the byte before the word is low
+  for (; i + 8 <= text.size(); i += 8) {
+    const uint64_t low = lowBytes(s + i);
+    if (low & ((low << 8) | carry)) break;
+    carry = low >> 56;
   }
-  text.swap(kept);
+  return i;
+}
+
+void removeRepeatedSeparators(std::string& text) {
+  std::size_t kept = noRepeatBefore(text);
+  for (std::size_t i = kept; i < text.size(); ++i) {
+    const char c = text[i];
+    if (isCleanSeparator(c) && kept > 0 && isCleanSeparator(text[kept - 1])) continue;
+    text[kept++] = c;
+  }
+  text.resize(kept);
 }
 
 void removeComments(std::string& text) {

@@ -62,7 +62,8 @@ bool TSimSettings::readMatrixRow(TParLineReader& r, TMigrationMatrix& m, int mat
   std::string line;
   if (!r.seriesLine(line, where)) return false;
   TParNumbers numbers(line);
-  std::vector<double> rates(static_cast<std::size_t>(numDemes));
+  std::vector<double> rates;
+  rates.reserve(static_cast<std::size_t>(numDemes));
   for (int j = 0; j < numDemes; ++j) {
     double rate = 0;
     const TParNumbers::Result read = numbers.next(rate);
@@ -78,7 +79,7 @@ bool TSimSettings::readMatrixRow(TParLineReader& r, TMigrationMatrix& m, int mat
               quoted(numbers.token()));
       return false;
     }
-    rates[static_cast<std::size_t>(j)] = rate * kCTTimeUnit;
+    rates.push_back(rate * kCTTimeUnit);
   }
   m.rows.push_back(std::move(rates));
   return true;

@@ -6,8 +6,10 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "foundation/utilities.h"
+#include "model/par_line_reader.h"
 #include "model/sim_settings.h"
 
 void TSimSettings::setFileNames(const my_string& name, int iter) {
@@ -45,12 +47,14 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     std::cerr << std::endl;
     return false;
   }
-  // The text read is kept in parFileText too: a genealogy that fails writes it out.
+  // A text given is read from memory, and kept in parFileText: a genealogy that fails
+  // writes it out.
   if (fileText != nullptr && !fileText->empty()) {
     if (!noDirectory) makeDir(genericName.c_str());
     parFileText = *fileText;
-    std::istringstream in(parFileText);
-    return readInputFile(in, createStructures, iter, writeSimParam);
+    parFileSource = my_string();
+    TParLineReader r(parFileText, readerLabel());
+    return readModel(r, createStructures, writeSimParam);
   }
   std::ifstream file(name.c_str());
   if (!file) {
@@ -58,15 +62,23 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     return false;
   }
   if (!noDirectory) makeDir(genericName.c_str());
-  // An empty file, or a directory (which opens but gives no text), is read as it is, so
-  // its error is reported as for a file read directly.
   parFileText.clear();
-  if (!std::filesystem::is_directory(name.c_str()))
-    parFileText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  parFileSource = my_string();
+  // A regular file is read as it stands, however large, and can be opened again.  So is
+  // a directory (which opens but gives no text), so that its error is reported as for a
+  // file read directly.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name.c_str(), error);
+  if (std::filesystem::is_regular_file(status) || std::filesystem::is_directory(status)) {
+    if (std::filesystem::is_regular_file(status)) parFileSource = name;
+    return readInputFile(file, createStructures, iter, writeSimParam);
+  }
+  // A named pipe gives its text once: it is kept.  An empty text is read as a file is.
+  parFileText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   if (parFileText.empty()) return readInputFile(file, createStructures, iter, writeSimParam);
   if (fileText != nullptr) *fileText = parFileText;
-  std::istringstream in(parFileText);
-  return readInputFile(in, createStructures, iter, writeSimParam);
+  TParLineReader r(parFileText, readerLabel());
+  return readModel(r, createStructures, writeSimParam);
 }
 
 std::string TSimSettings::outputDirectory() const {
@@ -81,9 +93,10 @@ std::string TSimSettings::spectrumFilePrefix() const {
   return prefix;
 }
 
-bool TSimSettings::readParFileFromString(bool createStructures, int iter) {
-  std::istringstream in(parFileText);
-  return readInputFile(in, createStructures, iter, false);
+bool TSimSettings::readParFileFromString(bool createStructures, int /*iteration*/) {
+  parFileSource = my_string();
+  TParLineReader r(parFileText, readerLabel());
+  return readModel(r, createStructures, false);
 }
 
 void TSimSettings::write_bad_param_file() const {
@@ -97,7 +110,16 @@ void TSimSettings::write_bad_param_file() const {
     std::cerr << "ERROR: unable to open \"" << name << "\" for writing" << std::endl;
     return;
   }
-  std::istringstream in(parFileText);
+  // The text in memory is the latest (a template's text replaces that of a file read
+  // before); a regular file read where it stands left none.
+  const bool fromFile = parFileText.empty() && !parFileSource.empty();
+  std::ifstream file;
+  std::istringstream text;
+  if (fromFile)
+    file.open(parFileSource.c_str());
+  else
+    text.str(parFileText);
+  std::istream& in = fromFile ? static_cast<std::istream&>(file) : text;
   my_string line;
   while (in.peek() != std::char_traits<char>::eof()) {
     line.read_line(in);

@@ -17,6 +17,10 @@ bool TSimSettings::readInputFile(std::istream& in, bool createStructures, int /*
                                  bool writeSimParam) {
   if (in.fail()) return false;
   TParLineReader r(in, readerLabel());
+  return readModel(r, createStructures, writeSimParam);
+}
+
+bool TSimSettings::readModel(TParLineReader& r, bool createStructures, bool writeSimParam) {
   if (!r.readable) {
     std::cerr << "ERROR: unable to read the parameter file \"" << r.label << "\"" << std::endl;
     return false;

@@ -2,10 +2,11 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <streambuf>
 
 #include "foundation/utilities.h"
 #include "model/par_numbers.h"
@@ -20,19 +21,77 @@ bool isBlankLine(const std::string& line) {
 
 constexpr std::size_t kExcerptLength = 60;
 
+// The size of the blocks a file is read in.
+constexpr std::size_t kBlockSize = 1 << 18;
+
+// The end of the line starting at `begin`: the first newline, NUL or byte 255 (the line
+// ends of readLineText), or `end`.
+const char* lineEnd(const char* begin, const char* end) {
+  const void* newline = std::memchr(begin, '\n', static_cast<std::size_t>(end - begin));
+  if (newline) end = static_cast<const char*>(newline);
+  const void* nul = std::memchr(begin, '\0', static_cast<std::size_t>(end - begin));
+  if (nul) end = static_cast<const char*>(nul);
+  const void* ff = std::memchr(begin, 0xFF, static_cast<std::size_t>(end - begin));
+  if (ff) end = static_cast<const char*>(ff);
+  return end;
+}
+
 }  // namespace
 
 TParLineReader::TParLineReader(std::istream& in, const my_string& fileLabel) : label(fileLabel) {
-  // A file stream opened on a directory throws on its first read.
+  std::streambuf* buffer = in.rdbuf();
+  const std::streampos start = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+  const std::streampos end =
+      start == std::streampos(-1) ? start : buffer->pubseekoff(0, std::ios::end, std::ios::in);
+  if (end != std::streampos(-1) && buffer->pubseekpos(start, std::ios::in) == start) {
+    source = &in;
+    total = static_cast<int64_t>(end - start);
+    // A file stream opened on a directory fails at its first read.
+    nextBlock();
+    if (in.bad()) readable = false;
+    return;
+  }
+  // A stream that cannot be read throws here.
   try {
-    text.str(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    owned.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   } catch (const std::exception&) {
     readable = false;
   }
+  bytes = owned.data();
+  size = owned.size();
+  total = static_cast<int64_t>(size);
+}
+
+TParLineReader::TParLineReader(const std::string& text, const my_string& fileLabel)
+    : label(fileLabel), bytes(text.data()), size(text.size()), total(static_cast<int64_t>(size)) {}
+
+bool TParLineReader::nextBlock() {
+  if (source == nullptr) return false;
+  passedBytes += static_cast<int64_t>(size);
+  owned.resize(kBlockSize);
+  source->read(&owned[0], static_cast<std::streamsize>(kBlockSize));
+  bytes = owned.data();
+  size = static_cast<std::size_t>(source->gcount());
+  at = 0;
+  if (size == 0) source = nullptr;
+  return size > 0;
 }
 
 void TParLineReader::readRawLine() {
-  readLineText(text, rawLine);
+  // As readLineText reads a line: leading blanks dropped, and the end of the input ends
+  // the last line.
+  rawLine.clear();
+  while (available() && (bytes[at] == ' ' || bytes[at] == '\t')) ++at;
+  while (available()) {
+    const char* begin = bytes + at;
+    const char* end = lineEnd(begin, bytes + size);
+    rawLine.append(begin, end);
+    at = static_cast<std::size_t>(end - bytes);
+    if (at < size) {
+      ++at;
+      break;
+    }
+  }
   ++lineNo;
 }
 
@@ -66,7 +125,7 @@ bool TParLineReader::commentAfter(bool (*belongsToSeries)(const std::string&)) {
 }
 
 bool TParLineReader::atEnd() {
-  return text.peek() == std::char_traits<char>::eof();
+  return !available();
 }
 
 bool TParLineReader::cleanLine(std::string& line, const std::string& what) {
@@ -133,8 +192,8 @@ bool TParLineReader::firstNonBlankLine(std::string& line, const std::string& wha
 }
 
 int64_t TParLineReader::remainingBytes() const {
-  std::streamsize n = text.rdbuf()->in_avail();
-  return n > 0 ? static_cast<int64_t>(n) : 0;
+  const int64_t n = total - passedBytes - static_cast<int64_t>(at);
+  return n > 0 ? n : 0;
 }
 
 void TParLineReader::error(const std::string& what) const {

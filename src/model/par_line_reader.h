@@ -3,9 +3,9 @@
 // line number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <sstream>
 #include <string>
 
 #include "foundation/my_string.h"
@@ -19,10 +19,16 @@ struct TParCount {
 
 class TParLineReader {
  public:
-  // Takes the whole remaining input of `in` at once: the file is read a single time (a
-  // named pipe cannot be read twice), and counts read from it can be checked against
-  // what the rest of the file could hold before anything is sized.
+  // Reads the rest of `in`.  A stream that can tell its size (a file, a string stream) is
+  // read in blocks as the lines are asked for, so a file of any size takes no copy of its
+  // text; any other (a named pipe) is taken whole at once.  Either way the reader knows
+  // how much input is left, so counts read from it can be checked against what the rest
+  // of the file could hold before anything is sized.
   TParLineReader(std::istream& in, const my_string& fileLabel);
+  // Reads `text`, which must outlive the reader.
+  TParLineReader(const std::string& text, const my_string& fileLabel);
+  TParLineReader(const TParLineReader&) = delete;
+  TParLineReader& operator=(const TParLineReader&) = delete;
 
   // Consumes one line whatever it holds (the comment lines of the format).
   void skipLine();
@@ -63,7 +69,6 @@ class TParLineReader {
                    const std::string& keywords) const;
 
   bool readable = true;  // false when the input could not be read at all
-  std::istringstream text;
   my_string label;
   int lineNo = 0;
   std::string rawLine;  // the last line read, as it stands in the file
@@ -71,6 +76,17 @@ class TParLineReader {
 
  private:
   void readRawLine();
+  // True when a byte is at hand, reading the next block of the input if needed.
+  bool available() { return at < size || nextBlock(); }
+  bool nextBlock();
+
+  std::istream* source = nullptr;  // read in blocks into `owned`; null once all is at hand
+  std::string owned;               // the block being read, or the whole input of a pipe
+  const char* bytes = nullptr;     // the input at hand: [bytes, bytes + size)
+  std::size_t size = 0;
+  std::size_t at = 0;       // the next byte to read
+  int64_t total = 0;        // bytes of the input from where the reader started
+  int64_t passedBytes = 0;  // bytes of the blocks read before the one at hand
 };
 
 // Quotes a value for a message: at most its first 60 bytes, non-printable bytes

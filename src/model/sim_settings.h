@@ -73,7 +73,11 @@ class TSimSettings {
   // --- parameters of a template run ---------------------------------------------------
   // The parameter definitions and value sets, copied from the master settings of the run.
   TTemplateParameters templateParams;
-  std::string parFileText;  // parameter file produced from the template in memory
+  // The text of the parameter file when it is held in memory: produced from the template,
+  // or read from a named pipe.  A regular file is read where it stands: then the text is
+  // empty and parFileSource names the file.
+  std::string parFileText;
+  my_string parFileSource;
   // Some parameter of the estimation file carries the keyword "reference".
   bool isReferenceParameters() const { return templateParams.sampleParams.isReferenceParameters(); }
 
@@ -123,14 +127,20 @@ class TSimSettings {
   // writeSimParam, into the simulation-conditions file. False on any error, with
   // the message on the error stream; false without a message when `in` has failed.
   bool readInputFile(std::istream& in, bool createStructures, int iteration, bool writeSimParam);
+  // The reading itself, from a file or from a text in memory.
+  bool readModel(TParLineReader& r, bool createStructures, bool writeSimParam);
   // Sets the file names of this iteration from `name`, creates the output directory
-  // (unless noDirectory) and reads the file.  With fileText, the file is read into it
-  // when it is empty and its text is used otherwise: the repetitions of a run open the
-  // file once, so a named pipe serves them all.
+  // (unless noDirectory) and reads the file.  A regular file is read where it stands,
+  // without a copy of its text.  Any other input (a named pipe) is read into parFileText
+  // and, with fileText, into *fileText when it is empty; a fileText that is not empty is
+  // read instead of the file: the repetitions of a run then open a pipe once, and it
+  // serves them all.
   bool readInputFile(const my_string& name, bool createStructures, int iteration,
                      bool writeSimParam, bool noDirectory, std::string* fileText = nullptr);
   bool readParFileFromString(bool createStructures, int iteration);
-  // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par.
+  // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par:
+  // the lines of parFileText (of parFileSource when the text is empty) without their
+  // leading blanks, each with a line end, and one more line end.
   void write_bad_param_file() const;
   void setFileNames(const my_string& name, int iteration);
   // The name the spectrum files of this parameter set start with: genericName, then

@@ -1,6 +1,7 @@
 // Tokenising and line-cleaning rules of my_string: they define every input format.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -126,6 +127,30 @@ TEST(MyStringEdit, CleaningTable) {
     my_string s(c.input);
     (s.*c.op)();
     EXPECT_EQ(s.str(), c.expected) << c.name;
+  }
+}
+
+// Long lines are scanned eight bytes at a time: runs of separators anywhere in them, next
+// to other low bytes and to bytes that differ from a separator in the top bit only, are
+// cut as a byte-by-byte pass cuts them.
+TEST(MyStringEdit, RepeatedSeparatorsInLongLines) {
+  std::mt19937 random(11);
+  const char alphabet[] = {' ', '\t', '\r', '\n', '\v', '\x01', '\xA0', '\x89', '\x8D', 'a', '0'};
+  for (int n = 0; n < 5000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(random() % 40); k > 0; --k)
+      text += alphabet[random() % sizeof alphabet];
+    std::string expected;
+    for (char c : text) {
+      const bool separator = c == ' ' || c == '\t' || c == '\r';
+      const bool afterSeparator =
+          !expected.empty() &&
+          (expected.back() == ' ' || expected.back() == '\t' || expected.back() == '\r');
+      if (!(separator && afterSeparator)) expected += c;
+    }
+    my_string s(text);
+    s.remove_repeated_seperators();
+    ASSERT_EQ(s.str(), expected) << testing::PrintToString(text);
   }
 }
 

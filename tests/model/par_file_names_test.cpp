@@ -1,10 +1,13 @@
 // File names of an iteration, the output directory, unreadable files, reading from
 // memory and the copy of a parameter set that did not converge.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "foundation/utilities.h"
 #include "par_test_util.h"
@@ -138,6 +141,126 @@ TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
   std::string expected = t.text();
   expected.replace(expected.find("  1000"), 6, "1000");  // leading blanks dropped
   EXPECT_EQ(fileText("model_bad.par"), expected + "\n");
+}
+
+// The copy of a parameter file the old way: each line read with read_line (leading blanks
+// dropped; newline, NUL and byte 255 end a line) and written with a line end, then one
+// more line end.
+std::string badParCopy(const std::string& text) {
+  std::istringstream in(text);
+  std::string copy;
+  my_string line;
+  while (in.peek() != std::char_traits<char>::eof()) {
+    line.read_line(in);
+    copy += line.str() + "\n";
+  }
+  return copy + "\n";
+}
+
+// A regular file is read where it stands and copied from there into _bad.par; a named
+// pipe, which gives its text once, is kept in memory for both and for later readings.
+TEST(ParFileNames, RegularFilesAndNamedPipes) {
+  TRunSwitches switches = quietSwitches();
+  TScratchDir dir("model_pipe");
+  TParText t;
+  t.demes = {"  1000", "\t2000 // size"};
+  // A NUL and a byte 255 end lines too; no line end at the end.
+  const std::string text = t.text() + "// a" + std::string(1, '\0') + " of file\r\xff// b";
+  const std::string unread =
+      "line 23: \"of file\\x0D\" follows the last block line and is not read\n";
+  { std::ofstream("model.par") << text; }
+  switches.parFileName = "model.par";
+  TCapture capture;
+
+  TSimSettings file(switches);
+  std::string kept;
+  ASSERT_TRUE(file.readInputFile(my_string("model.par"), true, 0, false, true, &kept))
+      << capture.err.str();
+  EXPECT_EQ(file.demeSizes[1], 2000);
+  EXPECT_NE(capture.err.str().find(unread), std::string::npos) << capture.err.str();
+  EXPECT_EQ(kept, "");
+  EXPECT_EQ(file.parFileText, "");
+  file.write_bad_param_file();
+  EXPECT_EQ(fileText("model_bad.par"), badParCopy(text));
+
+  std::filesystem::remove("model.par");
+  std::filesystem::remove("model_bad.par");
+  ASSERT_EQ(mkfifo("model.par", 0644), 0);
+  std::thread writer([&] { std::ofstream("model.par") << text; });
+  capture.err.str("");
+  TSimSettings pipe(switches);
+  const bool read = pipe.readInputFile(my_string("model.par"), true, 0, false, true, &kept);
+  writer.join();
+  ASSERT_TRUE(read) << capture.err.str();
+  EXPECT_EQ(pipe.demeSizes[1], 2000);
+  EXPECT_EQ(capture.err.str(), "WARNING in file \"model.par\", " + unread);
+  EXPECT_EQ(kept, text);
+  pipe.write_bad_param_file();
+  EXPECT_EQ(fileText("model_bad.par"), badParCopy(text));
+  // Read again from what was kept: the pipe, which has no writer now, is not opened.
+  ASSERT_TRUE(pipe.readInputFile(my_string("model.par"), false, 1, false, true, &kept));
+  EXPECT_EQ(pipe.demeSizes[0], 1000);
+  switches.parFileName = " ";
+}
+
+// A file larger than the blocks it is read in gives what its text read from memory gives:
+// the same records and echo, and the same messages.
+TEST(ParFileNames, LargeFilesReadInBlocksAsFromMemory) {
+  resetConsoleFormat();
+  TRunSwitches switches = quietSwitches();
+  TScratchDir dir("model_blocks");
+  const int n = 300;
+  TParText t;
+  t.numDemes = std::to_string(n) + " demes";
+  t.demes.assign(n, "1000");
+  t.samples.assign(n, "0");
+  t.samples[0] = t.samples[1] = "2";
+  t.growth.assign(n, "0");
+  t.numMatrices = "1";
+  t.matrices.resize(1);
+  for (int i = 0; i < n; ++i) {
+    std::string row;
+    for (int j = 0; j < n; ++j)
+      row += (j == i ? "0" : (i + j) % 7 ? "0.0001" : "2.5e-5") + std::string(j % 5 ? " " : "  ");
+    t.matrices[0].push_back(row);
+  }
+  // Four matrices of 300 x 300 rates need more bytes than the file has left.
+  const std::string oneMatrix = "//Migration matrices\n1\n";
+  std::string tooShort = t.text();
+  tooShort.replace(tooShort.find(oneMatrix), oneMatrix.size(), "//Migration matrices\n4\n");
+  std::string shortRow = t.text();  // "0.0001 0 " taken from the end of the last row
+  shortRow.erase(shortRow.find("//Historical") - 10, 9);
+  const struct {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"whole", t.text(), ""},
+      {"too short", tooShort, "line 907: the file is too short to hold 4 migration matrices"},
+      {"short row", shortRow, "line 1208: row 299 of migration matrix 0 needs 300 rates, only 298"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.text.size(), 2u << 18);
+    std::ofstream("large.par") << c.text;
+    TCapture capture;
+    TSimSettings file(switches);
+    const bool fromFile = file.readInputFile(my_string("large.par"), true, 0, true, false);
+    file.TsySimulConditions.close();
+    const std::string fileErr = capture.err.str();
+    EXPECT_NE(fileErr.find(c.message), std::string::npos) << fileErr;
+    const std::string fileEcho = fileText("large/large_1.simparam");
+    capture.err.str("");
+    TSimSettings memory(switches);
+    std::string kept = c.text;
+    EXPECT_EQ(memory.readInputFile(my_string("large.par"), true, 0, true, false, &kept), fromFile);
+    memory.TsySimulConditions.close();
+    EXPECT_EQ(capture.err.str(), fileErr);
+    EXPECT_EQ(fileText("large/large_1.simparam"), fileEcho);
+    if (!fromFile) continue;
+    ASSERT_EQ(file.migrMatrices[0].rows, memory.migrMatrices[0].rows);
+    EXPECT_EQ(file.migrMatrices[0][3][4], 2.5e-5 * kCTTimeUnit);
+  }
 }
 
 // The parameter file of a template run: a stored value set substituted and written as
