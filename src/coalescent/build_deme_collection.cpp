@@ -95,7 +95,7 @@ bool checkMatrices(const TSimSettings& s) {
       // diagonal, which is no rate, taken out afterwards.
       const double* row = mat[i];
       int bad = 0;
-      for (int j = 0; j < mat.size; ++j) bad += !(row[j] >= 0 && row[j] <= DBL_MAX);
+      for (int j = 0; j < mat.size; ++j) bad += !((row[j] >= 0) & (row[j] <= DBL_MAX));
       if (bad == (row[i] >= 0 && row[i] <= DBL_MAX ? 0 : 1)) continue;
       for (int j = 0; j < mat.size; ++j)
         if (j != i && !(row[j] >= 0 && row[j] <= DBL_MAX))

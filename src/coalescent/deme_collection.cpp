@@ -38,7 +38,9 @@ int TDemeCollection::create_demes(const MY_TArrayAsVector<TMigrationMatrix>* mat
   for (TDeme& d : demes) d.noGrowth = true;
   emigrationOrders =
       matrices ? std::make_shared<const TEmigrationOrders>(*matrices, numDemes) : nullptr;
-  buildEmigrProbaListForAllDemes(true);
+  // The lists only: their rates count the alive destinations, known once the sizes are
+  // set (buildDemeCollection builds them again then, rates included).
+  setEmigrationLists(true);
   return numDemes;
 }
 

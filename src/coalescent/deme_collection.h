@@ -178,7 +178,11 @@ class TDemeCollection : public TDemeCollectionState {
   bool adjustDemeSizesCT(double t);
 
   // --- migration rates -----------------------------------------------------------
+  // The demes' lists under the matrix in force (the first one when `initial`, which
+  // also sets the initial lists and each deme's initial rate to its alive destinations).
   void buildEmigrProbaListForAllDemes(bool initial);
+  // The same without the rates.
+  void setEmigrationLists(bool initial);
   bool resetMigrProbaInAllDemes();
   bool computeMigrProbaPerActiveDeme();
   // Every deme's rate from its list (alive sinks only); returns totMigrProbaCT > 0.

@@ -3,6 +3,12 @@
 #include "coalescent/deme_collection.h"
 
 void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
+  setEmigrationLists(initial);
+  if (initial)
+    for (TDeme& d : demes) d.initMigrProbaCT = d.aliveSinkRate(*this);
+}
+
+void TDemeCollection::setEmigrationLists(bool initial) {
   if (initial && migrMatrices && migrMatrices->GetItemsInContainer() > 0) {
     curMigrMatrix = &(*migrMatrices)[0];
     curMigrMatrixIndex = 0;
@@ -11,10 +17,7 @@ void TDemeCollection::buildEmigrProbaListForAllDemes(bool initial) {
     d.sinkDemes =
         emigrationOrders ? emigrationOrders->list(curMigrMatrixIndex, d.demeId) : TEmigrationList();
   if (initial) {
-    for (TDeme& d : demes) {
-      d.initSinkDemes = d.sinkDemes;
-      d.initMigrProbaCT = d.aliveSinkRate(*this);
-    }
+    for (TDeme& d : demes) d.initSinkDemes = d.sinkDemes;
     sinkListsChanged = false;
     closedGroups.invalidate();
   } else {
