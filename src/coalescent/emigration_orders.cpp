@@ -7,6 +7,13 @@ TEmigrationOrders::TEmigrationOrders(const MY_TArrayAsVector<TMigrationMatrix>& 
     : numDemes(numDemes) {
   const int numMatrices = matrices.GetItemsInContainer();
   rows.reserve(static_cast<std::size_t>(numMatrices) * static_cast<std::size_t>(numDemes));
+  // Room for every destination of every matrix: pages never written are never made
+  // resident, whereas growing the list would copy it and hold both copies for a moment.
+  std::size_t most = 0;
+  for (int m = 0; m < numMatrices; ++m)
+    if (matrices[m].hasRows() && matrices[m].size == numDemes)
+      most += static_cast<std::size_t>(numDemes) * static_cast<std::size_t>(numDemes - 1);
+  sinks.reserve(most);
   for (int m = 0; m < numMatrices; ++m) {
     const TMigrationMatrix& matrix = matrices[m];
     const bool usable = matrix.hasRows() && matrix.size == numDemes;
@@ -17,7 +24,6 @@ TEmigrationOrders::TEmigrationOrders(const MY_TArrayAsVector<TMigrationMatrix>& 
     }
     full.push_back(everyRowFull);
   }
-  if (sinks.capacity() > sinks.size() + sinks.size() / 4) sinks.shrink_to_fit();
 }
 
 bool TEmigrationOrders::fullAndAscending(const double* rates, int d) const {
