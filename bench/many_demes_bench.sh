@@ -33,14 +33,13 @@ model() {
     if (kind != "none") {
       print "//matrix"
       for (i = 0; i < n; ++i) {
-        line = ""
         for (j = 0; j < n; ++j) {
           if (i == j) v = "0"
           else if (kind == "island") v = "1e-7"
           else v = sprintf("%.6g", 1e-7 * (1 + ((i + j) % 97) / 100))
-          line = line (j ? " " : "") v
+          printf "%s%s", (j ? " " : ""), v
         }
-        print line
+        printf "\n"
       }
     }
     print "//events"; print "0 historical events"
