@@ -21,13 +21,6 @@ TBatchPlan::TBatchPlan(int numChroms, int numBatches) {
   }
 }
 
-void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& last) {
-  const int each = numBatches / numThreads;
-  const int extra = numBatches % numThreads;
-  first = t * each + (t < extra ? t : extra);
-  last = first + each + (t < extra ? 1 : 0);
-}
-
 int batchThreads(int requested, int numBatches) {
   const int threads = requested > 0 ? requested : omp_get_max_threads();
   return std::max(1, std::min(threads, numBatches));

@@ -1,6 +1,6 @@
-// TBatchPlan: how the independent chromosomes of a simulation are split into batches
-// and the batches into threads.  Depends only on the counts, never on timing, so the
-// random stream of every chromosome is the same whatever the number of threads.
+// TBatchPlan: how the independent chromosomes of a simulation are split into batches.
+// Depends only on the counts, never on timing, so the random stream of every
+// chromosome is the same whatever the number of threads.
 #pragma once
 
 #include <vector>
@@ -16,10 +16,6 @@ class TBatchPlan {
   std::vector<int> start;  // first chromosome of each batch
   std::vector<int> end;    // one past its last chromosome
 };
-
-// Contiguous batches [first, last) run by thread t of numThreads: floor(B / T) each,
-// one more for the first B mod T threads.
-void threadBatchRange(int numBatches, int numThreads, int t, int& first, int& last);
 
 // The threads that run numBatches batches when -c asks for `requested` (0: as many as
 // the thread library offers): at least one, never more than the batches.

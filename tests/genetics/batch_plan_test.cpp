@@ -1,7 +1,6 @@
-// Batch plans of a simulation's chromosomes and the static split of batches over threads.
+// Batch plans of a simulation's chromosomes.
 #include <gtest/gtest.h>
 
-#include <utility>
 #include <vector>
 
 #include "genetics/batch_plan.h"
@@ -25,25 +24,6 @@ TEST(BatchPlan, ChromosomesOverBatches) {
     TBatchPlan plan(c.chroms, c.batches);
     EXPECT_EQ(plan.start, c.start) << c.chroms << " over " << c.batches;
     EXPECT_EQ(plan.end, c.end) << c.chroms << " over " << c.batches;
-  }
-}
-
-TEST(BatchPlan, ThreadsGetContiguousRanges) {
-  const struct {
-    int batches, threads;
-    std::vector<std::pair<int, int>> ranges;
-  } cases[] = {
-      {5, 3, {{0, 2}, {2, 4}, {4, 5}}},
-      {12, 2, {{0, 6}, {6, 12}}},
-      {2, 4, {{0, 1}, {1, 2}, {2, 2}, {2, 2}}},
-  };
-  for (const auto& c : cases) {
-    for (int t = 0; t < c.threads; ++t) {
-      int first = -1, last = -1;
-      threadBatchRange(c.batches, c.threads, t, first, last);
-      EXPECT_EQ(std::make_pair(first, last), c.ranges[static_cast<std::size_t>(t)])
-          << c.batches << " batches, thread " << t << " of " << c.threads;
-    }
   }
 }
 
