@@ -325,13 +325,11 @@ bool TDataSimulator::writeSimulation(int n, TMergedSimulation& merged, bool geno
   return true;
 }
 
-bool TDataSimulator::finishWriting(TPendingWrite& pending, int& simCounter, bool genotypic,
-                                   int numBoot, int numSims, std::ostream* batchListFile) {
+bool TDataSimulator::finishWriting(TPendingWrite& pending, int& simCounter,
+                                   const std::function<void()>& write) {
   if (!pending.merged) return true;
   // A simulation that stopped before its batches ran did not write it.
-  if (!pending.done)
-    pending.written = writeSimulation(pending.simIndex, *pending.merged, genotypic, numBoot,
-                                      numSims, batchListFile);
+  if (!pending.done) write();
   pending.merged = nullptr;
   if (!pending.written) {
     failedSimulation = pending.simIndex;
@@ -375,9 +373,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
                                       numSims, batchListFile);
     pending.done = true;
   };
-  auto finishPending = [&] {
-    return finishWriting(pending, simCounter, genotypic, numBoot, numSims, batchListFile);
-  };
+  auto finishPending = [&] { return finishWriting(pending, simCounter, writePending); };
   for (int n = 0; n < numSims; ++n) {
     if (interruptionRequested()) {
       if (!finishPending()) return false;

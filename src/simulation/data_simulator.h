@@ -98,8 +98,7 @@ class TDataSimulator {
   // the project file in the batch list; false, with a message, when a file failed.
   bool writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot, int numSims,
                        std::ostream* batchListFile);
-  // Ends the pending write, if any, writing it now when no simulation did: false
+  // Ends the pending write, if any, doing it now (`write`) when no simulation did: false
   // (failedSimulation set) when its files failed; otherwise it counts in simCounter.
-  bool finishWriting(TPendingWrite& pending, int& simCounter, bool genotypic, int numBoot,
-                     int numSims, std::ostream* batchListFile);
+  bool finishWriting(TPendingWrite& pending, int& simCounter, const std::function<void()>& write);
 };
