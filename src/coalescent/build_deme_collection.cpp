@@ -90,15 +90,17 @@ bool checkMatrices(const TSimSettings& s) {
                   " demes");
     // A matrix without rows (the one of a model without matrices) has no migration.
     if (!mat.hasRows()) continue;
+    // Finite and not negative; no branch, so the count over a row vectorises.
+    auto isRate = [](double v) { return (v >= 0) & (v <= DBL_MAX); };
     for (int i = 0; i < mat.size; ++i) {
-      // Counted over the whole row without a branch (10^8 rates at 10,000 demes), the
-      // diagonal, which is no rate, taken out afterwards.
+      // Counted over the whole row (10^8 rates at 10,000 demes), the diagonal, which is
+      // no rate, taken out afterwards.
       const double* row = mat[i];
       int bad = 0;
-      for (int j = 0; j < mat.size; ++j) bad += !((row[j] >= 0) & (row[j] <= DBL_MAX));
-      if (bad == (row[i] >= 0 && row[i] <= DBL_MAX ? 0 : 1)) continue;
+      for (int j = 0; j < mat.size; ++j) bad += !isRate(row[j]);
+      if (bad == (isRate(row[i]) ? 0 : 1)) continue;
       for (int j = 0; j < mat.size; ++j)
-        if (j != i && !(row[j] >= 0 && row[j] <= DBL_MAX))
+        if (j != i && !isRate(row[j]))
           return fail("migration matrix ", m, " has the rate ",
                       row[j] / TDemeCollection::CTTimeUnit, " from deme ", i, " to deme ", j);
     }
