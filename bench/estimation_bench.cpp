@@ -4,10 +4,10 @@
 // genealogies in batches and scores the expected spectra against the observed ones.
 // Models of 20 sampled genes, one frequency-data block, derived-allele spectra (-d):
 // one deme whose size NPOP is estimated, and two demes of 10 genes each joined TDIV
-// generations ago.  The TBrentMinimization is set up as the run sets it up; the
+// generations ago.  The likelihood objective is set up as the run sets it up; the
 // observed spectra are written into a temporary folder.
 //
-// BM_Evaluation/model/sims     computeLhoodForParameterNew, sims genealogies (one thread)
+// BM_Evaluation/model/sims     TLhoodObjective::lhood, sims genealogies (one thread)
 // BM_Genealogies/model/sims    the simulator's batches alone on the same model
 // BM_Rebuild/model             substitution, re-reading of the model, new collection
 // BM_Score/model               relative values and composite likelihood
@@ -16,12 +16,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
-#include "estimation/brent_minimization.h"
+#include "estimation/lhood_objective.h"
 #include "foundation/global_random.h"
 #include "model/sim_settings.h"
 #include "sfs/obs_afs.h"
@@ -64,19 +62,20 @@ void writeObservations(const fs::path& prefix, bool twoDemes) {
   }
 }
 
-// One estimation as performBrenMinimization runs it: the settings read from the
-// template with the starting value, the simulator on the collection built from them,
-// the observed spectra, and the maximisation object pointing at all of them.
+// One estimation as the run sets it up: the settings read from the template with the
+// starting value, the simulator on the collection built from them, the observed
+// spectra, and the likelihood objective on all of them.
 struct TEstimation {
-  explicit TEstimation(bool twoDemes) : sfs(settings), observed(switches) {
+  explicit TEstimation(bool twoDemes)
+      : batches(static_cast<std::size_t>(switches.numBatches)),
+        sfs(settings, batches),
+        observed(switches),
+        objective(settings, sfs, observed, generator) {
     GlobalRandom::initializeLookUpTables();
     switches.compDAF = true;
     switches.consoleOutput = false;
     switches.numThreads = 1;
-    for (std::size_t b = 0; b < static_cast<std::size_t>(switches.numBatches); ++b) {
-      ranGenArray[b] = std::make_unique<GlobalRandom>();
-      ranGenArray[b]->InitializeGenerator(100 + b);
-    }
+    for (std::size_t b = 0; b < batches.size(); ++b) batches[b].InitializeGenerator(100 + b);
     generator.InitializeGenerator(7);
     folder = fs::temp_directory_path() / ("orvenna_est_bench_" + std::to_string(twoDemes));
     fs::create_directories(folder);
@@ -90,25 +89,21 @@ struct TEstimation {
     if (!ok || !t.drawParametersFromDistributions(generator)) return;
     t.sampleParams.params[0].value = twoDemes ? 5000 : 10000;
     ok = settings.createParFileFromTemplateFileNew(TParamValues(t.sampleParams.params), false) &&
-         settings.readParFileFromString(true, 0) &&
+         settings.readParFileFromString(true, 0, true) &&
          buildDemeCollection(settings, sfs.demeCollection) && sfs.prepare() &&
          readObservedSFS(observed, (folder / "model").string(), sfs.demeCollection);
     sfs.demeCollection.random = &generator;
-    b.setupBrenMinimizationSettings(10000, 10000, &lhoods, &settings);
-    b.sfs = &sfs;
-    b.observed = &observed;
-    b.generator = &generator;
-    b.workParams = &t.sampleParams;
+    objective.setSimsPerLhood(10000);
   }
   ~TEstimation() { fs::remove_all(folder); }
 
   TRunSwitches switches;
   TSimSettings settings{switches};
+  TBatchGenerators batches;
   TExpectedSFSSimulator sfs;
   TObsAFS observed;
   GlobalRandom generator;
-  TBrentMinimization b;
-  std::ostringstream lhoods;
+  TLhoodObjective objective;
   fs::path folder;
   bool ok = false;
 };
@@ -136,10 +131,12 @@ void BM_Evaluation(benchmark::State& state) {
   const bool twoDemes = state.range(0) != 0;
   TEstimation e(twoDemes);
   if (!ready(state, e)) return;
-  e.b.simsPerLhood = static_cast<int>(state.range(1));
+  e.objective.setSimsPerLhood(static_cast<int>(state.range(1)));
+  TSampleParameters& params = e.settings.templateParams.sampleParams;
   int64_t k = 0;
   for (auto _ : state) {
-    const double lhood = e.b.computeLhoodForParameterNew(0, visitedValue(twoDemes, k++));
+    params.params[0].value = visitedValue(twoDemes, k++);
+    const double lhood = e.objective.lhood(params);
     if (lhood == kWorstLhood) {
       state.SkipWithError("evaluation failed");
       return;
@@ -172,7 +169,7 @@ void BM_Rebuild(benchmark::State& state) {
     p.value = visitedValue(twoDemes, k++);
     const bool built = s.createParFileFromTemplateFileNew(
                            TParamValues(s.templateParams.sampleParams.params), false) &&
-                       s.readParFileFromString(true, 0);
+                       s.readParFileFromString(true, 0, true);
     e.sfs.demeCollection = TDemeCollection();
     if (!built || !buildDemeCollection(s, e.sfs.demeCollection)) {
       state.SkipWithError("rebuild failed");
@@ -194,7 +191,7 @@ void BM_Score(benchmark::State& state) {
     acc.setMutRate(e.settings.blocks[0][0].mutRate);
     acc.setNumSims(e.sfs.numGenealogies);
     acc.setRelativeValues(&e.observed);
-    benchmark::DoNotOptimize(acc.expDAF.computeTotLogLHood(e.observed.obsDAF.back()));
+    benchmark::DoNotOptimize(acc.expDAF.computeTotLogLHood(e.observed.obsDAF.back(), true));
   }
 }
 BENCHMARK(BM_Score)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

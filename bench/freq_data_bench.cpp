@@ -109,11 +109,9 @@ void BM_FreqSimulator(benchmark::State& state) {
   TRunSwitches switches = derivedSpectra();
   switches.numThreads = static_cast<int>(state.range(1));
   const auto settings = freqModel(switches, 1, static_cast<int>(state.range(0)), 0);
-  for (std::size_t b = 0; b < static_cast<std::size_t>(switches.numBatches); ++b) {
-    ranGenArray[b] = std::make_unique<GlobalRandom>();
-    ranGenArray[b]->InitializeGenerator(100 + b);
-  }
-  TExpectedSFSSimulator sim(*settings);
+  TBatchGenerators generators(static_cast<std::size_t>(switches.numBatches));
+  for (std::size_t b = 0; b < generators.size(); ++b) generators[b].InitializeGenerator(100 + b);
+  TExpectedSFSSimulator sim(*settings, generators);
   if (!buildDemeCollection(*settings, sim.demeCollection) || !sim.prepare()) {
     state.SkipWithError("model set-up failed");
     return;

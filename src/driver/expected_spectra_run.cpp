@@ -70,7 +70,7 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
                                               const TDemeCollection& built, int k) {
   const TRunOptions& run = context.run;
   const TRunSwitches& switches = run.switches;
-  TExpectedSFSSimulator sfs(settings);
+  TExpectedSFSSimulator sfs(settings, context.generators.batches);
   if (!prepareExpectedSpectra(context, built, sfs)) return TIterationOutcome::stop;
   if (!openLikelihoodFile(context, settings, sfs.expSFS)) return TIterationOutcome::failed;
   // The parameter file of a template run is kept in the output folder, one per set.

@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -35,14 +36,8 @@ bool writeSeedFile(uint64_t seed) {
 TRunGenerators::TRunGenerators(uint64_t seed, const TRunSwitches& switches) {
   GlobalRandom::initializeLookUpTables(switches.logPrecision);
   master.InitializeGenerator(deriveStreamSeed(seed, 0), switches.numRanNumToKeep);
-  for (auto& slot : ranGenArray) slot.reset();
-  for (int k = 0; k < switches.numBatches; ++k) {
-    ranGenArray[static_cast<std::size_t>(k)] = std::make_unique<GlobalRandom>();
-    ranGenArray[static_cast<std::size_t>(k)]->InitializeGenerator(
-        deriveStreamSeed(seed, static_cast<uint64_t>(k) + 1), switches.numRanNumToKeep);
-  }
-}
-
-TRunGenerators::~TRunGenerators() {
-  for (auto& slot : ranGenArray) slot.reset();
+  batches.resize(static_cast<std::size_t>(std::max(switches.numBatches, 0)));
+  for (std::size_t k = 0; k < batches.size(); ++k)
+    batches[k].InitializeGenerator(deriveStreamSeed(seed, static_cast<uint64_t>(k) + 1),
+                                   switches.numRanNumToKeep);
 }

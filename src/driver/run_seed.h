@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "driver/run_options.h"
 #include "foundation/global_random.h"
@@ -14,15 +13,16 @@ uint64_t runSeed(const TRunOptions& run);
 // Writes "seed.txt" in the current directory and announces the seed on standard output.
 bool writeSeedFile(uint64_t seed);
 
-// Builds the logarithm tables, seeds the master generator (stream 0) and one
-// generator per batch (stream k + 1), and frees the generators at the end of the run.
-// The tables stay: they belong to GlobalRandom::logTables(), which outlives every run.
+// The generators of a run: the master (stream 0: template draws, the main collection)
+// and one generator per batch (stream k + 1), handed to the data and expected-spectra
+// simulators.  The constructor also builds the logarithm tables, which stay after the
+// run: they belong to GlobalRandom::logTables(), which outlives every run.
 class TRunGenerators {
  public:
   TRunGenerators(uint64_t seed, const TRunSwitches& switches);
-  ~TRunGenerators();
   TRunGenerators(const TRunGenerators&) = delete;
   TRunGenerators& operator=(const TRunGenerators&) = delete;
 
   GlobalRandom master;
+  TBatchGenerators batches;  // switches.numBatches generators, batch k at entry k
 };

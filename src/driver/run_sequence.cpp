@@ -214,7 +214,7 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
   if (!readIteration(settings, context, k)) return TIterationOutcome::stop;
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
-  TDataSimulator sim(settings, &reports.trees,
+  TDataSimulator sim(settings, context.generators.batches, &reports.trees,
                      switches.recordMRCAs ? &reports.mrcaReport : nullptr);
   if (!buildDemeCollection(settings, sim.demeCollection)) {
     std::cerr << "Unable to build the demes of " << run.switches.parFileName << ". Exit program."

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "estimation/result_files.h"
 #include "foundation/output_file.h"
 
 TConnectionBounds connectionTimeBounds(const TSimSettings& s, int sink) {
@@ -92,23 +93,17 @@ class TConnectionResults {
 };
 
 struct TSearch {
-  TSimSettings& settings;
-  TRunSwitches& switches;
-  TExpectedSFSSimulator& sfs;
-  const TObsAFS& observed;
-  GlobalRandom& generator;
-  int simsPerLhood, maxSimsPerLhood, minLoops, numLoops;
+  TLhoodObjective& objective;
+  const TEstimationOptions& options;
   TConnectionResults& results;
-  TBrentMinimization best;
+  TSearchResult best;
   bool haveBest = false;
   bool fatal = false;
 
   // One maximisation from the current values; the best result is replaced only by a
   // strictly better one.
   bool run() {
-    const TBrentMinimization current =
-        performBrenMinimization(settings, switches, sfs, observed, generator, simsPerLhood,
-                                maxSimsPerLhood, minLoops, numLoops, &results.out);
+    const TSearchResult current = maximiseLikelihood(objective, options, &results.out);
     if (current.fatal) {
       fatal = true;
       return false;
@@ -120,11 +115,12 @@ struct TSearch {
     return true;
   }
 
-  bool draw() { return drawTemplateValues(settings.templateParams, generator); }
+  bool draw() { return drawTemplateValues(objective.settings.templateParams, objective.generator); }
 
   // The maximisations of one sink: at each time of the grid, or one with the time
   // estimated too.
   bool searchSink(int sink) {
+    TSimSettings& settings = objective.settings;
     TSampleParameters& params = settings.templateParams.sampleParams;
     const TConnectionBounds bounds = connectionTimeBounds(settings, sink);
     setConnectionParameters(params, sink, bounds);
@@ -150,7 +146,7 @@ struct TSearch {
     while (t < t1) {
       results.header(params);
       if (!draw() || !run()) return false;
-      t += switches.timeScan;
+      t += options.timeScan;
       time.value = static_cast<double>(t);
       if (t > t1) {
         time.value = static_cast<double>(t1);
@@ -165,13 +161,12 @@ struct TSearch {
 
 }  // namespace
 
-bool connectDetachedDeme(TSimSettings& settings, TRunSwitches& switches, TExpectedSFSSimulator& sfs,
-                         const TObsAFS& observed, GlobalRandom& generator, int simsPerLhood,
-                         int maxSimsPerLhood, int minLoops, int numLoops, bool& fatal) {
+bool connectDetachedDeme(TLhoodObjective& objective, const TEstimationOptions& options,
+                         bool& fatal) {
+  TSimSettings& settings = objective.settings;
   TConnectionResults results(resultFileName(
       settings, settings.findBestConnection ? ".bestConnectLhoods" : ".allConnectLhoods"));
-  TSearch search{settings, switches, sfs,     observed, generator, simsPerLhood, maxSimsPerLhood,
-                 minLoops, numLoops, results, {},       false,     false};
+  TSearch search{objective, options, results, {}, false, false};
   fatal = false;
   for (int k = 0; k < settings.connectablePops.GetItemsInContainer(); ++k) {
     if (!search.searchSink(settings.connectablePops[k])) {
@@ -182,15 +177,12 @@ bool connectDetachedDeme(TSimSettings& settings, TRunSwitches& switches, TExpect
   }
   bool written = results.close();
   if (!search.haveBest) return written;
-  const TBrentMinimization& best = search.best;
-  const double maxObs = maxObservedLhood(observed, switches);
+  const TSearchResult& best = search.best;
+  const double maxObs =
+      maxObservedLhood(objective.observed, settings.switches, settings.switches.includeMonoSites);
   written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs) && written;
-  written = settings.createParFileFromTemplateFileNew(TParamValues(best.bestParams.params), true) &&
-            written;
+  written = writeBestModelFile(settings, best.bestParams) && written;
   if (settings.writeExpectedSFS)
-    written = sfs.expSFS.outputExpectedSFS(settings.outputDirectory(), settings.genericName.c_str(),
-                                           0, 1, true, false, 1, true, false, false, false,
-                                           best.bestLhood, 0, sfs.demeCollection) &&
-              written;
+    written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood) && written;
   return written;
 }

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "estimation/brent_minimization.h"
+#include "estimation/estimate_parameters.h"
+#include "estimation/lhood_objective.h"
 
 // The range of connection times to sink `sink` (generations): from the later of the
 // two demes' sample ages (at least one generation after the detached deme's), to one
@@ -28,12 +29,13 @@ void setConnectionParameters(TSampleParameters& params, int sink, const TConnect
 // parameters; false, each conflict named on the error stream, when they cannot meet.
 bool checkCompatibilityOfBoundaryConditionsForIsBetweenparameters(TSampleParameters& params);
 
-// Runs the search over every sink of settings.connectablePops; writes the results file
+// Runs the search over every sink of the objective's settings.connectablePops, each
+// maximisation by the algorithm of the options; writes the results file
 // (".allConnectLhoods" in scan mode, ".bestConnectLhoods" in best-connection mode: one
 // line per maximisation), then ".bestlhoods", ".pv", "_maxL.par" and, with OUTEXP, the
-// expected spectra of the best connection.  False, with the message, when a parameter
-// draw or the parameter-range check fails or a file cannot be written; `fatal` when a
-// report of the maximisation ends the program.
-bool connectDetachedDeme(TSimSettings& settings, TRunSwitches& switches, TExpectedSFSSimulator& sfs,
-                         const TObsAFS& observed, GlobalRandom& generator, int simsPerLhood,
-                         int maxSimsPerLhood, int minLoops, int numLoops, bool& fatal);
+// expected spectra of the best connection.  The parameter draws come from the
+// objective's generator.  False, with the message, when a parameter draw or the
+// parameter-range check fails or a file cannot be written; `fatal` when a report of the
+// maximisation ends the program.
+bool connectDetachedDeme(TLhoodObjective& objective, const TEstimationOptions& options,
+                         bool& fatal);

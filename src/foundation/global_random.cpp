@@ -92,8 +92,8 @@ void TLogTables::build(int bits) {
 }
 
 TLogTables& GlobalRandom::logTables() {
-  // Never destroyed: generators held in globals (ranGenArray) and threads still
-  // running at exit can never see the tables freed.
+  // Never destroyed: generators that outlive a run (a test's, a benchmark's) and
+  // threads still running at exit can never see the tables freed.
   static TLogTables* const tables = new TLogTables();
   return *tables;
 }

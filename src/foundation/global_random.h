@@ -2,10 +2,8 @@
 // table logarithms of uniform deviates from pre-filled batches, and Poisson draws.
 #pragma once
 
-#include <array>
 #include <cassert>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 // The logarithm tables every generator reads. Their one owner is the process-wide
@@ -121,5 +119,7 @@ inline int randomIndex(double u, int n) {
 // The driver uses stream 0 for the master and stream k + 1 for batch k.
 uint64_t deriveStreamSeed(uint64_t runSeed, uint64_t stream);
 
-// One generator per batch of simulations (slots 0 .. numBatches - 1 used).
-inline std::array<std::unique_ptr<GlobalRandom>, 100> ranGenArray;
+// One generator per batch: batch b of a simulation or of an expected-spectra
+// computation draws from entry b.  The run's are owned by the driver (TRunGenerators)
+// and handed to the simulators; a test or benchmark makes its own.
+using TBatchGenerators = std::vector<GlobalRandom>;

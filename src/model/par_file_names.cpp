@@ -54,7 +54,7 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
     parFileText = *fileText;
     parFileSource = my_string();
     TParLineReader r(parFileText, readerLabel());
-    return readModel(r, createStructures, writeSimParam);
+    return readModel(r, createStructures, writeSimParam, false);
   }
   std::ifstream file(name.c_str());
   if (!file) {
@@ -78,7 +78,7 @@ bool TSimSettings::readInputFile(const my_string& name, bool createStructures, i
   if (parFileText.empty()) return readInputFile(file, createStructures, iter, writeSimParam);
   if (fileText != nullptr) *fileText = parFileText;
   TParLineReader r(parFileText, readerLabel());
-  return readModel(r, createStructures, writeSimParam);
+  return readModel(r, createStructures, writeSimParam, false);
 }
 
 std::string TSimSettings::outputDirectory() const {
@@ -93,10 +93,10 @@ std::string TSimSettings::spectrumFilePrefix() const {
   return prefix;
 }
 
-bool TSimSettings::readParFileFromString(bool createStructures, int /*iteration*/) {
+bool TSimSettings::readParFileFromString(bool createStructures, int /*iteration*/, bool quiet) {
   parFileSource = my_string();
   TParLineReader r(parFileText, readerLabel());
-  return readModel(r, createStructures, false);
+  return readModel(r, createStructures, false, quiet);
 }
 
 void TSimSettings::write_bad_param_file() const {

@@ -17,16 +17,17 @@ bool TSimSettings::readInputFile(std::istream& in, bool createStructures, int /*
                                  bool writeSimParam) {
   if (in.fail()) return false;
   TParLineReader r(in, readerLabel());
-  return readModel(r, createStructures, writeSimParam);
+  return readModel(r, createStructures, writeSimParam, false);
 }
 
-bool TSimSettings::readModel(TParLineReader& r, bool createStructures, bool writeSimParam) {
+bool TSimSettings::readModel(TParLineReader& r, bool createStructures, bool writeSimParam,
+                             bool quiet) {
   if (!r.readable) {
     std::cerr << "ERROR: unable to read the parameter file \"" << r.label << "\"" << std::endl;
     return false;
   }
   TParEcho echo;
-  if (switches.consoleOutput) echo.console = &std::cout;
+  if (switches.consoleOutput && !quiet) echo.console = &std::cout;
   if (writeSimParam) {
     if (TsySimulConditions.is_open()) TsySimulConditions.close();
     TsySimulConditions.clear();

@@ -127,8 +127,9 @@ class TSimSettings {
   // writeSimParam, into the simulation-conditions file. False on any error, with
   // the message on the error stream; false without a message when `in` has failed.
   bool readInputFile(std::istream& in, bool createStructures, int iteration, bool writeSimParam);
-  // The reading itself, from a file or from a text in memory.
-  bool readModel(TParLineReader& r, bool createStructures, bool writeSimParam);
+  // The reading itself, from a file or from a text in memory; `quiet` keeps the echo off
+  // the console whatever consoleOutput says.
+  bool readModel(TParLineReader& r, bool createStructures, bool writeSimParam, bool quiet);
   // Sets the file names of this iteration from `name`, creates the output directory
   // (unless noDirectory) and reads the file.  A regular file is read where it stands,
   // without a copy of its text.  Any other input (a named pipe) is read into parFileText
@@ -137,7 +138,9 @@ class TSimSettings {
   // serves them all.
   bool readInputFile(const my_string& name, bool createStructures, int iteration,
                      bool writeSimParam, bool noDirectory, std::string* fileText = nullptr);
-  bool readParFileFromString(bool createStructures, int iteration);
+  // Reads the model from parFileText (a template's substituted text); `quiet` as in
+  // readModel (the rebuilds of an estimation are quiet: the search reports its steps).
+  bool readParFileFromString(bool createStructures, int iteration, bool quiet);
   // Keeps the parameter file of a non-convergent simulation as <parFileName>_bad.par:
   // the lines of parFileText (of parFileSource when the text is empty) without their
   // leading blanks, each with a line end, and one more line end.

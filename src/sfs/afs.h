@@ -20,8 +20,9 @@ class AFS {
   static constexpr double kLogMinProba = -8.0;
   static constexpr double kNoEntry = 3.4028234663852886e38;  // largest float: no minimum yet
 
-  // The spectra follow the run's switches (folding, singletons, monomorphic sites, the
-  // smallest valid observed entry), which must outlive them.
+  // The spectra follow the run's switches (folding, singletons, the smallest valid
+  // observed entry), which must outlive them; whether the monomorphic sites count is
+  // an argument of the likelihood.
   explicit AFS(const TRunSwitches& runSwitches, bool isMAF = false);
 
   // --- creation -------------------------------------------------------------------
@@ -75,11 +76,17 @@ class AFS {
   void conditionOnPolymorphism();
 
   // --- composite likelihood (afs_lhood.cpp), log10 --------------------------------------
-  double computeTotLogLHood(const AFS& observed);
-  double computePopLogLHood(const AFS& observed, int pool, bool polymorphicPart) const;
-  double computePopPairLogLHood(const AFS& observed, int row, int col, bool polymorphicPart) const;
-  // Turns an observed copy into relative values (the best expected spectrum it can have).
-  void setExpJointAFStoObs();
+  // includeMonoSites: the monomorphic sites of the observation (its all-zero entry) are
+  // scored too; without it the polymorphic sites alone count (-0, or the reference
+  // phase of an estimation).
+  double computeTotLogLHood(const AFS& observed, bool includeMonoSites);
+  double computePopLogLHood(const AFS& observed, int pool, bool polymorphicPart,
+                            bool includeMonoSites) const;
+  double computePopPairLogLHood(const AFS& observed, int row, int col, bool polymorphicPart,
+                                bool includeMonoSites) const;
+  // Turns an observed copy into relative values (the best expected spectrum it can have),
+  // over all sites or (without includeMonoSites) over the polymorphic ones.
+  void setExpJointAFStoObs(bool includeMonoSites);
   double computeRescaleFactorFromAFS(const AFS& observed) const;
 
   // --- files (afs_write.cpp, afs_read.cpp) ----------------------------------------------

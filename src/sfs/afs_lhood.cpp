@@ -40,7 +40,8 @@ double AFS::monoPart(double p0, const TSFSTable& o, double singletonLength, doub
   return monoLogLHood(m, o[0] + s, total - o[0] - s);
 }
 
-double AFS::computePopLogLHood(const AFS& observed, int pool, bool polymorphicPart) const {
+double AFS::computePopLogLHood(const AFS& observed, int pool, bool polymorphicPart,
+                               bool includeMonoSites) const {
   const TSFSTable& p = pop(pool);
   const TSFSTable& o = observed.pop(pool);
   const int n = poolSize(pool);
@@ -58,12 +59,12 @@ double AFS::computePopLogLHood(const AFS& observed, int pool, bool polymorphicPa
     }
     L += rare.logLHood();
   }
-  if (switches->includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(pool, pool), s);
+  if (includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(pool, pool), s);
   return L;
 }
 
-double AFS::computePopPairLogLHood(const AFS& observed, int row, int col,
-                                   bool polymorphicPart) const {
+double AFS::computePopPairLogLHood(const AFS& observed, int row, int col, bool polymorphicPart,
+                                   bool includeMonoSites) const {
   const TSFSTable& p = (*this)(row, col);
   const TSFSTable& o = observed(row, col);
   const bool noSingleton = switches->noSingleton;
@@ -84,11 +85,11 @@ double AFS::computePopPairLogLHood(const AFS& observed, int row, int col,
         L += siteLogLHood(obs, p(r, c));
     }
   L += rare.logLHood();
-  if (switches->includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(row, col), s);
+  if (includeMonoSites && o[0] > 0) L += monoPart(p[0], o, singletonLen(row, col), s);
   return L;
 }
 
-double AFS::computeTotLogLHood(const AFS& observed) {
+double AFS::computeTotLogLHood(const AFS& observed, bool includeMonoSites) {
   if (!sameShape(*this, observed)) {
     std::cerr << "AFS::computeTotLogLHood: the observed spectra do not have the pools of the "
                  "expected spectra"
@@ -109,27 +110,28 @@ double AFS::computeTotLogLHood(const AFS& observed) {
   }
   if (numValidPools == 1) {
     for (int i = 0; i < numPools(); ++i)
-      if (poolSize(i) > 0) return computePopLogLHood(*obs, i, true);
+      if (poolSize(i) > 0) return computePopLogLHood(*obs, i, true, includeMonoSites);
   }
   double L = 0;
   for (int i = 1; i < numPools(); ++i)
     for (int j = 0; j < i; ++j)
-      if (poolSize(i) > 0 && poolSize(j) > 0) L += computePopPairLogLHood(*obs, i, j, true);
+      if (poolSize(i) > 0 && poolSize(j) > 0)
+        L += computePopPairLogLHood(*obs, i, j, true, includeMonoSites);
   return L;
 }
 
-void AFS::setExpJointAFStoObs() {
-  auto makeRelative = [this](TSFSTable& t, int row, int col) {
+void AFS::setExpJointAFStoObs(bool includeMonoSites) {
+  auto makeRelative = [this, includeMonoSites](TSFSTable& t, int row, int col) {
     const double b = t.sum();
     const double polym = b - t[0];
     createTotObsNumPolymSitesArray();
     if (static_cast<std::size_t>(row) < totObsNumPolymSites.size())
       triangular(totObsNumPolymSites, row, col) = polym;
-    const double d = switches->includeMonoSites ? b : polym;
+    const double d = includeMonoSites ? b : polym;
     totObsNumSites = d;
     if (d != 0)
       for (double& x : t.v) x /= d;
-    if (!switches->includeMonoSites) t[0] = 0;
+    if (!includeMonoSites) t[0] = 0;
   };
   if (numValidPools == 1) {
     for (int i = 0; i < numPools(); ++i)

@@ -45,10 +45,12 @@ double TExpectedSFS::computeLHoodsFromAFS(std::ostream& out, const TObsAFS& obs,
   }
   double last = 0;
   last = writeColumn(
-      out, obs.obsMAF, "MAF", [&](const AFS& o) { return expMAF.computeTotLogLHood(o); }, last,
+      out, obs.obsMAF, "MAF",
+      [&](const AFS& o) { return expMAF.computeTotLogLHood(o, switches.includeMonoSites); }, last,
       switches.consoleOutput);
   last = writeColumn(
-      out, obs.obsDAF, "DAF", [&](const AFS& o) { return expDAF.computeTotLogLHood(o); }, last,
+      out, obs.obsDAF, "DAF",
+      [&](const AFS& o) { return expDAF.computeTotLogLHood(o, switches.includeMonoSites); }, last,
       switches.consoleOutput);
   return last;
 }
@@ -61,10 +63,12 @@ double TExpectedSFS::computeLHoodsFromMultiSFS(std::ostream& out, const TObsAFS&
   }
   double last = 0;
   last = writeColumn(
-      out, obs.obsMultiMAF, "MAF", [&](const multiSFS& o) { return expMultiMAF.computeLhood(o); },
+      out, obs.obsMultiMAF, "MAF",
+      [&](const multiSFS& o) { return expMultiMAF.computeLhood(o, switches.includeMonoSites); },
       last, switches.consoleOutput);
   last = writeColumn(
-      out, obs.obsMultiDAF, "DAF", [&](const multiSFS& o) { return expMultiDAF.computeLhood(o); },
+      out, obs.obsMultiDAF, "DAF",
+      [&](const multiSFS& o) { return expMultiDAF.computeLhood(o, switches.includeMonoSites); },
       last, switches.consoleOutput);
   return last;
 }

@@ -44,8 +44,9 @@ class multiSFS : public AFS {
   // Relative values; `observed` (may be null) is the reference observation whose valid
   // entries get the 1e-8 floor and whose rare entries form the pooled invalid mass.
   void setSFSRelativeValuesAndComputeMinSFS(const multiSFS* observed);
-  // log10 likelihood of an observation against this conditioned, relative spectrum.
-  double computeLhood(const multiSFS& observed) const;
+  // log10 likelihood of an observation against this conditioned, relative spectrum;
+  // its monomorphic sites (all-zero entry) count with includeMonoSites.
+  double computeLhood(const multiSFS& observed, bool includeMonoSites) const;
   void setExpJointAFStoObs(const multiSFS& observed);
   double computeRescaleFactorFromMultiSFS(const multiSFS& observed) const;
 

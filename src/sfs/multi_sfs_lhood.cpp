@@ -57,7 +57,7 @@ void multiSFS::setSFSRelativeValuesAndComputeMinSFS(const multiSFS* observed) {
   isConditioned = true;
 }
 
-double multiSFS::computeLhood(const multiSFS& observed) const {
+double multiSFS::computeLhood(const multiSFS& observed, bool includeMonoSites) const {
   if (observed.sfs.size() != sfs.size()) return 0;
   const std::vector<double>& o = observed.sfs;
   const bool noSingleton = switches->noSingleton;
@@ -76,7 +76,7 @@ double multiSFS::computeLhood(const multiSFS& observed) const {
     }
   }
   L += siteLogLHood(rareCount, rareMass);
-  if (switches->includeMonoSites && o[0] > 0) {
+  if (includeMonoSites && o[0] > 0) {
     double total = 0;
     for (double x : o) total += x;
     const double P0 = noMutationProba(*this);

@@ -9,24 +9,25 @@
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_format.h"
 
-double computeMaxObsLhood(const TObsAFS& obs, bool isMAF) {
+double computeMaxObsLhood(const TObsAFS& obs, bool isMAF, bool includeMonoSites) {
   const std::vector<multiSFS>& multi = obs.multi(isMAF);
   if (!multi.empty()) {
     multiSFS best = multi[0];
     best.setExpJointAFStoObs(multi[0]);
-    return best.computeLhood(multi[0]);
+    return best.computeLhood(multi[0], includeMonoSites);
   }
   const std::vector<AFS>& list = obs.afs(isMAF);
   if (list.empty()) return 0;
   AFS best = list[0];
-  best.setExpJointAFStoObs();
+  best.setExpJointAFStoObs(includeMonoSites);
   best.isMAF = isMAF;
-  return best.computeTotLogLHood(list[0]);
+  return best.computeTotLogLHood(list[0], includeMonoSites);
 }
 
-double computeMaxObsLhood(const TObsAFS& obs) {
+double computeMaxObsLhood(const TObsAFS& obs, bool includeMonoSites) {
   for (bool isMAF : {true, false})
-    if (!obs.multi(isMAF).empty() || !obs.afs(isMAF).empty()) return computeMaxObsLhood(obs, isMAF);
+    if (!obs.multi(isMAF).empty() || !obs.afs(isMAF).empty())
+      return computeMaxObsLhood(obs, isMAF, includeMonoSites);
   return 0;
 }
 

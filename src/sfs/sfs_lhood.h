@@ -10,11 +10,11 @@ struct TRunSwitches;
 class TObsAFS;
 
 // Likelihood of the first observation against itself made relative (MAF observations
-// first, then DAF; multidimensional when the set holds multidimensional spectra); 0
-// without observation.
-double computeMaxObsLhood(const TObsAFS& obs);
+// first, then DAF; multidimensional when the set holds multidimensional spectra), its
+// monomorphic sites counted with includeMonoSites; 0 without observation.
+double computeMaxObsLhood(const TObsAFS& obs, bool includeMonoSites);
 // The same for the first observation of one kind (0 without one).
-double computeMaxObsLhood(const TObsAFS& obs, bool isMAF);
+double computeMaxObsLhood(const TObsAFS& obs, bool isMAF, bool includeMonoSites);
 
 // Header mode: "\tMAFLHood" (with -m) and "\tDAFLHood" (with -d); otherwise a tab and
 // the value with 5 decimals.

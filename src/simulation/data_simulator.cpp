@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -56,7 +57,8 @@ std::string simulationFileName(const my_string& prefix, int simIndex, const char
 // fails on a worker thread cannot leave the parallel region: it fails the batch here.
 bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) {
   TBatchWorker& batch = *sim.batchCollections[static_cast<std::size_t>(b)];
-  batch.demes.random = ranGenArray[static_cast<std::size_t>(b)].get();
+  assert(static_cast<std::size_t>(b) < sim.batchGenerators.size());
+  batch.demes.random = &sim.batchGenerators[static_cast<std::size_t>(b)];
   std::size_t i = static_cast<std::size_t>(b);
   try {
     return batch.data.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], sim.settings);
@@ -183,8 +185,9 @@ bool writeObservedSpectra(TDataSimulator& sim, const TBatchData& data, int simIn
 
 }  // namespace
 
-TDataSimulator::TDataSimulator(TSimSettings& s, TNexusTreeFiles* treeFiles, TMRCAReport* report)
-    : settings(s), trees(treeFiles), mrcaReport(report) {}
+TDataSimulator::TDataSimulator(TSimSettings& s, TBatchGenerators& generators,
+                               TNexusTreeFiles* treeFiles, TMRCAReport* report)
+    : settings(s), batchGenerators(generators), trees(treeFiles), mrcaReport(report) {}
 
 TDataSimulator::~TDataSimulator() = default;
 

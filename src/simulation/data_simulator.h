@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "coalescent/deme_collection.h"
+#include "foundation/global_random.h"
 #include "genetics/batch_data.h"
 
 class TMRCAReport;
@@ -42,9 +43,11 @@ struct TBatchWorker {
 
 class TDataSimulator {
  public:
-  // `settings` must outlive the simulator; `trees` and `mrcaReport` (either may be
-  // null) receive the genealogies and the MRCA lines when they are asked for.
-  TDataSimulator(TSimSettings& settings, TNexusTreeFiles* trees, TMRCAReport* mrcaReport);
+  // `settings` and `generators` (one per batch of the run's switches) must outlive the
+  // simulator; `trees` and `mrcaReport` (either may be null) receive the genealogies and
+  // the MRCA lines when they are asked for.
+  TDataSimulator(TSimSettings& settings, TBatchGenerators& generators, TNexusTreeFiles* trees,
+                 TMRCAReport* mrcaReport);
   TDataSimulator(const TDataSimulator&) = delete;
   TDataSimulator& operator=(const TDataSimulator&) = delete;
   ~TDataSimulator();
@@ -67,6 +70,7 @@ class TDataSimulator {
                               int numSims);
 
   TSimSettings& settings;
+  TBatchGenerators& batchGenerators;  // batch b of every simulation draws from entry b
   TNexusTreeFiles* trees;
   TMRCAReport* mrcaReport;
   // The main deme collection of the parameter set, built from the settings' records;

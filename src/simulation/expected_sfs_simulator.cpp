@@ -45,11 +45,11 @@ void reportFailedGenealogy(const TSimSettings& s, int batch) {
 
 // The genealogies [first, end) of one batch into the worker's accumulators.
 TBatchResult runSFSBatch(TSFSBatchWorker& w, const TDemeCollection& main, const TSimSettings& s,
-                         int batch, int first, int end) {
+                         GlobalRandom& generator, int batch, int first, int end) {
   const TRunSwitches& sw = s.switches;
   TDemeCollection& c = w.demes;
   c = main;
-  c.random = ranGenArray[static_cast<std::size_t>(batch)].get();
+  c.random = &generator;
   // Ascertained and pooled spectra come from the finished genealogy, the others from
   // every coalescence as it happens.
   const bool walk = sw.SNPascertainment || sw.computePooledSFS;
@@ -81,10 +81,11 @@ TBatchResult runSFSBatch(TSFSBatchWorker& w, const TDemeCollection& main, const 
 }
 
 TBatchResult runSFSBatchWithinMemory(TSFSBatchWorker& w, const TDemeCollection& main,
-                                     const TSimSettings& s, int batch, int first, int end) {
+                                     const TSimSettings& s, GlobalRandom& generator, int batch,
+                                     int first, int end) {
   try {
     if (!w.created) w.created = w.acc.create(main);
-    if (w.created) return runSFSBatch(w, main, s, batch, first, end);
+    if (w.created) return runSFSBatch(w, main, s, generator, batch, first, end);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
@@ -95,7 +96,8 @@ TBatchResult runSFSBatchWithinMemory(TSFSBatchWorker& w, const TDemeCollection& 
 
 }  // namespace
 
-TExpectedSFSSimulator::TExpectedSFSSimulator(TSimSettings& s) : settings(s), expSFS(s.switches) {}
+TExpectedSFSSimulator::TExpectedSFSSimulator(TSimSettings& s, TBatchGenerators& generators)
+    : settings(s), batchGenerators(generators), expSFS(s.switches) {}
 
 bool TExpectedSFSSimulator::prepare() {
   return expSFS.create(demeCollection);
@@ -125,6 +127,11 @@ bool TExpectedSFSSimulator::generateSFSPerSimulationVer2(int numSims) {
   const TBatchPlan plan(numSims, settings.switches.numBatches);
   const int numBatches = plan.numBatches();
   if (numBatches < 1) return false;
+  if (static_cast<std::size_t>(numBatches) > batchGenerators.size()) {
+    std::cerr << "The expected spectra need " << numBatches << " batch generators, "
+              << batchGenerators.size() << " were given" << std::endl;
+    return false;
+  }
   const int threads = batchThreads(settings.switches.numThreads, numBatches);
   demeCollection.initialize_scaled_sizes();
   std::vector<TBatchResult> results(static_cast<std::size_t>(numBatches), TBatchResult::done);
@@ -138,7 +145,8 @@ bool TExpectedSFSSimulator::generateSFSPerSimulationVer2(int numSims) {
 #pragma omp for ordered schedule(static, 1)
     for (int b = 0; b < numBatches; ++b) {
       const std::size_t i = static_cast<std::size_t>(b);
-      results[i] = runSFSBatchWithinMemory(worker, main, s, b, plan.start[i], plan.end[i]);
+      results[i] = runSFSBatchWithinMemory(worker, main, s, batchGenerators[i], b, plan.start[i],
+                                           plan.end[i]);
 #pragma omp ordered
       if (results[i] == TBatchResult::done) master += worker.acc;
     }

@@ -6,13 +6,15 @@
 #pragma once
 
 #include "coalescent/deme_collection.h"
+#include "foundation/global_random.h"
 #include "model/sim_settings.h"
 #include "sfs/exp_sfs.h"
 
 class TExpectedSFSSimulator {
  public:
-  // `settings` (and the run switches it holds) must outlive the simulator.
-  explicit TExpectedSFSSimulator(TSimSettings& settings);
+  // `settings` (and the run switches it holds) and `generators` (one per batch of the
+  // switches) must outlive the simulator.
+  TExpectedSFSSimulator(TSimSettings& settings, TBatchGenerators& generators);
   TExpectedSFSSimulator(const TExpectedSFSSimulator&) = delete;
   TExpectedSFSSimulator& operator=(const TExpectedSFSSimulator&) = delete;
 
@@ -31,9 +33,10 @@ class TExpectedSFSSimulator {
   void resetActiveSFS();
 
   TSimSettings& settings;
-  TDemeCollection demeCollection;  // built from the settings by the caller
-  TExpectedSFS expSFS;             // the sums of all batches
-  int numGenealogies = 0;          // genealogies summed into expSFS
-  bool interrupted = false;        // a stop request ended the last computation
-  int curEstimationNumber = 0;     // expected-spectrum computations started
+  TBatchGenerators& batchGenerators;  // batch b of every computation draws from entry b
+  TDemeCollection demeCollection;     // built from the settings by the caller
+  TExpectedSFS expSFS;                // the sums of all batches
+  int numGenealogies = 0;             // genealogies summed into expSFS
+  bool interrupted = false;           // a stop request ended the last computation
+  int curEstimationNumber = 0;        // expected-spectrum computations started
 };

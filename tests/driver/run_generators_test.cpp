@@ -38,13 +38,12 @@ std::vector<float> referenceLogDraws(uint64_t seed, int n) {
 TEST_F(RunGenerators, MasterAndBatchesUseSeparateStreams) {
   TRunGenerators generators(77, switches);
   EXPECT_EQ(logDraws(generators.master, 200), referenceLogDraws(deriveStreamSeed(77, 0), 200));
+  ASSERT_EQ(generators.batches.size(), static_cast<std::size_t>(switches.numBatches));
   for (int k = 0; k < switches.numBatches; ++k) {
     SCOPED_TRACE(k);
-    ASSERT_NE(ranGenArray[static_cast<std::size_t>(k)], nullptr);
-    EXPECT_EQ(logDraws(*ranGenArray[static_cast<std::size_t>(k)], 200),
+    EXPECT_EQ(logDraws(generators.batches[static_cast<std::size_t>(k)], 200),
               referenceLogDraws(deriveStreamSeed(77, static_cast<uint64_t>(k) + 1), 200));
   }
-  EXPECT_EQ(ranGenArray[static_cast<std::size_t>(switches.numBatches)], nullptr);
 }
 
 // A generator made outside the run set-ups (an estimation's, a test's) keeps drawing
@@ -60,7 +59,7 @@ TEST_F(RunGenerators, TablesOutliveEveryRunSetUp) {
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     TRunGenerators generators(9, switches);
-    const std::vector<float> draws = logDraws(*ranGenArray[0], 300);
+    const std::vector<float> draws = logDraws(generators.batches[0], 300);
     if (run == 0)
       firstRun = draws;
     else

@@ -72,6 +72,20 @@ TEST(ParFileEcho, NoEventsAndSameStructure) {
   ASSERT_GE(out.size(), tail.size());
   EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
   EXPECT_EQ(s.numEvents, 0);
+
+  // A model re-read from memory is echoed unless the reading is quiet (the rebuilds of
+  // an estimation), whatever the console switch says.
+  s.parFileText = t.text();
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    TCapture capture;
+    EXPECT_TRUE(s.readParFileFromString(true, 0, quiet));
+    const std::string echo = capture.out.str();
+    EXPECT_EQ(echo.empty(), quiet);
+    if (!quiet) {
+      EXPECT_NE(echo.find("Historical events"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

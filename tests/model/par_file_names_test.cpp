@@ -126,9 +126,9 @@ TEST(ParFileNames, ReadingFromMemoryAndWritingABadParameterSet) {
   TParText t;
   t.demes = {"  1000", "2000"};
   s.parFileText = t.text();
-  ASSERT_TRUE(s.readParFileFromString(true, 0));
+  ASSERT_TRUE(s.readParFileFromString(true, 0, false));
   EXPECT_EQ(s.demeSizes[1], 2000);
-  ASSERT_TRUE(s.readParFileFromString(false, 1));
+  ASSERT_TRUE(s.readParFileFromString(false, 1, false));
   EXPECT_EQ(s.demeSizes.GetItemsInContainer(), 2);
 
   switches.parFileName = "model.par";

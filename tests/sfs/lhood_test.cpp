@@ -73,15 +73,13 @@ TEST(Likelihood, WorkedExamples) {
   };
   for (const Case& k : cases) {
     sw.minValidSFSEntry = k.minValid;
-    sw.includeMonoSites = k.mono;
     AFS expected = spectrum(sw, onePool, k.expected, true);
     AFS observed = spectrum(sw, onePool, k.observed, false);
-    const double L = expected.computeTotLogLHood(observed);
+    const double L = expected.computeTotLogLHood(observed, k.mono);
     EXPECT_TRUE(std::isfinite(L)) << k.name;
     EXPECT_NEAR(L, k.lhood, 1e-9) << k.name;
   }
   sw.minValidSFSEntry = 1;
-  sw.includeMonoSites = false;
   AFS conditioned = spectrum(sw, onePool, {0.5, 0.3, 0.2}, true);
   conditioned.conditionOnPolymorphism();
   EXPECT_NEAR(conditioned.pop(0)[1], 0.6, 1e-15);
@@ -103,15 +101,15 @@ TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning)
   // Scored twice and in turn: the conditioning is applied once, each observation with
   // its own number of sites.
   for (int round = 0; round < 2; ++round) {
-    EXPECT_NEAR(expected.computeTotLogLHood(obs1), pairFormula(p, first, P0), 1e-9);
-    EXPECT_NEAR(expected.computeTotLogLHood(obs2), pairFormula(p, second, P0), 1e-9);
+    EXPECT_NEAR(expected.computeTotLogLHood(obs1, true), pairFormula(p, first, P0), 1e-9);
+    EXPECT_NEAR(expected.computeTotLogLHood(obs2, true), pairFormula(p, second, P0), 1e-9);
   }
 
   // Two pools: the pools' own spectra play no part; a third pool adds two pairs.
   AFS noise = expected;
   noise.pop(0).v = {0.9, 0.05, 0.05};
   noise.pop(1).v = {0.2, 0.8};
-  EXPECT_EQ(noise.computeTotLogLHood(obs1), expected.computeTotLogLHood(obs1));
+  EXPECT_EQ(noise.computeTotLogLHood(obs1, true), expected.computeTotLogLHood(obs1, true));
   TDemeCollection three = demesWithPools({2, 1, 1});
   AFS e3(sw, false), o3(sw, false);
   ASSERT_TRUE(e3.createArrays(three));
@@ -123,7 +121,7 @@ TEST(Likelihood, PairsMatchTheDirectFormulaWithTheirOwnTotalsAndOneConditioning)
   o3(1, 0).v = first;
   o3(2, 0).v = second;
   o3(2, 1).v = {50, 3, 4, 1};
-  EXPECT_NEAR(e3.computeTotLogLHood(o3),
+  EXPECT_NEAR(e3.computeTotLogLHood(o3, true),
               pairFormula(p, first, 0) + pairFormula(p, second, 0) +
                   pairFormula({0.5, 0.2, 0.2, 0.1}, {50, 3, 4, 1}, 0),
               1e-9);
@@ -147,7 +145,7 @@ TEST(Likelihood, SingletonsLeftOutCountWithTheMonomorphicSites) {
   const double m = (1 - P0) * p[0] + P0 + (1 - std::exp(-(0.5 / 4) * 1e6 * 1e-8));
   double L = (o[0] + o[1]) * log10(m) + (20 - o[1]) * log10(1 - m);
   for (int k = 2; k <= 4; ++k) L += o[std::size_t(k)] * log10(q[std::size_t(k)] / (1 - r));
-  EXPECT_NEAR(expected.computeTotLogLHood(spectrum(sw, c, o, false)), L, 1e-9);
+  EXPECT_NEAR(expected.computeTotLogLHood(spectrum(sw, c, o, false), true), L, 1e-9);
 }
 
 TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
@@ -167,7 +165,7 @@ TEST(Likelihood, MultidimensionalMatchesTheDirectFormula) {
   const double total = 211.5;
   const double L = 5 * log10(0.3) + 4 * log10(0.25) + 2 * log10(0.15) + 0.5 * log10(0.1) +
                    200 * log10(P0) + (total - 200) * log10(1 - P0);
-  EXPECT_NEAR(expected.computeLhood(observed), L, 1e-9);
+  EXPECT_NEAR(expected.computeLhood(observed, true), L, 1e-9);
   EXPECT_DOUBLE_EQ(observed.invalidObsSites(), 0.5);
 }
 
@@ -176,16 +174,16 @@ TEST(Likelihood, BestObservedLikelihoodScoresAnObservationAgainstItself) {
   TDemeCollection c = demesWithPools({2});
   TObsAFS obs(sw);
   obs.obsDAF.push_back(spectrum(sw, c, {10, 6, 4}, false));
-  EXPECT_NEAR(computeMaxObsLhood(obs),
+  EXPECT_NEAR(computeMaxObsLhood(obs, true),
               6 * log10(0.6) + 4 * log10(0.4) + 10 * log10(0.5) + 10 * log10(0.5), 1e-9);
   TObsAFS none(sw);
-  EXPECT_EQ(computeMaxObsLhood(none), 0.0);
+  EXPECT_EQ(computeMaxObsLhood(none, true), 0.0);
 
   TObsAFS multi(sw);
   multiSFS m(sw, demesWithPools({1, 1}), true);
   m.sfs = {6, 3, 1, 0};
   multi.obsMultiMAF.push_back(m);
-  EXPECT_NEAR(computeMaxObsLhood(multi),
+  EXPECT_NEAR(computeMaxObsLhood(multi, true),
               3 * log10(0.75) + 1 * log10(0.25) + 6 * log10(0.6) + 4 * log10(0.4), 1e-9);
 }
 

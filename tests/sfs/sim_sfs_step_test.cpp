@@ -105,12 +105,12 @@ double lhoodAgainst(const TObsAFS& obs, bool isMAF, int ref, int k) {
   if (!obs.multi(isMAF).empty()) {
     multiSFS e = obs.multi(isMAF)[std::size_t(ref)];
     e.setExpJointAFStoObs(obs.multi(isMAF)[std::size_t(ref)]);
-    return e.computeLhood(obs.multi(isMAF)[std::size_t(k)]);
+    return e.computeLhood(obs.multi(isMAF)[std::size_t(k)], e.switches->includeMonoSites);
   }
   AFS e = obs.afs(isMAF)[std::size_t(ref)];
-  e.setExpJointAFStoObs();
+  e.setExpJointAFStoObs(e.switches->includeMonoSites);
   e.isMAF = isMAF;
-  return e.computeTotLogLHood(obs.afs(isMAF)[std::size_t(k)]);
+  return e.computeTotLogLHood(obs.afs(isMAF)[std::size_t(k)], e.switches->includeMonoSites);
 }
 
 TEST(SimSFSStep, FilesHoldEveryObservationAndLikelihoodsScoreThemAgainstTheirDataSet) {

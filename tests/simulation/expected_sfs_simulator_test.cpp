@@ -2,7 +2,6 @@
 // of a plain run and of the maximisation, and which accumulator the maximisation empties.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,17 +17,15 @@ constexpr const char* kModel =
     "//matrices\n1\n//matrix 0\n0 0.001\n0.001 0\n//events\n0 events\n"
     "//chromosomes\n1 0\n//blocks\n1\n//block\nFREQ 1 0 1e-7\n";
 
-void seedBatchGenerators(int numBatches, uint64_t seed) {
+TBatchGenerators seededBatchGenerators(int numBatches, uint64_t seed) {
   GlobalRandom::initializeLookUpTables();
-  for (int b = 0; b < numBatches; ++b) {
-    auto& g = ranGenArray[static_cast<std::size_t>(b)];
-    g = std::make_unique<GlobalRandom>();
-    g->InitializeGenerator(seed + static_cast<uint64_t>(b));
-  }
+  TBatchGenerators generators(static_cast<std::size_t>(numBatches));
+  for (std::size_t b = 0; b < generators.size(); ++b) generators[b].InitializeGenerator(seed + b);
+  return generators;
 }
 
 struct TFreqModel {
-  TFreqModel() {
+  explicit TFreqModel(uint64_t seed) : generators(seededBatchGenerators(3, seed)) {
     switches.consoleOutput = false;
     switches.compDAF = switches.compMAF = true;
     switches.numBatches = 3;
@@ -37,14 +34,14 @@ struct TFreqModel {
     EXPECT_TRUE(buildDemeCollection(settings, sim.demeCollection));
     EXPECT_TRUE(sim.prepare());
   }
+  TBatchGenerators generators;
   TRunSwitches switches;
   TSimSettings settings{switches};
-  TExpectedSFSSimulator sim{settings};
+  TExpectedSFSSimulator sim{settings, generators};
 };
 
 TEST(ExpectedSFSSimulator, EntryPointsAndTheActiveKind) {
-  seedBatchGenerators(3, 17);
-  TFreqModel m;
+  TFreqModel m(17);
   TExpectedSFSSimulator& sim = m.sim;
   ASSERT_EQ(sim.generateSFSPerSimulationNoRec(30), 1);
   EXPECT_EQ(sim.curEstimationNumber, 1);

@@ -1,0 +1,38 @@
+// The estimation of a parameter set, with the search algorithm chosen in one place:
+// the options of the run as one value, one maximisation by the algorithm they name, and
+// the whole estimation (a connection search when the model has a deme to connect).
+#pragma once
+
+#include <iosfwd>
+
+#include "estimation/brent_minimization.h"
+#include "estimation/lhood_objective.h"
+
+// The algorithms a maximisation can run.
+enum class TSearchAlgorithm {
+  brent,  // cycles of Brent steps, one parameter at a time (TBrentMinimization)
+};
+
+struct TEstimationOptions {
+  TSearchAlgorithm algorithm = TSearchAlgorithm::brent;
+  TSearchOptions search;
+  int timeScan = 50;  // generations between the connection times of a scan (--timeScan)
+};
+
+// One maximisation of the objective from the current values of its settings, by the
+// algorithm of the options (see performBrenMinimization for the files and for
+// connectionResults).
+TSearchResult maximiseLikelihood(TLhoodObjective& objective, const TEstimationOptions& options,
+                                 std::ostream* connectionResults = nullptr);
+
+// How an estimation ended: its results written (done), or not; fatal when a report
+// ends the program.
+struct TEstimationOutcome {
+  bool done = false;
+  bool fatal = false;
+};
+
+// The estimation of the objective's parameter set: the connection search when the
+// settings have a deme to connect, else one maximisation.
+TEstimationOutcome estimateParameters(TLhoodObjective& objective,
+                                      const TEstimationOptions& options);

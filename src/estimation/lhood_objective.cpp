@@ -1,0 +1,92 @@
+#include "estimation/lhood_objective.h"
+
+#include "coalescent/build_deme_collection.h"
+#include "sfs/sfs_lhood.h"
+
+namespace {
+
+// The likelihood of the last observation of one kind against the expected spectra.
+double lastObservationLhood(TExpectedSFS& acc, const TObsAFS& obs, bool isMAF, bool multi,
+                            bool includeMonoSites) {
+  if (multi) {
+    const std::vector<multiSFS>& list = obs.multi(isMAF);
+    if (list.empty()) return 0;
+    return (isMAF ? acc.expMultiMAF : acc.expMultiDAF).computeLhood(list.back(), includeMonoSites);
+  }
+  const std::vector<AFS>& list = obs.afs(isMAF);
+  if (list.empty()) return 0;
+  return (isMAF ? acc.expMAF : acc.expDAF).computeTotLogLHood(list.back(), includeMonoSites);
+}
+
+}  // namespace
+
+TLhoodObjective::TLhoodObjective(TSimSettings& s, TExpectedSFSSimulator& simulator,
+                                 const TObsAFS& obs, GlobalRandom& random)
+    : settings(s),
+      sfs(simulator),
+      observed(obs),
+      generator(random),
+      includeMonoSites(s.switches.includeMonoSites) {}
+
+// The expected spectra of simsPerLhood genealogies, made relative and scored against the
+// last observation of each kind requested (the sum of the two with -m and -d).
+double TLhoodObjective::currentModelLhood() {
+  const TRunSwitches& sw = settings.switches;
+  if (sfs.generateSFSPerSimulationNoRec(simsPerLhood) != 1) {
+    ++failedEvaluations;
+    return kWorstLhood;
+  }
+  TExpectedSFS& acc = sfs.expSFS;
+  acc.setMutRate(settings.blocks[0][0].mutRate);
+  acc.setNumSims(sfs.numGenealogies);
+  acc.setRelativeValues(&observed);
+  double lhood = 0;
+  if (sw.compMAF)
+    lhood += lastObservationLhood(acc, observed, true, sw.isMultiSFS, includeMonoSites);
+  if (sw.compDAF)
+    lhood += lastObservationLhood(acc, observed, false, sw.isMultiSFS, includeMonoSites);
+  return lhood;
+}
+
+bool TLhoodObjective::rebuildModel() {
+  if (!settings.createParFileFromTemplateFileNew(paramValues, false)) return false;
+  if (!settings.readParFileFromString(true, 0, true)) return false;
+  sfs.demeCollection = TDemeCollection();
+  if (!buildDemeCollection(settings, sfs.demeCollection)) return false;
+  sfs.demeCollection.random = &generator;
+  return true;
+}
+
+double TLhoodObjective::lhood(const TSampleParameters& params) {
+  paramValues = TParamValues(params.params);
+  if (!rebuildModel()) {
+    ++failedEvaluations;
+    return kWorstLhood;
+  }
+  return currentModelLhood();
+}
+
+double TLhoodObjective::rescaleFactor() const {
+  const TRunSwitches& sw = settings.switches;
+  const bool isMAF = !sw.compDAF;
+  const TExpectedSFS& acc = sfs.expSFS;
+  if (sw.isMultiSFS && !observed.multi(isMAF).empty())
+    return (isMAF ? acc.expMultiMAF : acc.expMultiDAF)
+        .computeRescaleFactorFromMultiSFS(observed.multi(isMAF)[0]);
+  if (!sw.isMultiSFS && !observed.afs(isMAF).empty())
+    return (isMAF ? acc.expMAF : acc.expDAF).computeRescaleFactorFromAFS(observed.afs(isMAF)[0]);
+  return 1;
+}
+
+double TLhoodObjective::maxObservedLhood() const {
+  return ::maxObservedLhood(observed, settings.switches, includeMonoSites);
+}
+
+double maxObservedLhood(const TObsAFS& observed, const TRunSwitches& switches,
+                        bool includeMonoSites) {
+  // With both kinds the likelihoods are sums of the two, and so is the best possible one.
+  if (switches.compMAF && switches.compDAF)
+    return computeMaxObsLhood(observed, true, includeMonoSites) +
+           computeMaxObsLhood(observed, false, includeMonoSites);
+  return computeMaxObsLhood(observed, includeMonoSites);
+}

@@ -1,0 +1,184 @@
+// The cycles of the maximisation on a synthetic objective (a smooth function of the
+// values, no simulation): the search reaches its known maximum, leaves fixed
+// parameters where they are, goes back to the best values after cycles without
+// improvement, and stops moving the reference parameters after minLoops cycles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "estimation/brent_minimization.h"
+
+namespace {
+
+// Two simple parameters, A (uniform) and B (log-uniform), and a complex one derived
+// from them.
+constexpr const char* kParameters =
+    "[PARAMETERS]\n"
+    "0 A unif 0 10 output bounded\n"
+    "0 B logunif 1 10000 output bounded\n"
+    "[COMPLEX PARAMETERS]\n"
+    "0 C = A+B output\n";
+
+// Brent's comparisons treat likelihoods within a relative 1e-7 as equal: away from a
+// likelihood of 0 the estimates are that much less sharp.
+constexpr double kValueTolerance = 1e-2;
+
+// Genealogies per likelihood grow by 5000 per cycle from 0: the objective reads its
+// cycle from them.
+constexpr int kSimsPerCycle = 5000;
+
+// The log-likelihood -(A - peakA)^2 - (log10 B - 2)^2 + level, where cycle c may move
+// the peak of A and lower the level (an objective whose later cycles can bring no
+// improvement).
+struct TSmoothObjective : TObjective {
+  struct TEvaluation {
+    int cycle;
+    double a, b, c;
+  };
+  double lhood(const TSampleParameters& p) override {
+    const int cycle = sims / kSimsPerCycle;
+    const double a = p.params[0].value, b = p.params[1].value;
+    evaluations.push_back({cycle, a, b, p.params[2].value});
+    const bool moved = cycle >= movedFrom && cycle < movedUntil;
+    const double peakA = moved ? 7 : 3;
+    const double level = moved ? -10 : 0;
+    return level - (a - peakA) * (a - peakA) - (std::log10(b) - 2) * (std::log10(b) - 2);
+  }
+  void setSimsPerLhood(int s) override { sims = s; }
+  void leaveOutMonoSites() override {
+    ++monoLeftOut;
+    monoLeftOutAtCycle = sims / kSimsPerCycle;
+  }
+
+  int sims = 0;
+  int movedFrom = 1000, movedUntil = 1000;  // cycles with the moved, lower peak
+  std::vector<TEvaluation> evaluations;
+  int monoLeftOut = 0;
+  int monoLeftOutAtCycle = -1;
+};
+
+struct TSearchFixture {
+  TSearchFixture() {
+    std::istringstream in(kParameters);
+    EXPECT_TRUE(params.readEstimationFile(in));
+    params.params[0].value = 8;
+    params.params[1].value = 5000;
+    params.computeComplexParameters();
+    options.simsPerLhood = 0;
+    options.maxSimsPerLhood = 1000000;
+    options.numLoops = 4;
+    options.minLoops = 4;
+    options.tol = 1e-5;
+    options.console = false;
+  }
+  // Runs the search from the current values; false when it ended early.
+  bool run() {
+    TBrentMinimization b(objective, params, options, lines);
+    const bool ok = b.run(objective.lhood(params));
+    best = b.bestParams;
+    bestLhood = b.bestLhood;
+    return ok;
+  }
+  double bestValue(int i) const { return best.params[static_cast<std::size_t>(i)].value; }
+  // The evaluations of cycle c.
+  std::vector<TSmoothObjective::TEvaluation> ofCycle(int c) const {
+    std::vector<TSmoothObjective::TEvaluation> list;
+    for (const auto& e : objective.evaluations)
+      if (e.cycle == c) list.push_back(e);
+    return list;
+  }
+
+  TSampleParameters params;
+  TSmoothObjective objective;
+  TSearchOptions options;
+  std::ostringstream lines;
+  TSampleParameters best;
+  double bestLhood = 0;
+};
+
+int countLines(const std::string& text) {
+  int n = 0;
+  for (char ch : text) n += ch == '\n';
+  return n;
+}
+
+TEST(Search, ReachesTheMaximumOfASmoothObjective) {
+  TSearchFixture f;
+  ASSERT_TRUE(f.run());
+  EXPECT_NEAR(f.bestValue(0), 3, kValueTolerance);
+  EXPECT_NEAR(std::log10(f.bestValue(1)), 2, kValueTolerance);
+  EXPECT_NEAR(f.bestLhood, 0, 1e-5);
+  // The complex parameter follows the simple ones, in the best set and at every
+  // evaluation.
+  EXPECT_DOUBLE_EQ(f.bestValue(2), f.bestValue(0) + f.bestValue(1));
+  for (const auto& e : f.objective.evaluations) EXPECT_DOUBLE_EQ(e.c, e.a + e.b);
+  // One line per Brent step: two parameters in each of four cycles.
+  EXPECT_EQ(countLines(f.lines.str()), 8);
+  EXPECT_EQ(f.objective.monoLeftOut, 0);
+}
+
+TEST(Search, FixedParametersStayPut) {
+  TSearchFixture f;
+  f.params.params[0].fixed = true;
+  ASSERT_TRUE(f.run());
+  EXPECT_EQ(f.bestValue(0), 8);
+  EXPECT_EQ(f.params.params[0].value, 8);
+  for (const auto& e : f.objective.evaluations) EXPECT_EQ(e.a, 8);
+  EXPECT_NEAR(std::log10(f.bestValue(1)), 2, kValueTolerance);
+  EXPECT_EQ(countLines(f.lines.str()), 4);  // B alone is optimised
+}
+
+// Cycle 1 has a lower objective peaking elsewhere: it moves the working set to A = 7
+// without improving on the best.  With a reset after one such cycle, cycle 2 starts
+// again from the best values; without one, from where cycle 1 left them.
+TEST(Search, ResetAfterNoImprovementRestoresTheBestValues) {
+  const struct {
+    int resetAfter;
+    double firstAOfCycle2;
+  } cases[] = {{1, 3}, {0, 7}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.resetAfter);
+    TSearchFixture f;
+    f.objective.movedFrom = 1;
+    f.objective.movedUntil = 2;
+    f.options.resetAfter = k.resetAfter;
+    ASSERT_TRUE(f.run());
+    const auto cycle1 = f.ofCycle(1);
+    ASSERT_FALSE(cycle1.empty());
+    EXPECT_NEAR(cycle1.back().a, 7, kValueTolerance);
+    const auto cycle2 = f.ofCycle(2);
+    ASSERT_FALSE(cycle2.empty());
+    EXPECT_NEAR(cycle2.front().a, k.firstAOfCycle2, kValueTolerance);
+    // The best values are those of cycle 0, never the lower peak.
+    EXPECT_NEAR(f.bestValue(0), 3, kValueTolerance);
+    EXPECT_NEAR(f.bestLhood, 0, 1e-5);
+  }
+}
+
+// From cycle minLoops on, the reference parameter A stays at its best value and the
+// objective leaves the monomorphic sites out; B goes on moving.
+TEST(Search, ReferenceParametersAreLeftOutAfterMinLoops) {
+  TSearchFixture f;
+  f.params.params[0].reference = true;
+  f.options.minLoops = 2;
+  f.options.numLoops = 4;
+  // The peak of A moves from cycle 2 on: a search still moving A would follow it.
+  f.objective.movedFrom = 2;
+  f.objective.movedUntil = 1000;
+  ASSERT_TRUE(f.run());
+  EXPECT_EQ(f.objective.monoLeftOut, 1);
+  EXPECT_EQ(f.objective.monoLeftOutAtCycle, 2);
+  for (int c = 2; c < 4; ++c) {
+    const auto list = f.ofCycle(c);
+    ASSERT_FALSE(list.empty());
+    for (const auto& e : list) EXPECT_NEAR(e.a, 3, kValueTolerance);
+    for (const auto& e : list) EXPECT_EQ(e.a, list.front().a);
+  }
+  // Two steps in each of the first two cycles, then B alone.
+  EXPECT_EQ(countLines(f.lines.str()), 6);
+}
+
+}  // namespace
