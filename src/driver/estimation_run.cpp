@@ -11,7 +11,8 @@
 TIterationOutcome runEstimationIteration(TRunContext& context, TSimSettings& settings,
                                          const TDemeCollection& built, int k) {
   TRunOptions& run = context.run;
-  TRunSwitches& switches = run.switches;
+  // The switches the settings read: the search quiets them and restores them.
+  TRunSwitches& switches = context.modelSwitches;
   const bool connect = settings.popToConnectFound;
   // The parameter file of the starting values is kept in the output folder.
   if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
