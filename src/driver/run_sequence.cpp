@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -31,7 +30,6 @@
 #include "model/sim_settings.h"
 #include "output/nexus_trees.h"
 #include "sfs/afs.h"
-#include "sfs/obs_sim_sfs.h"
 #include "sfs/observation_counts.h"
 #include "sfs/sfs_lhood.h"
 #include "simulation/data_simulator.h"
@@ -96,16 +94,9 @@ namespace {
 // SNP ascertainment asked for on a model that cannot give ascertained data is switched
 // off in the model switches for the rest of the run; false when the model refuses it.
 bool applyAscertainment(TRunContext& context, const TSimSettings& settings) {
-  switch (checkAscertainment(settings)) {
-    case TAscertainmentCheck::refused:
-      return false;
-    case TAscertainmentCheck::notForModel:
-      context.modelSwitches.SNPascertainment = false;
-      return true;
-    case TAscertainmentCheck::fits:
-      break;
-  }
-  return true;
+  const TAscertainmentCheck check = checkAscertainment(settings);
+  if (check == TAscertainmentCheck::notForModel) context.modelSwitches.SNPascertainment = false;
+  return check != TAscertainmentCheck::refused;
 }
 
 // The demes of the model, drawing from the run's master generator; false (message
