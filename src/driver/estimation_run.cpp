@@ -33,7 +33,8 @@ TEstimationOptions estimationOptions(const TRunOptions& run) {
 TIterationOutcome runEstimationIteration(TRunContext& context, TSimSettings& settings,
                                          const TDemeCollection& built, int k) {
   const TRunOptions& run = context.run;
-  const TRunSwitches& switches = run.switches;
+  // The switches the parameter sets read (ascertainment may be off for this model).
+  const TRunSwitches& switches = context.modelSwitches;
   const bool connect = settings.popToConnectFound;
   // The parameter file of the starting values is kept in the output folder.
   if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;

@@ -16,7 +16,7 @@ bool prepareExpectedSpectra(TRunContext& context, const TDemeCollection& built,
   sfs.demeCollection = built;
   sfs.demeCollection.random = &context.generators.master;
   if (!context.observedSFS) {
-    context.observedSFS = std::make_unique<TObsAFS>(context.run.switches);
+    context.observedSFS = std::make_unique<TObsAFS>(context.modelSwitches);
     if (!readObservedSFS(*context.observedSFS, sfs.settings.genericName.c_str(), built)) {
       std::cerr << "Unable to read observed SFS, quitting program" << std::endl;
       return false;

@@ -25,8 +25,17 @@ struct TRunReports {
 
 struct TRunContext {
   TRunContext(TRunOptions& options, TRunGenerators& runGenerators, uint64_t runSeed)
-      : run(options), generators(runGenerators), seed(runSeed), paramsTable(options) {}
+      : run(options),
+        modelSwitches(options.switches),
+        generators(runGenerators),
+        seed(runSeed),
+        paramsTable(options) {}
   TRunOptions& run;
+  // The switches the parameter sets are read and simulated under (their settings and
+  // the spectra kept for the run read them): the command line's, but without SNP
+  // ascertainment once a model of the run could not give ascertained data, so that the
+  // refusal is reported once and holds for the later sets.  run.switches stay as read.
+  TRunSwitches modelSwitches;
   TRunGenerators& generators;
   uint64_t seed;
   int numIterations = 1;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -27,10 +26,10 @@
 #include "foundation/output_file.h"
 #include "foundation/utilities.h"
 #include "genetics/mrca_report.h"
+#include "model/model_outputs.h"
 #include "model/sim_settings.h"
 #include "output/nexus_trees.h"
 #include "sfs/afs.h"
-#include "sfs/obs_sim_sfs.h"
 #include "sfs/observation_counts.h"
 #include "sfs/sfs_lhood.h"
 #include "simulation/data_simulator.h"
@@ -92,92 +91,41 @@ bool reportIterationDone(TSimSettings& settings, const TRunOptions& run, int k, 
 
 namespace {
 
-// SNP ascertainment needs DNA (or frequency) data, a deme of the model, and a
-// panel no larger than that deme's sample.  Asked for on other data, it is switched
-// off for the rest of the run.
-bool checkAscertainment(TRunSwitches& switches, const TSimSettings& s) {
-  if (!switches.SNPascertainment) return true;
-  DataType first = s.firstDataType();
-  if (first != DNA && first != FREQ) {
-    std::cerr << "\nImpossible to generate ascertained data for non-SNP or non-DNA data types\n";
-    switches.SNPascertainment = false;
-    return true;
-  }
-  int deme = switches.ascertainedDeme;
-  if (deme < 0 || deme >= s.numDemes) {
-    std::cerr << "Invalid ascertainment deme (-a " << deme << "): the model of " << s.inputFileName
-              << " has demes 0 to " << s.numDemes - 1 << std::endl;
+// SNP ascertainment asked for on a model that cannot give ascertained data is switched
+// off in the model switches for the rest of the run; false when the model refuses it.
+bool applyAscertainment(TRunContext& context, const TSimSettings& settings) {
+  const TAscertainmentCheck check = checkAscertainment(settings);
+  if (check == TAscertainmentCheck::notForModel) context.modelSwitches.SNPascertainment = false;
+  return check != TAscertainmentCheck::refused;
+}
+
+// The demes of the model, drawing from the run's master generator; false (message
+// written) when the model cannot be simulated.
+bool buildModel(TSimSettings& settings, TDataSimulator& sim, TRunContext& context) {
+  if (!buildDemeCollection(settings, sim.demeCollection)) {
+    std::cerr << "Unable to build the demes of " << context.run.switches.parFileName
+              << ". Exit program." << std::endl;
     return false;
   }
-  if (switches.ascertainedSize > s.sampleSizes[deme]) {
-    std::cerr << "Invalid ascertainment panel (-A " << switches.ascertainedSize
-              << "): larger than the sample size of deme " << deme << " (" << s.sampleSizes[deme]
-              << ") in " << s.inputFileName << std::endl;
-    return false;
-  }
+  sim.demeCollection.random = &context.generators.master;
   return true;
 }
 
-// Outputs the options ask for that this model cannot give are refused before anything
-// is simulated, rather than left out of a run that reports success.
-bool refuseUnproducibleOutputs(const TSimSettings& s, const TRunOptions& run) {
-  const TRunSwitches& switches = run.switches;
-  const DataType first = s.firstDataType();
-  if (switches.compMAF || switches.compDAF) {
-    if (!switches.OUTPUT_DNA_AS_SNP && first != SNP) {
-      std::cerr << "Unable to compute SFS without -s option" << std::endl;
-      return false;
-    }
-    const bool mixed = !s.hasMixedDataTypes.empty() && s.hasMixedDataTypes[0];
-    if ((first != DNA && first != SNP) || mixed) {
-      std::cerr << "Unable to compute SFS (-d, -m) for the model of " << s.inputFileName
-                << ": spectra need chromosomes of DNA data alone" << std::endl;
-      return false;
-    }
+// The files every simulation of the parameter set adds to: the batch list (opened
+// here), the tree files' header and the simulation-conditions file; false when one
+// cannot be written.
+bool openParameterSetFiles(TSimSettings& settings, TRunReports& reports, std::ofstream& batchList) {
+  const TRunSwitches& switches = settings.switches;
+  if (switches.OUTPUT_TESSALY) {
+    const std::string name = settings.batchListFileName.c_str();
+    batchList.open(name, std::ios::trunc);
+    if (!flushOutputFile(batchList, name)) return false;
   }
-  if (switches.generateIndividualGenotypeTable && first != DNA) {
-    std::cerr << "Unable to output genotype table (-G) for the model of " << s.inputFileName
-              << ": it needs DNA data in the first block of the chromosomes" << std::endl;
-    return false;
+  if (switches.outputTree) {
+    reports.trees.writePAUPHeader(settings);
+    if (!reports.trees.intact()) return false;
   }
-  if (switches.writeVcf && first != DNA) {
-    std::cerr << "Unable to output VCF files (--vcf) for the model of " << s.inputFileName
-              << ": they need DNA data in the first block of the chromosomes" << std::endl;
-    return false;
-  }
-  if (run.genotypic)
-    for (int d = 0; d < s.numDemes; ++d)
-      if (s.sampleSizes[d] % 2 != 0) {
-        std::cerr << "Unable to write genotypic data (-g) for the model of " << s.inputFileName
-                  << ": deme " << d << " has an odd sample of " << s.sampleSizes[d] << " genes"
-                  << std::endl;
-        return false;
-      }
-  return true;
-}
-
-// The spectrum accumulators of the model (they take their pools from its demes), and
-// which likelihoods of the simulated spectra are kept: (numBoot + 1) x numSims values per
-// kind by the end of the run.
-bool prepareSpectra(TDataSimulator& sim, const TRunOptions& run) {
-  const TRunSwitches& switches = run.switches;
-  sim.oneSpectrumPerFile = run.jobs;
-  if (!switches.compMAF && !switches.compDAF) return true;
-  // Spectra that cannot be held are refused before anything is simulated.
-  sim.obsSimSFS = std::make_shared<TObsSimSFS>(switches);
-  if (!sim.obsSimSFS->prepareAccumulators(sim.demeCollection)) {
-    std::cerr << "Exiting program!" << std::endl;
-    return false;
-  }
-  const long long numObs = (static_cast<long long>(run.numBoot) + 1) * run.numSims;
-  if (numObs > kIntMax) {
-    std::cerr << "Too many observed spectra to score (" << numObs << " = (" << run.numBoot
-              << " bootstraps + 1) x " << run.numSims << " simulations)" << std::endl;
-    return false;
-  }
-  sim.keepMAFLhoods = switches.compMAF;
-  sim.keepDAFLhoods = switches.compDAF;
-  return true;
+  return conditionsFileIntact(settings);
 }
 
 // The spectrum files of a parameter set stopped after sim.interruptedAfter simulations
@@ -202,47 +150,61 @@ bool writeObservedLhoods(const TDataSimulator& sim) {
                            sim.keepDAFLhoods ? &sim.dafLhoods : nullptr);
 }
 
+// The files that close a parameter set whose simulations ran (all of them, or those
+// completed before a stop request): spectrum counts and likelihoods, the parameter
+// values of a template run, the batch list and the tree files' footer.
+TIterationOutcome finishParameterSet(TRunContext& context, TSimSettings& settings,
+                                     const TDataSimulator& sim, std::ofstream& batchList,
+                                     bool stopped, int k) {
+  const TRunOptions& run = context.run;
+  TRunReports& reports = context.reports;
+  // A stopped parameter set keeps the files of its complete simulations, each saying
+  // what it holds.
+  bool written = !stopped || correctSpectrumCounts(sim, run);
+  written = writeObservedLhoods(sim) && written;
+  if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
+  if (batchList.is_open())
+    written = closeOutputFile(batchList, settings.batchListFileName.c_str()) && written;
+  if (settings.switches.outputTree) {
+    reports.trees.writePAUPTreeFooter(settings);
+    written = reports.trees.intact() && written;
+  }
+  if (stopped) {
+    std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
+              << ": parameter set " << k + 1 << " ends after " << sim.interruptedAfter << " of "
+              << run.numSims << " simulations, whose files are complete" << std::endl;
+    return written ? TIterationOutcome::interrupted : TIterationOutcome::failed;
+  }
+  written = reportIterationDone(settings, run, k, context.numIterations) && written;
+  return written ? TIterationOutcome::done : TIterationOutcome::failed;
+}
+
 // Reads, checks and simulates parameter set k.
 TIterationOutcome runIteration(TRunContext& context, int k) {
-  TRunOptions& run = context.run;
+  const TRunOptions& run = context.run;
   TRunReports& reports = context.reports;
-  const int numIterations = context.numIterations;
-  const TRunSwitches& switches = run.switches;
-  TSimSettings settings(switches);
-  settings.numIterations = numIterations;
+  TSimSettings settings(context.modelSwitches);
+  const TRunSwitches& switches = settings.switches;
+  settings.numIterations = context.numIterations;
   settings.iteration = k;
   if (!readIteration(settings, context, k)) return TIterationOutcome::stop;
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
   TDataSimulator sim(settings, context.generators.batches, &reports.trees,
                      switches.recordMRCAs ? &reports.mrcaReport : nullptr);
-  if (!buildDemeCollection(settings, sim.demeCollection)) {
-    std::cerr << "Unable to build the demes of " << run.switches.parFileName << ". Exit program."
-              << std::endl;
+  if (!buildModel(settings, sim, context) || !applyAscertainment(context, settings))
     return TIterationOutcome::stop;
-  }
-  sim.demeCollection.random = &context.generators.master;
-  if (!checkAscertainment(run.switches, settings)) return TIterationOutcome::stop;
   if (settings.firstDataType() == FREQ)
     return run.maxLikelihood
                ? runEstimationIteration(context, settings, sim.demeCollection, k)
                : runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
-  if (!refuseUnproducibleOutputs(settings, run) || !prepareSpectra(sim, run))
+  if (!refuseUnproducibleOutputs(settings, run.genotypic) ||
+      !sim.prepareSpectra(run.numSims, run.numBoot, run.jobs))
     return TIterationOutcome::stop;
   // The parameter file of a template run is kept in the output folder, one per set.
   if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
-
   std::ofstream batchList;
-  const std::string batchListName = settings.batchListFileName.c_str();
-  if (switches.OUTPUT_TESSALY) {
-    batchList.open(batchListName, std::ios::trunc);
-    if (!flushOutputFile(batchList, batchListName)) return TIterationOutcome::failed;
-  }
-  if (switches.outputTree) {
-    reports.trees.writePAUPHeader(settings);
-    if (!reports.trees.intact()) return TIterationOutcome::failed;
-  }
-  if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
+  if (!openParameterSetFiles(settings, reports, batchList)) return TIterationOutcome::failed;
 
   announceGenealogies(settings, context,
                       static_cast<long long>(run.numSims) * settings.numIndependentChroms);
@@ -260,24 +222,7 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::failed;
   }
-  // A stopped parameter set keeps the files of its complete simulations, each saying
-  // what it holds.
-  bool written = !stopped || correctSpectrumCounts(sim, run);
-  written = writeObservedLhoods(sim) && written;
-  if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
-  if (batchList.is_open()) written = closeOutputFile(batchList, batchListName) && written;
-  if (switches.outputTree) {
-    reports.trees.writePAUPTreeFooter(settings);
-    written = reports.trees.intact() && written;
-  }
-  if (stopped) {
-    std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
-              << ": parameter set " << k + 1 << " ends after " << sim.interruptedAfter << " of "
-              << run.numSims << " simulations, whose files are complete" << std::endl;
-    return written ? TIterationOutcome::interrupted : TIterationOutcome::failed;
-  }
-  written = reportIterationDone(settings, run, k, numIterations) && written;
-  return written ? TIterationOutcome::done : TIterationOutcome::failed;
+  return finishParameterSet(context, settings, sim, batchList, stopped, k);
 }
 
 // runIteration, with the allocation failures of the driver's thread (a model or options

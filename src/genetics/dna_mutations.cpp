@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
-#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
+#include "genetics/mutation_placer.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -18,7 +18,7 @@ int16_t mutateNucleotide(int16_t state, double transitionRate, GlobalRandom& r) 
 
 }  // namespace
 
-void TBatchData::buildWalkOrder(TNode* top) {
+void TMutationPlacer::buildWalkOrder(TNode* top) {
   walkNodes.clear();
   walkIndex.clear();
   walkSums.clear();
@@ -41,7 +41,7 @@ void TBatchData::buildWalkOrder(TNode* top) {
   }
 }
 
-int64_t TBatchData::applyDNAHits(const double* hits, int numHits, double transitionRate) {
+int64_t TMutationPlacer::applyDNAHits(const double* hits, int numHits, double transitionRate) {
   const int m = static_cast<int>(walkNodes.size());
   // The site's column: the top holds its state already, every other node takes it.
   int16_t* states = polymSites.lastColumn();
@@ -66,15 +66,15 @@ int64_t TBatchData::applyDNAHits(const double* hits, int numHits, double transit
   return numHits;
 }
 
-int64_t TBatchData::newAddMultipleDNAMutations(TNode* top, const double* hits, int numHits,
-                                               double transitionRate) {
+int64_t TMutationPlacer::newAddMultipleDNAMutations(TNode* top, const double* hits, int numHits,
+                                                    double transitionRate) {
   buildWalkOrder(top);
   return applyDNAHits(hits, numHits, transitionRate);
 }
 
-bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate,
-                                           double transitionRate, double treeLength,
-                                           int64_t& numMuts, bool walkLaidOut) {
+bool TMutationPlacer::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mutRate,
+                                                double transitionRate, double treeLength,
+                                                int64_t& numMuts, bool walkLaidOut) {
   numMuts = 0;
   const int64_t n = end - first;
   if (n <= 0) return true;
@@ -106,7 +106,7 @@ bool TBatchData::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, double mu
   return true;
 }
 
-bool TBatchData::sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+bool TMutationPlacer::sprinkleDNAMutationsNoRec(const TBlock& block, int64_t& numMuts) {
   numMuts = 0;
   const TTree& tree = collection.tree;
   if (tree.root == nullptr) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "genetics/batch_data.h"
 #include "genetics/mutation_draws.h"
+#include "genetics/mutation_placer.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct TMicrosatModel {
 
 }  // namespace
 
-bool TBatchData::setMicrosatBounds(int rangeConstraint) {
+bool TMutationPlacer::setMicrosatBounds(int rangeConstraint) {
   const int r = rangeConstraint;
   if (r <= 1) {
     // 0 means no constraint; a range of one allele size is read as none too.
@@ -60,8 +60,8 @@ bool TBatchData::setMicrosatBounds(int rangeConstraint) {
   return true;
 }
 
-int64_t TBatchData::newAddMicrosatMutation(TNode* top, double mutRate, double geomParam,
-                                           bool hasRange) {
+int64_t TMutationPlacer::newAddMicrosatMutation(TNode* top, double mutRate, double geomParam,
+                                                bool hasRange) {
   GlobalRandom& r = random();
   const TMicrosatModel model{geomParam, hasRange, minMicrosatState, maxMicrosatState};
   int16_t* states = polymSites.lastColumn();
@@ -77,7 +77,8 @@ int64_t TBatchData::newAddMicrosatMutation(TNode* top, double mutRate, double ge
   return total;
 }
 
-bool TBatchData::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block, int64_t& numMuts) {
+bool TMutationPlacer::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block,
+                                                   int64_t& numMuts) {
   numMuts = 0;
   const bool hasRange = setMicrosatBounds(block.rangeConstraint);
   if (!openPolymSite(pos, MICROSAT)) return false;
@@ -85,6 +86,6 @@ bool TBatchData::sprinkleMicrosatMutationsRec(int64_t pos, const TBlock& block, 
   return true;
 }
 
-bool TBatchData::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
-  return sprinkleEverySiteNoRec(&TBatchData::sprinkleMicrosatMutationsRec, block, numMuts);
+bool TMutationPlacer::sprinkleMicrosatMutationsNoRec(const TBlock& block, int64_t& numMuts) {
+  return sprinkleEverySiteNoRec(&TMutationPlacer::sprinkleMicrosatMutationsRec, block, numMuts);
 }

@@ -2,10 +2,8 @@
 // and its closing at the end of the run.
 #include "genetics/mrca_report.h"
 
-#include <sstream>
-
 #include "foundation/output_file.h"
-#include "genetics/batch_data.h"
+#include "genetics/batch_reports.h"
 #include "model/sim_settings.h"
 
 bool TMRCAReport::open(const TSimSettings& s) {
@@ -31,18 +29,7 @@ bool TMRCAReport::open(const TSimSettings& s) {
   return !failed;
 }
 
-void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom) {
-  const TDemeCollection& c = data.collection;
-  if (c.tree.root == nullptr) return;
-  // A fresh stream keeps the default floating format whatever other writers set.
-  std::ostringstream line;
-  line << chrom << "\t" << c.numSites << "\t"
-       << "data unknown\t" << c.tree.root->time * TDemeCollection::CTTimeUnit << "\t"
-       << c.tree.root->deme << "\t" << data.numMutsInSegment << "\n";
-  text += line.str();
-}
-
-bool TMRCAReport::writeBatchLines(TBatchData& batch) {
+bool TMRCAReport::writeBatchLines(TBatchReports& batch) {
   if (batch.mrcaText.empty()) return !failed;
   bool lost = false;
 #pragma omp critical

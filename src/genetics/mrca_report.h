@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-class TBatchData;
+class TBatchReports;
 class TSimSettings;
 
 // The report file of one run: the driver owns one per run and hands it to the data
@@ -23,7 +23,7 @@ class TMRCAReport {
   bool open(const TSimSettings& s);
   // Writes the kept lines of a batch to the report and empties them; false when the
   // report cannot be written (message written once).
-  bool writeBatchLines(TBatchData& batch);
+  bool writeBatchLines(TBatchReports& batch);
   // Ends the report with a line end and closes it (end of the run); false when some
   // part of it could not be written.  Nothing to do when it was never opened or is
   // closed already.
@@ -34,6 +34,3 @@ class TMRCAReport {
   bool opened = false;  // open() has run: the header is written
   bool failed = false;  // a write did not reach the file (reported)
 };
-
-// Appends the line of chromosome c, simulated without recombination on c's genealogy.
-void appendNoRecMRCALine(std::string& text, const TBatchData& data, int chrom);

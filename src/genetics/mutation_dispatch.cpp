@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "genetics/batch_data.h"
+#include "genetics/mutation_placer.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool checkSaturation(const TBlock& block, int blockIndex, int chrom, double tree
 
 }  // namespace
 
-bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
+bool TMutationPlacer::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int c) {
   const TTree& tree = collection.tree;
   reportMRCA(tree.root, c, switches.consoleOutput);
   if (tree.root == nullptr) return false;
@@ -98,23 +98,4 @@ bool TBatchData::sprinkleMutationsNoRec(const TSimSettings& settings, int s, int
     if (!ok) return false;
   }
   return true;
-}
-
-bool TBatchData::sprinkleEverySiteNoRec(TSiteMutator perSite, const TBlock& block,
-                                        int64_t& numMuts) {
-  numMuts = 0;
-  for (int64_t pos = block.firstPos; pos <= block.lastPos; ++pos) {
-    int64_t m = 0;
-    if (!(this->*perSite)(pos, block, m)) return false;
-    numMuts += m;
-    numMutsInSegment += m;
-  }
-  return true;
-}
-
-int64_t TBatchData::drawBranchMutations(const TNode* n, double mutRate) {
-  const double length = (n->ancestor->time - n->time) * TDemeCollection::CTTimeUnit;
-  int64_t& m = numMutOnBranch[static_cast<std::size_t>(n->nodeIndex)];
-  m = static_cast<int64_t>(random().PoissonDistributionValue(length * mutRate));
-  return m;
 }

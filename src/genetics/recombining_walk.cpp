@@ -3,11 +3,14 @@
 // previous one); mutations of every site are placed on the genealogy of that site.
 // DNA blocks jump from one recombination to the next and place mutations on whole
 // stretches at once.
+#include "genetics/recombining_walk.h"
+
+#include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "coalescent/engine_message.h"
-#include "genetics/batch_data.h"
+#include "genetics/batch_reports.h"
+#include "genetics/mutation_placer.h"
 #include "model/sim_settings.h"
 
 namespace {
@@ -38,7 +41,7 @@ void reportUnchangedGenealogy(const TTree& tree, int64_t pos, bool consoleOutput
 
 }  // namespace
 
-bool TBatchData::simulateRecombiningChrom(const TSimSettings& settings, int s, int chrom) {
+bool TRecombiningWalk::simulateRecombiningChrom(const TSimSettings& settings, int s, int chrom) {
   TDemeCollection& c = collection;
   c.isRecombining = true;
   const int result = c.buildFirstTreeForRecCT(chrom, switches.consoleOutput);
@@ -52,18 +55,18 @@ bool TBatchData::simulateRecombiningChrom(const TSimSettings& settings, int s, i
   return ok;
 }
 
-bool TBatchData::sprinkleMutationsRec(const TSimSettings& settings, int s) {
-  numMutsInSegment = 0;
+bool TRecombiningWalk::sprinkleMutationsRec(const TSimSettings& settings, int s) {
+  placer.numMutsInSegment = 0;
   genealogyStart = 0;
   treePending = switches.outputTree && !settings.differentChromStructures;
-  std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
+  std::fill(placer.numMutOnBranch.begin(), placer.numMutOnBranch.end(), 0);
   const bool ok = buildNextRecTreesCT(settings, s, 0);
   if (ok) writePendingTree(settings);
   if (switches.consoleOutput) writeConsoleMessage("\n");
   return ok;
 }
 
-bool TBatchData::buildNextRecTreesCT(const TSimSettings& settings, int s, int firstBlock) {
+bool TRecombiningWalk::buildNextRecTreesCT(const TSimSettings& settings, int s, int firstBlock) {
   const MY_TArrayAsVector<TBlock>& blocks = settings.blocks[static_cast<std::size_t>(s)];
   for (int b = firstBlock; b < blocks.GetItemsInContainer(); ++b) {
     const TBlock& block = blocks[b];
@@ -74,11 +77,12 @@ bool TBatchData::buildNextRecTreesCT(const TSimSettings& settings, int s, int fi
       for (int64_t p = block.firstPos; p <= block.lastPos; ++p) {
         if (p > block.firstPos && !recombineBetweenSites(settings, block.recRate, p)) return false;
         int64_t m = 0;
-        const bool placed = block.dataType == MICROSAT ? sprinkleMicrosatMutationsRec(p, block, m)
-                                                       : sprinkleStandardMutationsRec(p, block, m);
+        const bool placed = block.dataType == MICROSAT
+                                ? placer.sprinkleMicrosatMutationsRec(p, block, m)
+                                : placer.sprinkleStandardMutationsRec(p, block, m);
         if (!placed) return false;
-        numMutsInSegment += m;
-        appendRecMRCALine(p, p + 1, mrcaTypeName(block.dataType), m);
+        placer.numMutsInSegment += m;
+        reports.appendRecMRCALine(p, p + 1, mrcaTypeName(block.dataType), m);
       }
     } else {
       // DNA, and RFLP blocks, which carry no mutation but still recombine.
@@ -89,7 +93,8 @@ bool TBatchData::buildNextRecTreesCT(const TSimSettings& settings, int s, int fi
   return true;
 }
 
-bool TBatchData::recombineBetweenSites(const TSimSettings& settings, double rate, int64_t pos) {
+bool TRecombiningWalk::recombineBetweenSites(const TSimSettings& settings, double rate,
+                                             int64_t pos) {
   const TTree& tree = collection.tree;
   const double length = treeLength(tree);
   const double mean = TDemeCollection::CTTimeUnit * rate * length;
@@ -102,31 +107,31 @@ bool TBatchData::recombineBetweenSites(const TSimSettings& settings, double rate
   return startNewGenealogy(settings, pos);
 }
 
-bool TBatchData::startNewGenealogy(const TSimSettings& settings, int64_t pos) {
+bool TRecombiningWalk::startNewGenealogy(const TSimSettings& settings, int64_t pos) {
   TDemeCollection& c = collection;
   if (c.tree.numRecs == 0) {
     // No point could be placed (rounding): the genealogy stays (message written).
-    c.replayBuildTreeWithRecs(pos, curChrom, switches.consoleOutput);
+    c.replayBuildTreeWithRecs(pos, placer.curChrom, switches.consoleOutput);
     return true;
   }
   writePendingTree(settings);
-  if (c.replayBuildTreeWithRecs(pos, curChrom, switches.consoleOutput) !=
+  if (c.replayBuildTreeWithRecs(pos, placer.curChrom, switches.consoleOutput) !=
       TDemeCollection::kMRCAFound)
     return false;
   genealogyStart = pos;
   treePending = switches.outputTree && !settings.differentChromStructures;
-  std::fill(numMutOnBranch.begin(), numMutOnBranch.end(), 0);
+  std::fill(placer.numMutOnBranch.begin(), placer.numMutOnBranch.end(), 0);
   return paintChromosome(pos);
 }
 
-void TBatchData::writePendingTree(const TSimSettings& settings) {
+void TRecombiningWalk::writePendingTree(const TSimSettings& settings) {
   if (!treePending) return;
-  appendPAUPTrees(genealogyStart, settings.simulationCounter);
+  reports.appendPAUPTrees(genealogyStart, settings.simulationCounter);
   treePending = false;
 }
 
-bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBlock& block,
-                                         int64_t& numMuts) {
+bool TRecombiningWalk::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBlock& block,
+                                               int64_t& numMuts) {
   numMuts = 0;
   const double r = block.recRate;
   const bool mutates = block.dataType == DNA;
@@ -136,20 +141,20 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
   auto placeStretch = [&](int64_t first, int64_t end, int64_t lineEnd) {
     if (!mutates) return true;
     int64_t m = 0;
-    if (!sprinkleDNAMutationsNoRec(first, end, block.mutRate, block.transitionRate, curTreeLength,
-                                   m, true))
+    if (!placer.sprinkleDNAMutationsNoRec(first, end, block.mutRate, block.transitionRate,
+                                          placer.curTreeLength, m, true))
       return false;
     numMuts += m;
-    appendRecMRCALine(first, lineEnd, "DNA", m);
+    reports.appendRecMRCALine(first, lineEnd, "DNA", m);
     return true;
   };
   // Each genealogy is laid out once: its walk gives the length, places the
   // mutations of its stretch and the recombination point that ends the stretch.
-  curTreeLength = layOutGenealogy();
+  placer.curTreeLength = placer.layOutGenealogy();
   while (r > 0) {
     // Expected recombinations between two adjacent sites under this genealogy (its
     // length in whole generations).
-    const double t = std::floor(curTreeLength * TDemeCollection::CTTimeUnit) * r;
+    const double t = std::floor(placer.curTreeLength * TDemeCollection::CTTimeUnit) * r;
     if (t < 1) {
       // Distance to the next recombination, geometric: the sites in between share
       // the genealogy.
@@ -160,7 +165,8 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
       if (!placeStretch(pos, pos + jump, pos + jump)) return false;
       pos += jump;
       n -= jump;
-      collection.tree.locateRecombinationsOnWalk(1, walkNodes, walkSums, collection);
+      collection.tree.locateRecombinationsOnWalk(1, placer.walkOrder(), placer.walkLengths(),
+                                                 collection);
       if (!startNewGenealogy(settings, pos)) return false;
     } else {
       if (n <= 1) break;
@@ -169,40 +175,18 @@ bool TBatchData::sprinkleDNAMutationsRec(const TSimSettings& settings, const TBl
       --n;
       if (!recombineBetweenSites(settings, r, pos)) return false;
     }
-    curTreeLength = layOutGenealogy();
+    placer.curTreeLength = placer.layOutGenealogy();
   }
   // The rest of the block on the genealogy in force; its line ends at the last site.
   return placeStretch(pos, block.lastPos + 1, block.lastPos);
 }
 
-double TBatchData::layOutGenealogy() {
-  TNode* root = collection.tree.root;
-  if (root == nullptr) {
-    walkNodes.clear();
-    walkIndex.clear();
-    walkSums.clear();
-    walkEnds.clear();
-    return 0;
-  }
-  buildWalkOrder(root);
-  return walkSums.back();
-}
-
-void TBatchData::appendRecMRCALine(int64_t begin, int64_t end, const char* type, int64_t numMuts) {
-  if (!switches.recordMRCAs || collection.tree.root == nullptr) return;
-  const TNode& root = *collection.tree.root;
-  std::ostringstream line;
-  line << begin << "\t" << end << "\t" << type << "\t" << root.time * TDemeCollection::CTTimeUnit
-       << "\t" << root.deme << "\t" << numMuts << "\n";
-  mrcaText += line.str();
-}
-
-bool TBatchData::startPainting(const TSimSettings& settings, int chrom) {
+bool TRecombiningWalk::startPainting(const TSimSettings& settings, int chrom) {
   if (!collection.printChromAdmOrigins) return true;
   return painting.start(settings, collection, chrom) && paintChromosome(0);
 }
 
-bool TBatchData::paintChromosome(int64_t pos) {
+bool TRecombiningWalk::paintChromosome(int64_t pos) {
   if (!painting.active()) return true;
   return painting.printPaintedChromosomes(collection, pos);
 }

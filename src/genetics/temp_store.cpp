@@ -1,6 +1,8 @@
 // The polymorphic-site store of very large data sets: the sampled genes' states
 // written as text to one temporary file per gene, batch by batch, then gathered in
 // the main data's directory in chromosome order.
+#include "genetics/temp_store.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,11 +13,11 @@
 
 #include "foundation/output_file.h"
 #include "foundation/utilities.h"
-#include "genetics/batch_data.h"
 #include "genetics/locus_rows.h"
+#include "genetics/locus_store.h"
+#include "genetics/mutation_placer.h"
 #include "genetics/site_text.h"
 #include "genetics/temp_file_names.h"
-#include "model/sim_settings.h"
 
 namespace {
 
@@ -39,11 +41,11 @@ void appendMatrixStates(std::string& text, const TLocusAsShortIntArray& m, int g
 
 // Appends the deme's locus matrices (chromosomes firstChrom, firstChrom + 1, ...) to
 // the file of each of its genes, one chromosome at a time so the text stays small.
-bool writeMatrices(const TBatchData& data, int d, const std::string& dir, int batchIndex,
-                   bool truncate) {
+bool writeMatrices(const TLocusStore& store, int d, const std::string& dir, int batchIndex,
+                   bool truncate, bool dnaAsDigits) {
   bool written = true;
-  const int sampleSize = data.collection.demes[static_cast<std::size_t>(d)].sampleSize;
-  const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
+  const int sampleSize = store.collection.demes[static_cast<std::size_t>(d)].sampleSize;
+  const TLocusList& loci = store.loci[static_cast<std::size_t>(d)];
   const int demeNumber = d + 1;
   std::string text;
   for (int g = 0; g < sampleSize; ++g) {
@@ -52,8 +54,7 @@ bool writeMatrices(const TBatchData& data, int d, const std::string& dir, int ba
     for (int i = 0; file && i < loci.GetItemsInContainer(); ++i) {
       text.clear();
       if (const TLocusAsShortIntArray* m = loci[i])
-        appendMatrixStates(text, *m, g, data.sites(data.storeFirstChrom + i),
-                           data.switches.OUTPUT_DNA_AS_SNP);
+        appendMatrixStates(text, *m, g, store.sites(store.storeFirstChrom + i), dnaAsDigits);
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
     written = closeOutputFile(file, path) && written;
@@ -63,30 +64,39 @@ bool writeMatrices(const TBatchData& data, int d, const std::string& dir, int ba
 
 }  // namespace
 
-void TBatchData::writeAndFormatPolymLoci(const TNode& n, std::string& text, int64_t firstColumn,
-                                         int count) const {
-  const MY_TArrayAsVector<TPolymSiteInfo>& list = *curPolSitesInfo;
+void TTempFileStore::start(const std::string& directory, int batch) {
+  workingDirectory = directory;
+  batchIndex = batch;
+  usesTempFiles = false;
+  tempStoreFailed = false;
+  flushCount = 0;
+}
+
+void TTempFileStore::writeAndFormatPolymLoci(const TNode& n, std::string& text, int64_t firstColumn,
+                                             int count) const {
+  const MY_TArrayAsVector<TPolymSiteInfo>& list = *placer.curPolSitesInfo;
   TSiteText site(switches.OUTPUT_DNA_AS_SNP);
   for (int k = 0; k < count; ++k) {
-    const int state = polymSites.stateOr0(n.nodeIndex, k);
+    const int state = placer.polymSites.stateOr0(n.nodeIndex, k);
     site.site(text, list[static_cast<int>(firstColumn + k)], state);
   }
 }
 
-void TBatchData::writePolymLociToTempFiles() {
+void TTempFileStore::writePolymLociToTempFiles() {
   const TTree& tree = collection.tree;
   const bool fresh = !usesTempFiles;
   if (fresh) makeDir(tempFileDirectory(workingDirectory, batchIndex).c_str());
   // Set before writing, so that a failure half way still removes what was written.
   usesTempFiles = true;
   const int64_t firstColumn = static_cast<int64_t>(switches.numPolSitesToKeepInMemory) * flushCount;
-  const int count = tree.root != nullptr ? polymSites.numColumns() : 0;
+  const int count = tree.root != nullptr ? placer.polymSites.numColumns() : 0;
   std::string text;
   for (std::size_t d = 0; d < collection.demes.size(); ++d) {
     const TDeme& deme = collection.demes[d];
     if (deme.sampleSize <= 0) continue;
     const int demeNumber = static_cast<int>(d) + 1;
-    if (fresh && !writeMatrices(*this, static_cast<int>(d), workingDirectory, batchIndex, true))
+    if (fresh && !writeMatrices(locusStore, static_cast<int>(d), workingDirectory, batchIndex, true,
+                                switches.OUTPUT_DNA_AS_SNP))
       tempStoreFailed = true;
     for (int g = 0; g < deme.sampleSize && g < deme.sampledNodes.size(); ++g) {
       text.clear();
@@ -96,12 +106,12 @@ void TBatchData::writePolymLociToTempFiles() {
       file.write(text.data(), static_cast<std::streamsize>(text.size()));
       if (!closeOutputFile(file, path)) tempStoreFailed = true;
     }
-    if (fresh) loci[d].FlushFast();
+    if (fresh) locusStore.loci[d].FlushFast();
   }
   ++flushCount;
 }
 
-void TBatchData::removeTempFiles() {
+void TTempFileStore::removeTempFiles() {
   const std::vector<TDeme>& demes = collection.demes;
   const std::string dir = tempFileDirectory(workingDirectory, batchIndex);
   for (std::size_t d = 0; d < demes.size(); ++d)
@@ -112,7 +122,7 @@ void TBatchData::removeTempFiles() {
   usesTempFiles = false;
 }
 
-void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
+void TTempFileStore::appendBatchToTempFiles(TTempFileStore& batch) {
   const std::vector<TDeme>& demes = collection.demes;
   const bool fresh = flushCount == 0;
   const bool sameFiles = batch.batchIndex == batchIndex;
@@ -136,9 +146,10 @@ void TBatchData::appendBatchToTempFiles(TBatchData& batch) {
   } else if (!batch.usesTempFiles) {
     for (std::size_t d = 0; d < demes.size(); ++d) {
       if (demes[d].sampleSize <= 0) continue;
-      if (!writeMatrices(batch, static_cast<int>(d), workingDirectory, batchIndex, fresh))
+      if (!writeMatrices(batch.locusStore, static_cast<int>(d), workingDirectory, batchIndex, fresh,
+                         switches.OUTPUT_DNA_AS_SNP))
         tempStoreFailed = true;
-      batch.loci[d].FlushFast();
+      batch.locusStore.loci[d].FlushFast();
     }
   }
   if (batch.tempStoreFailed) tempStoreFailed = true;

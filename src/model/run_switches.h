@@ -2,7 +2,9 @@
 // for the whole run, fills it from the options before anything is read or simulated,
 // and hands it down by const reference: the settings of every parameter set, the batch
 // data of every worker and every spectrum holder read the same value and never change
-// it. Tests make their own value, so no test depends on another's choices.
+// it (the parameter sets read the driver's copy, which only drops SNP ascertainment for
+// models that cannot give it). Tests make their own value, so no test depends on
+// another's choices.
 #pragma once
 
 #include <string>

@@ -22,7 +22,8 @@ struct TParEcho;
 
 class TSimSettings {
  public:
-  // The run's switches, owned by the driver (or a test) and outliving these settings.
+  // The switches the model is read and simulated under (the run sequence's model
+  // switches, or a test's), outliving these settings.
   explicit TSimSettings(const TRunSwitches& runSwitches) : switches(runSwitches) {}
   TSimSettings(const TSimSettings&) = delete;
   TSimSettings& operator=(const TSimSettings&) = delete;

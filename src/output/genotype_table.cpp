@@ -34,8 +34,9 @@ TChromRows chromRows(const TBatchData& data, const std::vector<int>& sampled, in
   TChromRows r;
   for (int d : sampled) {
     const TDeme& deme = data.collection.demes[static_cast<std::size_t>(d)];
-    const TLocusList* loci =
-        d < static_cast<int>(data.loci.size()) ? &data.loci[static_cast<std::size_t>(d)] : nullptr;
+    const TLocusList* loci = d < static_cast<int>(data.locusStore.loci.size())
+                                 ? &data.locusStore.loci[static_cast<std::size_t>(d)]
+                                 : nullptr;
     const TLocusAsShortIntArray* m =
         loci && chrom < loci->GetItemsInContainer() ? (*loci)[chrom] : nullptr;
     r.firstRow.push_back(static_cast<int>(r.rows.size()));
@@ -47,7 +48,7 @@ TChromRows chromRows(const TBatchData& data, const std::vector<int>& sampled, in
 void appendRow(std::string& row, const TBatchData& data, const std::vector<int>& sampled,
                const TChromRows& genes, int chrom, int k, bool genotypic) {
   const TDemeCollection& c = data.collection;
-  const TPolymSiteInfo& site = data.sites(chrom)[k];
+  const TPolymSiteInfo& site = data.locusStore.sites(chrom)[k];
   int derived = 0;
   for (const TGeneRow& r : genes.rows) {
     derived = geneState(r, k);
@@ -111,7 +112,7 @@ bool writeGenotypeTable(std::ostream& out, const TBatchData& data, bool genotypi
               << data.switches.numPolSitesToKeepInMemory << ", now)\n";
     return false;
   }
-  const TSiteLists& lists = data.siteLists();
+  const TSiteLists& lists = data.locusStore.siteLists();
   if (lists.empty()) return true;
   std::vector<int> sampled;
   for (std::size_t d = 0; d < demes.size(); ++d)

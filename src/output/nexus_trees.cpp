@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "foundation/output_file.h"
-#include "genetics/batch_data.h"
+#include "genetics/batch_reports.h"
 #include "model/sim_settings.h"
 
 void write_PAUP_trees_section_header(std::ostream& out) {
@@ -39,7 +39,7 @@ void TNexusTreeFiles::writePAUPHeader(const TSimSettings& s) {
     write_PAUP_trees_section_header(*PaupAscTreesFile);
 }
 
-void TNexusTreeFiles::writeBatchTrees(TBatchData& batch) {
+void TNexusTreeFiles::writeBatchTrees(TBatchReports& batch) {
   if (PaupTrueTreesFile) *PaupTrueTreesFile << batch.trueTreesText;
   if (PaupMutTreesFile) *PaupMutTreesFile << batch.mutTreesText;
   batch.trueTreesText.clear();

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-class TBatchData;
+class TBatchReports;
 class TSimSettings;
 
 void write_PAUP_trees_section_header(std::ostream& out);
@@ -23,7 +23,7 @@ class TNexusTreeFiles {
   // of the run and kept until close().
   void writePAUPHeader(const TSimSettings& s);
   // Writes the kept tree texts of a batch to the tree files and empties them.
-  void writeBatchTrees(TBatchData& batch);
+  void writeBatchTrees(TBatchReports& batch);
   void writePAUPTreeFooter(const TSimSettings& s);
   // Every write so far reached the files; a file that fails is reported once.
   bool intact();

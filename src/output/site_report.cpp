@@ -41,10 +41,10 @@ void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms) 
 }
 
 void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms, bool ascertained) {
-  const int numLists = std::min(numChroms, data.numSiteLists());
-  const MY_TArrayAsVector<int>& ascertainedSites = data.ascertainedSites;
+  const int numLists = std::min(numChroms, data.locusStore.numSiteLists());
+  const MY_TArrayAsVector<int>& ascertainedSites = data.ascertainment.ascertainedSites;
   int64_t numSites = 0;
-  for (int c = 0; c < numLists; ++c) numSites += data.sites(c).GetItemsInContainer();
+  for (int c = 0; c < numLists; ++c) numSites += data.locusStore.sites(c).GetItemsInContainer();
   const std::vector<char> flags =
       ascertained ? ascertainedSiteFlags(ascertainedSites, numSites) : std::vector<char>();
 
@@ -66,7 +66,8 @@ void writePolSiteInfo(std::ostream& out, const TBatchData& data, int numChroms, 
   int64_t firstIndex = 0;  // global index of the chromosome's first site
   const MY_TArrayAsVector<TPolymSiteInfo> noSites(0, 0);  // chromosomes without a list
   for (int c = 0; c < numChroms; ++c) {
-    const MY_TArrayAsVector<TPolymSiteInfo>& list = c < numLists ? data.sites(c) : noSites;
+    const MY_TArrayAsVector<TPolymSiteInfo>& list =
+        c < numLists ? data.locusStore.sites(c) : noSites;
     text += "# ";
     appendInt(text, list.GetItemsInContainer());
     appendLine(text, " polymorphic positions on chromosome ", c + 1);

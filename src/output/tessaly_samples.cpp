@@ -36,8 +36,8 @@ void geneChroms(const TLocusList& loci, int g, const TTessalySitePlan& plan,
 // every position of every chromosome.
 void writeGeneLines(const TBatchData& data, std::ostream& out, int demeIndex, bool genotypic,
                     const TSimSettings& s, const TTessalySitePlan& plan, bool allSites) {
-  if (demeIndex >= static_cast<int>(data.loci.size())) return;
-  const TLocusList& loci = data.loci[static_cast<std::size_t>(demeIndex)];
+  if (demeIndex >= static_cast<int>(data.locusStore.loci.size())) return;
+  const TLocusList& loci = data.locusStore.loci[static_cast<std::size_t>(demeIndex)];
   const int sampleSize = data.collection.demes[static_cast<std::size_t>(demeIndex)].sampleSize;
   if (loci.GetItemsInContainer() == 0) return;
   std::string line;

@@ -17,7 +17,7 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s) {
 }
 
 void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool ascertained) {
-  this->lists = &data.siteLists();
+  this->lists = &data.locusStore.siteLists();
   const TSiteLists& lists = *this->lists;
   shown.assign(lists.size(), std::vector<int>());
   onlyDNA.assign(lists.size(), 0);
@@ -29,7 +29,8 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
 
   const int64_t maxSites = data.switches.maxNumSNPs;
   const std::vector<char> flags =
-      ascertained ? ascertainedSiteFlags(data.ascertainedSites, numSites) : std::vector<char>();
+      ascertained ? ascertainedSiteFlags(data.ascertainment.ascertainedSites, numSites)
+                  : std::vector<char>();
   // Without ascertainment the limit counts every site in order; with it, the
   // ascertained DNA sites kept (other types are never ascertained and always kept).
   int64_t index = 0;

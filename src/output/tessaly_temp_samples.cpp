@@ -86,8 +86,8 @@ bool writeLociToTessalyFileFromTempFiles(std::ostream& out, const TBatchData& da
     const int demeIndex = static_cast<int>(d);
     write_Tessaly_sample_header(demeIndex + 1, deme.sampleSize, out, genotypic);
     for (int g = 0; g < deme.sampleSize; ++g) {
-      const std::string path =
-          tempFileName(data.workingDirectory, data.batchIndex, demeIndex + 1, g + 1);
+      const std::string path = tempFileName(data.tempFiles.workingDirectory,
+                                            data.tempFiles.batchIndex, demeIndex + 1, g + 1);
       if (!readGeneStates(lists, path, numSites, data.switches.OUTPUT_DNA_AS_SNP, text, states))
         return false;
       geneChroms(lists, states, chroms);

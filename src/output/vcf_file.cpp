@@ -46,7 +46,7 @@ std::vector<TGeneRow> chromGeneRows(const TBatchData& data, int chrom) {
   std::vector<TGeneRow> rows;
   for (const TDeme& deme : data.collection.demes) {
     const std::size_t d = static_cast<std::size_t>(deme.demeId);
-    const TLocusList* loci = d < data.loci.size() ? &data.loci[d] : nullptr;
+    const TLocusList* loci = d < data.locusStore.loci.size() ? &data.locusStore.loci[d] : nullptr;
     const TLocusAsShortIntArray* m =
         loci && chrom < loci->GetItemsInContainer() ? (*loci)[chrom] : nullptr;
     for (int g = 0; g < deme.sampleSize; ++g) rows.push_back(geneRow(m, g));
@@ -102,7 +102,7 @@ bool writeSimulationVcf(std::ostream& out, const TBatchData& data, bool genotypi
     return false;
   }
   writeHeader(out, data, genotypic);
-  const TSiteLists& lists = data.siteLists();
+  const TSiteLists& lists = data.locusStore.siteLists();
   const int64_t maxSites = data.switches.maxNumSNPs;
   int64_t count = 0;
   std::string line;

@@ -9,8 +9,8 @@ namespace {
 
 // State of gene g of deme d at a site, or -1 when the locus matrices do not hold it.
 int siteState(const TBatchData& data, const TDeme& d, const TSimSitePos& p, int g) {
-  if (d.demeId < 0 || d.demeId >= static_cast<int>(data.loci.size())) return -1;
-  const TLocusList& loci = data.loci[static_cast<std::size_t>(d.demeId)];
+  if (d.demeId < 0 || d.demeId >= static_cast<int>(data.locusStore.loci.size())) return -1;
+  const TLocusList& loci = data.locusStore.loci[static_cast<std::size_t>(d.demeId)];
   if (p.chrom >= loci.GetItemsInContainer()) return -1;
   const TLocusAsShortIntArray* m = loci[p.chrom];
   if (g < 0 || g >= m->numGenes || p.column < 0 || p.column >= m->numLociInRow) return -1;

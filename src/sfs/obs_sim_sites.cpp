@@ -31,7 +31,7 @@ std::vector<TSimSitePos> ascertainedOnly(const std::vector<TSimSitePos>& sites,
 
 void TObsSimSFS::createPolymPosVector(const TBatchData& data) {
   origSitePositions.clear();
-  const TSiteLists& lists = data.siteLists();
+  const TSiteLists& lists = data.locusStore.siteLists();
   int64_t offset = 0;
   for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
     const int listSize = lists[chrom].GetItemsInContainer();
@@ -58,8 +58,9 @@ bool TObsSimSFS::updateBootPolymPosVector(const TBatchData& data) {
   // Under ascertainment only the ascertained sites are data: they are what is resampled.
   isAscertainedResample = switches.SNPascertainment;
   const std::vector<TSimSitePos> source =
-      isAscertainedResample ? ascertainedOnly(origSitePositions, data.ascertainedSites)
-                            : origSitePositions;
+      isAscertainedResample
+          ? ascertainedOnly(origSitePositions, data.ascertainment.ascertainedSites)
+          : origSitePositions;
   const int total = static_cast<int>(source.size());
   sitePositions.resize(source.size());
   for (int i = 0; i < total; ++i)
@@ -70,8 +71,8 @@ bool TObsSimSFS::updateBootPolymPosVector(const TBatchData& data) {
 }
 
 int TObsSimSFS::numUsableSNPs(const TBatchData& data) const {
-  int S =
-      switches.SNPascertainment ? data.ascertainedSites.GetItemsInContainer() : numSitePositions;
+  int S = switches.SNPascertainment ? data.ascertainment.ascertainedSites.GetItemsInContainer()
+                                    : numSitePositions;
   if (switches.maxNumSNPs != 0) S = std::min(S, switches.maxNumSNPs);
   return S;
 }
@@ -79,7 +80,7 @@ int TObsSimSFS::numUsableSNPs(const TBatchData& data) const {
 std::vector<int> TObsSimSFS::takenSites(const TBatchData& data) const {
   const int limit = switches.maxNumSNPs > 0 ? switches.maxNumSNPs : numSitePositions;
   const bool walkAscertained = switches.SNPascertainment && !isAscertainedResample;
-  const MY_TArrayAsVector<int>& asc = data.ascertainedSites;
+  const MY_TArrayAsVector<int>& asc = data.ascertainment.ascertainedSites;
   const int numAsc = asc.GetItemsInContainer();
   std::vector<int> taken;
   int a = 0;

@@ -20,6 +20,7 @@
 #include "foundation/global_random.h"
 #include "foundation/interruption.h"
 #include "foundation/output_file.h"
+#include "foundation/utilities.h"
 #include "foundation/version.h"
 #include "genetics/batch_plan.h"
 #include "genetics/mrca_report.h"
@@ -134,7 +135,7 @@ void discardSimulationFiles(const TSimSettings& s, int simIndex, std::ofstream& 
 // The temporary files of every batch that wrote some, after a failed simulation.
 void removeBatchTempFiles(std::vector<std::unique_ptr<TBatchWorker>>& batches) {
   for (auto& batch : batches)
-    if (batch->data.usesTempFiles) batch->data.removeTempFiles();
+    if (batch->data.tempFiles.usesTempFiles) batch->data.tempFiles.removeTempFiles();
 }
 
 void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
@@ -191,7 +192,29 @@ TDataSimulator::TDataSimulator(TSimSettings& s, TBatchGenerators& generators,
 
 TDataSimulator::~TDataSimulator() = default;
 
-bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
+bool TDataSimulator::prepareSpectra(int numSims, int numBoot, bool jobs) {
+  const TRunSwitches& switches = settings.switches;
+  oneSpectrumPerFile = jobs;
+  if (!switches.compMAF && !switches.compDAF) return true;
+  // Spectra that cannot be held are refused before anything is simulated.
+  obsSimSFS = std::make_shared<TObsSimSFS>(switches);
+  if (!obsSimSFS->prepareAccumulators(demeCollection)) {
+    std::cerr << "Exiting program!" << std::endl;
+    return false;
+  }
+  const long long numObs = (static_cast<long long>(numBoot) + 1) * numSims;
+  if (numObs > kIntMax) {
+    std::cerr << "Too many observed spectra to score (" << numObs << " = (" << numBoot
+              << " bootstraps + 1) x " << numSims << " simulations)" << std::endl;
+    return false;
+  }
+  keepMAFLhoods = switches.compMAF;
+  keepDAFLhoods = switches.compDAF;
+  return true;
+}
+
+bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex,
+                                                           TMergedSimulation& simulation,
                                                            bool genotypic, bool phased,
                                                            const std::function<void()>& alongside) {
   const TSimSettings& s = settings;
@@ -202,8 +225,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMerged
               << std::endl;
     return false;
   }
-  if (!openSimulationFiles(*this, simIndex, merged.projectFile, merged.genotypeFile, genotypic,
-                           phased))
+  if (!openSimulationFiles(*this, simIndex, simulation.projectFile, simulation.genotypeFile,
+                           genotypic, phased))
     return false;
 
   const int numChroms = s.numIndependentChroms;
@@ -214,8 +237,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMerged
       batchCollections[b] = std::make_unique<TBatchWorker>(settings.switches);
     TBatchWorker& batch = *batchCollections[b];
     batch.demes = demeCollection;
-    batch.data.startSimulation(merged.sites, static_cast<int>(b), s.workingDirectory.c_str());
-    batch.data.ReserveLoci(plan.end[b] - plan.start[b]);
+    batch.data.startSimulation(simulation.sites, static_cast<int>(b), s.workingDirectory.c_str());
+    batch.data.locusStore.ReserveLoci(plan.end[b] - plan.start[b]);
   }
 
   bool ok = true;
@@ -230,38 +253,30 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex, TMerged
     return false;
   }
 
-  TBatchData& main = merged.data;
-  main.totNumSites = 0;
-  main.totNumPolymSites = 0;
-  main.chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
-  main.chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
-  main.ascertainedSites.Flush();
-  main.collection.recPositions.clear();
-  main.collection.totNumRecs = 0;
-  main.ReserveLoci(numChroms);
+  TBatchData& main = simulation.data;
   // When one batch had to write its data to files, all of them go to the main files.
-  main.flushCount = 0;
-  main.usesTempFiles =
-      std::any_of(batchCollections.begin(), batchCollections.end(),
-                  [](const std::unique_ptr<TBatchWorker>& b) { return b->data.usesTempFiles; });
+  main.startMerge(numChroms, std::any_of(batchCollections.begin(), batchCollections.end(),
+                                         [](const std::unique_ptr<TBatchWorker>& b) {
+                                           return b->data.tempFiles.usesTempFiles;
+                                         }));
   for (int b = 0; b < plan.numBatches(); ++b) {
     std::size_t i = static_cast<std::size_t>(b);
     TBatchData& batch = batchCollections[i]->data;
     main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
-    if (switches.outputTree && trees) trees->writeBatchTrees(batch);
-    if (mrcaReport) mrcaReport->writeBatchLines(batch);
+    if (switches.outputTree && trees) trees->writeBatchTrees(batch.reports);
+    if (mrcaReport) mrcaReport->writeBatchLines(batch.reports);
   }
   // A tree file or report that no longer takes writes (disk full) ends the run.
   if (switches.outputTree && trees && !trees->intact()) return false;
   return mrcaReport == nullptr || !mrcaReport->failed;
 }
 
-bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& merged, bool genotypic,
-                                            int numBoot, int numSims) {
+bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& simulation,
+                                            bool genotypic, int numBoot, int numSims) {
   const TSimSettings& s = settings;
-  TBatchData& data = merged.data;
-  std::ofstream& projectFile = merged.projectFile;
-  std::ofstream& genotypeFile = merged.genotypeFile;
+  TBatchData& data = simulation.data;
+  std::ofstream& projectFile = simulation.projectFile;
+  std::ofstream& genotypeFile = simulation.genotypeFile;
   const TRunSwitches& switches = s.switches;
   const bool ascertain = switches.SNPascertainment;
   bool ok = true;
@@ -269,8 +284,10 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& mer
   const bool inFiles = data.dataInTempFiles();
   if (ascertain && inFiles)
     reportSkippedAscertainment(simIndex, switches.numPolSitesToKeepInMemory);
-  if (ascertain && !inFiles) data.flagSitesMeetingAscertainmentCondition(switches.ascertainedDeme);
-  if (data.tempStoreFailed) ok = false;
+  if (ascertain && !inFiles)
+    data.ascertainment.flagSitesMeetingAscertainmentCondition(switches.ascertainedDeme,
+                                                              data.totNumPolymSites);
+  if (data.tempFiles.tempStoreFailed) ok = false;
   if (projectFile.is_open()) {
     projectFile << "\n";
     if (!switches.printAllSites)
@@ -296,7 +313,7 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& mer
   return ok;
 }
 
-// A merged simulation whose files are still to be written: the next simulation writes
+// A simulation simulation whose files are still to be written: the next simulation writes
 // them on one of its batch threads.
 struct TDataSimulator::TPendingWrite {
   TMergedSimulation* merged = nullptr;  // none pending when null
@@ -305,19 +322,16 @@ struct TDataSimulator::TPendingWrite {
   bool written = false;
 };
 
-bool TDataSimulator::writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot,
-                                     int numSims, std::ostream* batchListFile) {
+bool TDataSimulator::writeSimulation(int n, TMergedSimulation& simulation, bool genotypic,
+                                     int numBoot, int numSims, std::ostream* batchListFile) {
   bool written = false;
   try {
-    written = writeDataToOutputFiles(n, merged, genotypic, numBoot, numSims);
+    written = writeDataToOutputFiles(n, simulation, genotypic, numBoot, numSims);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  TBatchData& data = merged.data;
-  data.flushLoci();
-  resetSiteLists(merged.sites, settings.numIndependentChroms);
-  if (data.dataInTempFiles()) data.removeTempFiles();
-  data.flushCount = 0;
+  simulation.data.releaseSimulation();
+  resetSiteLists(simulation.sites, settings.numIndependentChroms);
   if (!written) {
 #pragma omp critical
     std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;

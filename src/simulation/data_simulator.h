@@ -52,6 +52,11 @@ class TDataSimulator {
   TDataSimulator& operator=(const TDataSimulator&) = delete;
   ~TDataSimulator();
 
+  // The spectrum accumulators of the model (they take their pools from its demes), and
+  // which likelihoods of the simulated spectra are kept: (numBoot + 1) x numSims values
+  // per kind by the end of the run; `jobs` (-j) writes each spectrum in its own job
+  // directory.  False, with a message, when the spectra cannot be held.
+  bool prepareSpectra(int numSims, int numBoot, bool jobs);
   // Runs numSims simulations of every independent chromosome and writes their
   // outputs; false, with failedSimulation set and a message written, when one fails,
   // or with interruptedAfter set when a stop request came.  The batch list names each
@@ -59,15 +64,15 @@ class TDataSimulator {
   bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
                                  int numBoot, std::ostream* batchListFile);
   // One simulation: opens its files, runs the batches of chromosomes on the worker
-  // threads and merges them into `merged` in batch order.  `alongside`, when set, runs
+  // threads and merges them into `simulation` in batch order.  `alongside`, when set, runs
   // once on one of the batch threads while the batches run (the writing of the previous
   // simulation's files).  False on a failure or a stop request (see interruptedAfter).
-  bool generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& merged,
+  bool generateTreeAndMutationsMultiThreaded(int simIndex, TMergedSimulation& simulation,
                                              bool genotypic, bool phased,
                                              const std::function<void()>& alongside = {});
   // Site ascertainment, project file, genotype table and spectra of one merged simulation.
-  bool writeDataToOutputFiles(int simIndex, TMergedSimulation& merged, bool genotypic, int numBoot,
-                              int numSims);
+  bool writeDataToOutputFiles(int simIndex, TMergedSimulation& simulation, bool genotypic,
+                              int numBoot, int numSims);
 
   TSimSettings& settings;
   TBatchGenerators& batchGenerators;  // batch b of every simulation draws from entry b
@@ -100,8 +105,8 @@ class TDataSimulator {
   struct TPendingWrite;
   // Writes simulation n's outputs, empties its merged data for the next use and names
   // the project file in the batch list; false, with a message, when a file failed.
-  bool writeSimulation(int n, TMergedSimulation& merged, bool genotypic, int numBoot, int numSims,
-                       std::ostream* batchListFile);
+  bool writeSimulation(int n, TMergedSimulation& simulation, bool genotypic, int numBoot,
+                       int numSims, std::ostream* batchListFile);
   // Ends the pending write, if any, doing it now (`write`) when no simulation did: false
   // (failedSimulation set) when its files failed; otherwise it counts in simCounter.
   bool finishWriting(TPendingWrite& pending, int& simCounter, const std::function<void()>& write);

@@ -125,6 +125,23 @@ TEST(RunSequence, AscertainmentMustFitTheModel) {
   }
 }
 
+// Ascertainment asked for on data it cannot apply to is dropped with one message for the
+// whole run, not one per parameter set, and the run goes on without it.
+TEST(RunSequence, AscertainmentOfNonDnaDataIsDroppedOnceForTheRun) {
+  fs::path dir = prepareRun("asc_microsat");
+  std::ofstream(dir / "micro.par")
+      << "//model\n1\n//size\n1000\n//sample\n6\n//growth\n0\n//matrices\n0\n"
+         "//events\n0\n//chromosomes\n2 0\n//blocks\n1\n//per block\n"
+         "MICROSAT 1 0 5e-4 0 0\n";
+  TProgramResult r = run(dir, {"-i", "micro.par", "-n", "1", "-R", "3", "-a", "0", "-A", "2"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string message = "Impossible to generate ascertained data";
+  const std::size_t first = r.err.find(message);
+  ASSERT_NE(first, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find(message, first + 1), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "micro" / "micro_3_1.tsp"));
+}
+
 // A named pipe gives its text to one opening only: the program must open the model
 // once, also when it runs two parameter sets (-R 2).  The writer waits for the program to open the
 // pipe, writes the model and closes it; a second opening would wait for ever, so the run is bounded

@@ -36,11 +36,11 @@ TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
   // Chromosome 0, sites 0-3: panel of 2 sees site 1, panel of 3 sites 0 and 1; site 2 is
   // a microsatellite, site 3 monomorphic.  Chromosome 1, global sites 4-5: only the
   // third gene differs, at site 5.
-  data.ReserveLoci(2);
-  data.loci[0].Add(matrix({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 0, 0, 1}}));
-  data.loci[0].Add(matrix({{2, 0}, {2, 0}, {2, 3}}));
+  data.locusStore.ReserveLoci(2);
+  data.locusStore.loci[0].Add(matrix({{0, 0, 0, 1}, {0, 1, 1, 1}, {1, 0, 0, 1}}));
+  data.locusStore.loci[0].Add(matrix({{2, 0}, {2, 0}, {2, 3}}));
   TSiteLists lists = {siteList({DNA, DNA, MICROSAT, DNA}), siteList({DNA, DNA})};
-  data.polSitesInfo = &lists;
+  data.locusStore.polSitesInfo = &lists;
   ch.data.totNumPolymSites = 6;
   struct TCase {
     bool on;
@@ -52,12 +52,13 @@ TEST(SiteAscertainment, DnaSitesPolymorphicInThePanel) {
   for (const TCase& t : cases) {
     ch.switches.SNPascertainment = t.on;
     ch.switches.ascertainedSize = t.size;
-    ASSERT_TRUE(data.flagSitesMeetingAscertainmentCondition(0));
+    ASSERT_TRUE(
+        data.ascertainment.flagSitesMeetingAscertainmentCondition(0, data.totNumPolymSites));
     std::vector<int> got;
-    for (int i = 0; i < ch.data.ascertainedSites.GetItemsInContainer(); ++i)
-      got.push_back(ch.data.ascertainedSites[i]);
+    for (int i = 0; i < ch.data.ascertainment.ascertainedSites.GetItemsInContainer(); ++i)
+      got.push_back(ch.data.ascertainment.ascertainedSites[i]);
     EXPECT_EQ(got, t.expected) << "panel " << t.size;
-    EXPECT_EQ(ch.data.ascertainedSites.Capacity(), 6);
+    EXPECT_EQ(ch.data.ascertainment.ascertainedSites.Capacity(), 6);
   }
 }
 
@@ -75,13 +76,13 @@ TEST(AscertainedBranches, PanelRootAndLength) {
   for (const TCase& t : cases) {
     ch.switches.ascertainedDeme = t.deme;
     ch.switches.ascertainedSize = t.size;
-    ch.data.resetBranchAscertainmentScores();
-    TNode* panelRoot = ch.data.flagSNPAscertainedBranchesIndirectAccessToNodes();
+    ch.data.ascertainment.resetBranchAscertainmentScores();
+    TNode* panelRoot = ch.data.ascertainment.flagSNPAscertainedBranchesIndirectAccessToNodes();
     ASSERT_EQ(panelRoot, ch.node(t.panelRoot)) << "deme " << t.deme << " panel " << t.size;
-    EXPECT_EQ(ch.data.ascScore[static_cast<std::size_t>(panelRoot->nodeIndex)], 0);
-    ch.data.ascTreeLength = 0;
-    ch.data.computeAscertainedTreelength(panelRoot);
-    EXPECT_NEAR(ch.data.ascTreeLength * TDemeCollection::CTTimeUnit, t.length, 1e-6)
+    EXPECT_EQ(ch.data.ascertainment.ascScore[static_cast<std::size_t>(panelRoot->nodeIndex)], 0);
+    ch.data.ascertainment.ascTreeLength = 0;
+    ch.data.ascertainment.computeAscertainedTreelength(panelRoot);
+    EXPECT_NEAR(ch.data.ascertainment.ascTreeLength * TDemeCollection::CTTimeUnit, t.length, 1e-6)
         << "deme " << t.deme << " panel " << t.size;
   }
 }

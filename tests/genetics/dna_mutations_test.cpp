@@ -31,9 +31,9 @@ TEST(DnaMutations, InfiniteSitesMeanSegregatingSites) {
   for (int r = 0; r < 4000; ++r) {
     ASSERT_TRUE(ch.newGenealogy());
     ch.startChromosome();
-    ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+    ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
     const int s = ch.sites.GetItemsInContainer();
-    ASSERT_EQ(ch.data.numMutsInSegment, s);  // one site per hit
+    ASSERT_EQ(ch.data.placer.numMutsInSegment, s);  // one site per hit
     for (int k = 0; k < s; ++k) ASSERT_TRUE(polymorphicInSample(ch, n, k));
     S.push_back(s);
   }
@@ -53,7 +53,7 @@ TEST(DnaMutations, TransitionProportionOfSingleHitSites) {
   for (int r = 0; r < 500; ++r) {
     ASSERT_TRUE(ch.newGenealogy());
     ch.startChromosome();
-    ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+    ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
     for (int k = 0; k < ch.sites.GetItemsInContainer(); ++k) {
       int derived = 0;
       for (int g = 0; g < 6; ++g) derived = std::max(derived, ch.state(0, g, k));
@@ -81,7 +81,7 @@ TEST(DnaMutations, HitsFallOnBranchesInProportionToTheirLength) {
   fixThreeTips(ch);
   ch.startChromosome();
   int64_t k = 0;
-  ASSERT_TRUE(ch.data.sprinkleDNAMutationsNoRec(ch.addBlock(block(DNA, 1000, 2.2e-3)), k));
+  ASSERT_TRUE(ch.data.placer.sprinkleDNAMutationsNoRec(ch.addBlock(block(DNA, 1000, 2.2e-3)), k));
   ASSERT_GT(k, 15000);
   const double shares[] = {1000 / 9000.0, 1000 / 9000.0, 4000 / 9000.0, 3000 / 9000.0};
   for (int i = 0; i < 4; ++i) {
@@ -113,9 +113,9 @@ TEST(DnaMutations, HitPointsToBranchesOnAFixedGenealogy) {
     std::vector<double> points;
     for (double h : t.hits) points.push_back(h / TDemeCollection::CTTimeUnit);
     TNode* root = ch.c.tree.root;
-    ch.data.polymSites.openColumn();
-    EXPECT_EQ(ch.data.newAddMultipleDNAMutations(root, points.data(),
-                                                 static_cast<int>(points.size()), 1.0),
+    ch.data.placer.polymSites.openColumn();
+    EXPECT_EQ(ch.data.placer.newAddMultipleDNAMutations(root, points.data(),
+                                                        static_cast<int>(points.size()), 1.0),
               static_cast<int64_t>(points.size()));
     for (int g = 0; g < 3; ++g) EXPECT_EQ(ch.state(0, g, 0), t.tips[g]) << "gene " << g;
     for (int i = 0; i < 4; ++i) EXPECT_EQ(ch.mutations(i), t.branches[i]) << "node " << i;
@@ -134,18 +134,18 @@ TEST(DnaMutations, NoHitLostPastTheRunningSumOrAtRepeatedPositions) {
     ch.startChromosome();
     const double L = ch.c.tree.root->calcTreeSizeC();
     int64_t k = 0;
-    ASSERT_TRUE(ch.data.sprinkleDNAMutationsNoRec(5, 6, 3e-3, 0.5, 2 * L, k));
+    ASSERT_TRUE(ch.data.placer.sprinkleDNAMutationsNoRec(5, 6, 3e-3, 0.5, 2 * L, k));
     ASSERT_GT(k, 20);
     int64_t placed = 0;
-    for (int64_t m : ch.data.numMutOnBranch) placed += m;
+    for (int64_t m : ch.data.placer.numMutOnBranch) placed += m;
     EXPECT_EQ(placed, k);
     EXPECT_GT(ch.mutations(2), k / 4);  // the last branch walked takes the excess
-    EXPECT_EQ(ch.data.numMutsInSegment, k);
+    EXPECT_EQ(ch.data.placer.numMutsInSegment, k);
     EXPECT_EQ(ch.sites.GetItemsInContainer(), infinite ? k : 1);
     for (int s = 0; s < ch.sites.GetItemsInContainer(); ++s) {
       EXPECT_EQ(ch.sites[s].position, 5);
       EXPECT_EQ(ch.sites[s].dataType, DNA);
-      EXPECT_EQ(ch.data.state(ch.c.tree.root, s), 0);
+      EXPECT_EQ(ch.data.placer.state(ch.c.tree.root, s), 0);
     }
   }
 }
@@ -158,7 +158,7 @@ TEST(DnaMutations, PositionsBeyondThirtyTwoBits) {
   const double L = ch.c.tree.root->calcTreeSizeC();
   const int64_t first = 3'000'000'000, n = 6'000'000'000;
   int64_t k = 0;
-  ASSERT_TRUE(ch.data.sprinkleDNAMutationsNoRec(first, first + n, 1e-11, 0.5, L, k));
+  ASSERT_TRUE(ch.data.placer.sprinkleDNAMutationsNoRec(first, first + n, 1e-11, 0.5, L, k));
   ASSERT_GT(k, 200);
   int beyondMiddle = 0;
   for (int s = 0; s < ch.sites.GetItemsInContainer(); ++s) {

@@ -26,7 +26,7 @@ TEST(MicrosatMutations, MeanSquaredDifferenceOfTwoGenes) {
     for (int r = 0; r < 20000; ++r) {
       ASSERT_TRUE(ch.newGenealogy());
       ch.startChromosome();
-      ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+      ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
       double sum = 0;
       for (int k = 0; k < 10; ++k) {
         const double d = ch.state(0, 0, k) - ch.state(0, 1, k);
@@ -55,15 +55,15 @@ TEST(MicrosatMutations, RangeConstraintKeepsStatesWithinBounds) {
     for (int r = 0; r < 20; ++r) {
       ASSERT_TRUE(ch.newGenealogy());
       ch.startChromosome();
-      ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+      ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
       for (const TNode& n : ch.c.tree.nodes)
         for (int k = 0; k < 50; ++k) {
-          lo = std::min<int>(lo, ch.data.state(&n, k));
-          hi = std::max<int>(hi, ch.data.state(&n, k));
+          lo = std::min<int>(lo, ch.data.placer.state(&n, k));
+          hi = std::max<int>(hi, ch.data.placer.state(&n, k));
         }
     }
-    EXPECT_EQ(ch.data.minMicrosatState, t.lo) << "R " << t.range;
-    EXPECT_EQ(ch.data.maxMicrosatState, t.hi) << "R " << t.range;
+    EXPECT_EQ(ch.data.placer.minMicrosatState, t.lo) << "R " << t.range;
+    EXPECT_EQ(ch.data.placer.maxMicrosatState, t.hi) << "R " << t.range;
     EXPECT_EQ(lo, t.lo) << "R " << t.range;  // reached, never passed
     EXPECT_EQ(hi, t.hi) << "R " << t.range;
   }
@@ -72,9 +72,9 @@ TEST(MicrosatMutations, RangeConstraintKeepsStatesWithinBounds) {
 TEST(MicrosatMutations, RangesOfNoneOrOneAlleleSizeAreUnconstrained) {
   TChromosome ch(TModel({1000}, {2}));
   for (int r : {0, 1}) {
-    EXPECT_FALSE(ch.data.setMicrosatBounds(r));
-    EXPECT_EQ(ch.data.minMicrosatState, 0);
-    EXPECT_EQ(ch.data.maxMicrosatState, 0);
+    EXPECT_FALSE(ch.data.placer.setMicrosatBounds(r));
+    EXPECT_EQ(ch.data.placer.minMicrosatState, 0);
+    EXPECT_EQ(ch.data.placer.maxMicrosatState, 0);
   }
 }
 

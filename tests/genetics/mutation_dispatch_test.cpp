@@ -27,7 +27,7 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   fixThreeTips(ch);
   ch.startChromosome();
   testing::internal::CaptureStdout();
-  ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 4));
+  ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 4));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "MRCA time for non-recombining chromosome structure 4: 4000\n");
 
@@ -53,8 +53,8 @@ TEST(MutationDispatch, EveryBlockByItsDataType) {
   EXPECT_EQ(ch.state(0, 0, n - 1), mut(0) + mut(3));
   EXPECT_EQ(ch.state(0, 1, n - 1), mut(1) + mut(3));
   EXPECT_EQ(ch.state(0, 2, n - 1), mut(2));
-  EXPECT_EQ(ch.data.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
-  EXPECT_EQ(ch.data.numSitesInMemory(), n);
+  EXPECT_EQ(ch.data.placer.numMutsInSegment, numDnaSites + mut(0) + mut(1) + mut(2) + mut(3));
+  EXPECT_EQ(ch.data.placer.numSitesInMemory(), n);
 }
 
 TEST(MutationDispatch, NoGenealogyNoPlacement) {
@@ -64,7 +64,7 @@ TEST(MutationDispatch, NoGenealogyNoPlacement) {
   ch.startChromosome();
   ch.c.tree.root = nullptr;
   testing::internal::CaptureStdout();
-  EXPECT_FALSE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+  EXPECT_FALSE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Simulations did not converge. No MRCA found!\n");
   EXPECT_EQ(ch.sites.GetItemsInContainer(), 0);
@@ -103,7 +103,7 @@ TEST(MutationDispatch, SaturatedBlocksAreRefusedBeforeDrawing) {
     fixThreeTips(ch);
     ch.startChromosome();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0), c.accepted);
+    EXPECT_EQ(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0), c.accepted);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
     if (!c.accepted) {
       EXPECT_EQ(ch.sites.GetItemsInContainer(), 0);

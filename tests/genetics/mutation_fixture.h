@@ -37,11 +37,11 @@ struct TChromosome {
     switches.consoleOutput = false;
     settings.createNewChromStructures(1);
     settings.numIndependentChroms = 1;
-    data.polSitesInfo = &lists;
-    data.curPolSitesInfo = &sites;
-    data.curChrom = 0;
-    data.resetNodePolymSites();
-    data.ReserveLoci(1);
+    data.locusStore.polSitesInfo = &lists;
+    data.placer.curPolSitesInfo = &sites;
+    data.placer.curChrom = 0;
+    data.placer.resetNodePolymSites();
+    data.locusStore.ReserveLoci(1);
   }
   TBlock& addBlock(TBlock b) {
     auto& list = settings.blocks[0];
@@ -56,8 +56,8 @@ struct TChromosome {
   // Start of a chromosome: empty site list and node states, no mutation counted.
   void startChromosome() {
     sites.Flush();
-    data.resetNodePolymSites();
-    data.numMutsInSegment = 0;
+    data.placer.resetNodePolymSites();
+    data.placer.numMutsInSegment = 0;
   }
   bool newGenealogy() { return c.buildTreeNoRecContinousTime() == TDemeCollection::kMRCAFound; }
   // Replaces the genealogy by a fixed one: merge k joins nodes i and j into node
@@ -71,9 +71,9 @@ struct TChromosome {
   }
   TNode* node(int i) { return c.tree.node(i); }
   // State of sampled gene g of deme d at site k.
-  int state(int d, int g, int k) const { return data.state(c.demes[d].sampledNodes[g], k); }
+  int state(int d, int g, int k) const { return data.placer.state(c.demes[d].sampledNodes[g], k); }
   // Mutations placed on the branch above node i.
-  int64_t mutations(int i) const { return data.numMutOnBranch[static_cast<std::size_t>(i)]; }
+  int64_t mutations(int i) const { return data.placer.numMutOnBranch[static_cast<std::size_t>(i)]; }
 
   coaltest::TEngine engine;
   TDemeCollection& c;

@@ -50,13 +50,13 @@ std::vector<TRecReplicate> simulate(int N, int n, int64_t sites, double rec, dou
   std::vector<TRecReplicate> out;
   for (int r = 0; r < reps; ++r) {
     chrom.startChromosome();
-    chrom.data.mrcaText.clear();
+    chrom.data.reports.mrcaText.clear();
     chrom.c.totNumRecs = 0;
-    EXPECT_TRUE(chrom.data.simulateRecombiningChrom(chrom.settings, 0, 0));
+    EXPECT_TRUE(chrom.data.recWalk.simulateRecombiningChrom(chrom.settings, 0, 0));
     TRecReplicate rep;
     rep.segregating = chrom.sites.GetItemsInContainer();
     rep.points = static_cast<double>(chrom.c.totNumRecs);
-    for (int64_t x : probes) rep.tmrca.push_back(tmrcaAt(chrom.data.mrcaText, x));
+    for (int64_t x : probes) rep.tmrca.push_back(tmrcaAt(chrom.data.reports.mrcaText, x));
     out.push_back(rep);
     chrom.c.reset(chrom.settings.demeSizes, chrom.settings.growthRates);
   }
@@ -117,10 +117,10 @@ TMarginals marginals(const TModel& model, double rho, int reps, uint64_t seed) {
   chrom.switches.recordMRCAs = true;
   for (int r = 0; r < reps; ++r) {
     chrom.startChromosome();
-    chrom.data.mrcaText.clear();
-    EXPECT_TRUE(chrom.data.simulateRecombiningChrom(chrom.settings, 0, 0));
-    m.firstT.push_back(tmrcaAt(chrom.data.mrcaText, 0));
-    m.lastT.push_back(tmrcaAt(chrom.data.mrcaText, sites - 1));
+    chrom.data.reports.mrcaText.clear();
+    EXPECT_TRUE(chrom.data.recWalk.simulateRecombiningChrom(chrom.settings, 0, 0));
+    m.firstT.push_back(tmrcaAt(chrom.data.reports.mrcaText, 0));
+    m.lastT.push_back(tmrcaAt(chrom.data.reports.mrcaText, sites - 1));
     chrom.c.reset(chrom.settings.demeSizes, chrom.settings.growthRates);
     EXPECT_EQ(chrom.c.buildTreeNoRecContinousTime(), TDemeCollection::kMRCAFound);
     m.noRecT.push_back(chrom.c.tree.root->time * TDemeCollection::CTTimeUnit);
@@ -286,7 +286,7 @@ TEST(RecombiningChromosome, BlockWithoutRecombinationSharesOneGenealogy) {
   for (int r = 0; r < 40; ++r) {
     chrom.startChromosome();
     chrom.c.recPositions.clear();
-    ASSERT_TRUE(chrom.data.simulateRecombiningChrom(chrom.settings, 0, 0));
+    ASSERT_TRUE(chrom.data.recWalk.simulateRecombiningChrom(chrom.settings, 0, 0));
     for (const TRecPosInfo& p : chrom.c.recPositions) {
       // Block 1 holds sites 2000 to 3999; block 2 starts at 4000 with block 1's rate.
       EXPECT_FALSE(p.position > 2000 && p.position <= 4000) << p.position;

@@ -35,18 +35,18 @@ struct TWorkingDirectory {
 struct TNineSites {
   TNineSites(int limit, const std::string& workingDirectory) : ch(TModel({1000}, {3})) {
     ch.switches.numPolSitesToKeepInMemory = limit;
-    ch.data.workingDirectory = workingDirectory;
+    ch.data.tempFiles.workingDirectory = workingDirectory;
     ch.addBlock(block(STANDARD, 9, 1e-3));
     ch.fixGenealogy({{0, 1, 1000}, {3, 2, 4000}});
     ch.startChromosome();
-    ch.data.flushCount = 0;
-    ch.data.usesTempFiles = false;
-    placed = ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0);
+    ch.data.tempFiles.flushCount = 0;
+    ch.data.tempFiles.usesTempFiles = false;
+    placed = ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0);
   }
   TGeneStates memoryStates() const {
     TGeneStates genes(3);
     for (int g = 0; g < 3; ++g)
-      for (int k = 0; k < ch.data.numSitesInMemory(); ++k)
+      for (int k = 0; k < ch.data.placer.numSitesInMemory(); ++k)
         genes[g].push_back(static_cast<int16_t>(ch.state(0, g, k)));
     return genes;
   }
@@ -88,8 +88,8 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
     TNineSites run(t.limit, work.path());
     ASSERT_TRUE(run.placed);
     const TBatchData& data = run.ch.data;
-    EXPECT_EQ(data.flushCount, t.flushes);
-    EXPECT_EQ(data.usesTempFiles, t.flushes > 0);
+    EXPECT_EQ(data.tempFiles.flushCount, t.flushes);
+    EXPECT_EQ(data.tempFiles.usesTempFiles, t.flushes > 0);
     EXPECT_EQ(fs::exists(garbage), t.flushes > 0);
     // Flushed sites keep their entries and positions.
     ASSERT_EQ(run.ch.sites.GetItemsInContainer(), 9);
@@ -104,9 +104,9 @@ TEST(TempStore, FlushOnlyWhenASiteBeyondTheLimitIsOpened) {
       states.insert(states.end(), held[g].begin(), held[g].end());
       EXPECT_EQ(states, all[g]) << "gene " << g + 1;
     }
-    run.ch.data.removeTempFiles();
+    run.ch.data.tempFiles.removeTempFiles();
     EXPECT_FALSE(fs::exists(garbage));
-    EXPECT_FALSE(run.ch.data.usesTempFiles);
+    EXPECT_FALSE(run.ch.data.tempFiles.usesTempFiles);
   }
 }
 

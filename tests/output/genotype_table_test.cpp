@@ -98,7 +98,7 @@ TEST_F(GenotypeTableTest, NothingWithoutChromosomesOrWithTemporaryFiles) {
   EXPECT_EQ(empty.str(), "");
 
   setSites(data, {{site(4, DNA, 0)}});
-  data.usesTempFiles = true;
+  data.tempFiles.usesTempFiles = true;
   std::ostringstream refused;
   testing::internal::CaptureStderr();
   EXPECT_FALSE(writeGenotypeTable(refused, data, true, settings));

@@ -30,7 +30,7 @@ inline TPolymSiteInfo site(int64_t position, DataType type, int nucleotideSet = 
 
 // Replaces the site lists of the simulation: one list per chromosome.
 inline void setSites(TBatchData& data, const std::vector<std::vector<TPolymSiteInfo>>& chroms) {
-  TSiteLists& lists = *data.polSitesInfo;
+  TSiteLists& lists = *data.locusStore.polSitesInfo;
   lists.clear();
   for (const auto& sites : chroms) {
     MY_TArrayAsVector<TPolymSiteInfo> list(10, 10);
@@ -48,13 +48,13 @@ inline void addDeme(TBatchData& data, int sampleSize, const std::vector<TRows>& 
   d.sampleSize = sampleSize;
   c.demes.push_back(std::move(d));
   c.numDemes = static_cast<int>(c.demes.size());
-  data.loci.resize(c.demes.size());
+  data.locusStore.loci.resize(c.demes.size());
   for (const TRows& rows : chroms) {
     const int columns = rows.empty() ? 0 : static_cast<int>(rows[0].size());
     TLocusAsShortIntArray m(sampleSize, columns);
     for (int g = 0; g < sampleSize; ++g)
       for (int k = 0; k < columns; ++k) m.state(g, k) = rows[g][static_cast<std::size_t>(k)];
-    data.loci.back().Add(std::move(m));
+    data.locusStore.loci.back().Add(std::move(m));
   }
 }
 
@@ -62,13 +62,14 @@ inline void addDeme(TBatchData& data, int sampleSize, const std::vector<TRows>& 
 inline void clearDemes(TBatchData& data) {
   data.collection.demes.clear();
   data.collection.numDemes = 0;
-  data.loci.clear();
+  data.locusStore.loci.clear();
 }
 
 // Totals the data keep after a simulation's merge.
 inline void setTotals(TBatchData& data) {
   data.totNumPolymSites = 0;
-  for (const auto& list : *data.polSitesInfo) data.totNumPolymSites += list.GetItemsInContainer();
+  for (const auto& list : *data.locusStore.polSitesInfo)
+    data.totNumPolymSites += list.GetItemsInContainer();
 }
 
 // Structure 0 made of the given blocks (type, number of sites), used by every chromosome.
@@ -94,7 +95,7 @@ inline void setBlocks(TSimSettings& s, int numChroms,
 
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override { data.polSitesInfo = &siteLists; }
+  void SetUp() override { data.locusStore.polSitesInfo = &siteLists; }
 
   // The samples section of the collection as written into a project file.
   std::string samples(bool genotypic) {

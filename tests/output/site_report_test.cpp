@@ -42,7 +42,7 @@ TEST_F(SiteReportTest, AscertainedSitesAndLimit) {
   switches.ascertainedDeme = 1;
   switches.ascertainedSize = 4;
   switches.maxNumSNPs = 1000;
-  for (int k : {0, 2}) data.ascertainedSites.Add(k);
+  for (int k : {0, 2}) data.ascertainment.ascertainedSites.Add(k);
   EXPECT_EQ(report(3),
             "#Number of independent chromosomes: 3\n"
             "#Total number of polymorphic sites: 5\n"

@@ -38,7 +38,7 @@ class TempFileReadTest : public OutputTest {
           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     fs::remove_all(dir);
     fs::create_directories(dir / "garbage0");
-    data.workingDirectory = dir.string() + "/";
+    data.tempFiles.workingDirectory = dir.string() + "/";
     // Blocks DNA 0-3, MICROSAT 4-5, STANDARD 6-7 on two chromosomes; deme 2 has no
     // sample, so deme 3's files are numbered 3.
     setBlocks(settings, 2, {{DNA, 4}, {MICROSAT, 2}, {STANDARD, 2}});
@@ -54,11 +54,13 @@ class TempFileReadTest : public OutputTest {
     for (int d = 0; d < collection.numDemes; ++d) {
       const TDeme& deme = collection.demes[d];
       for (int g = 0; g < deme.sampleSize; ++g) {
-        std::ofstream out(tempFileName(data.workingDirectory, 0, d + 1, g + 1), std::ios::binary);
-        const TLocusList& loci = data.loci[static_cast<std::size_t>(d)];
+        std::ofstream out(tempFileName(data.tempFiles.workingDirectory, 0, d + 1, g + 1),
+                          std::ios::binary);
+        const TLocusList& loci = data.locusStore.loci[static_cast<std::size_t>(d)];
         for (int c = 0; c < loci.GetItemsInContainer(); ++c)
           for (int k = 0; k < loci[c]->numLociInRow; ++k)
-            out << item(data.sites(c)[k], loci[c]->state(g, k), switches.OUTPUT_DNA_AS_SNP);
+            out << item(data.locusStore.sites(c)[k], loci[c]->state(g, k),
+                        switches.OUTPUT_DNA_AS_SNP);
       }
     }
   }
@@ -89,14 +91,14 @@ TEST_F(TempFileReadTest, SameSamplesAsFromLocusMatrices) {
     writeFiles();
     const std::string expected = samples(t.genotypic);
     EXPECT_EQ(fromFiles(t.genotypic), expected);
-    data.usesTempFiles = true;  // the project writer now reads the files
+    data.tempFiles.usesTempFiles = true;  // the project writer now reads the files
     EXPECT_EQ(samples(t.genotypic), expected);
-    data.usesTempFiles = false;
+    data.tempFiles.usesTempFiles = false;
   }
 }
 
 TEST_F(TempFileReadTest, DamagedFilesAreReportedByName) {
-  const std::string file = tempFileName(data.workingDirectory, 0, 3, 2);
+  const std::string file = tempFileName(data.tempFiles.workingDirectory, 0, 3, 2);
   struct TCase {
     const char* name;
     void (*damage)(const std::string& path);

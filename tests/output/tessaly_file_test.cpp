@@ -159,8 +159,8 @@ TEST_F(TessalyFileTest, DNAAsSNPsWithLimitAndAscertainment) {
   for (const Case& c : cases) {
     switches.maxNumSNPs = c.maxSNPs;
     switches.SNPascertainment = c.ascertained;
-    data.ascertainedSites.Reallocate(5);
-    for (int k : {4, 1, 3}) data.ascertainedSites.Add(k);
+    data.ascertainment.ascertainedSites.Reallocate(5);
+    for (int k : {4, 1, 3}) data.ascertainment.ascertainedSites.Add(k);
     EXPECT_EQ(samples(false), std::string("\t\tSampleName=\"Sample 1\"\n\t\tSampleSize=2\n"
                                           "\t\tSampleData= {\n1_1\t1\t") +
                                   c.gene1 + "\n1_2\t1\t" + c.gene2 + "\n\n}\n")
@@ -221,8 +221,8 @@ TEST_F(TessalyFileTest, AllSites) {
   EXPECT_EQ(samples(false), head + "1_1\t1\tAGACA 503  500 AAAAA 500  499 \n\n}\n");
 
   switches.SNPascertainment = true;
-  data.ascertainedSites.Reallocate(7);
-  data.ascertainedSites.Add(1);
+  data.ascertainment.ascertainedSites.Reallocate(7);
+  data.ascertainment.ascertainedSites.Add(1);
   EXPECT_EQ(samples(false), head + "1_1\t1\tAAACA 503  500 AAAAA 500  499 \n\n}\n");
 }
 

@@ -194,8 +194,8 @@ TEST(ObsSimSFS, MonomorphicEntriesLimitsAndAscertainment) {
     auto simData =
         simulatedData(sw, {6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
     TBatchData& c = simData->data;
-    c.ascertainedSites.Add(1);
-    c.ascertainedSites.Add(3);
+    c.ascertainment.ascertainedSites.Add(1);
+    c.ascertainment.ascertainedSites.Add(3);
     EXPECT_EQ(observe(c).obsSimDAF->pop(0).v, (std::vector<double>{48, 0, 1, 0, 1, 0, 0}));
   }
 }
@@ -231,8 +231,8 @@ TEST(ObsSimSFS, BootstrapUnderAscertainmentResamplesTheAscertainedSites) {
   auto simData =
       simulatedData(sw, {6}, {}, {{"000001", "000011"}, {"000111", "001111", "011111"}}, 50);
   TBatchData& c = simData->data;
-  c.ascertainedSites.Add(1);
-  c.ascertainedSites.Add(3);
+  c.ascertainment.ascertainedSites.Add(1);
+  c.ascertainment.ascertainedSites.Add(3);
   c.collection.random = &seededGenerator(5);
   TObsSimSFS obs(sw);
   obs.createPolymPosVector(c);

@@ -42,8 +42,8 @@ inline std::unique_ptr<TSimData> simulatedData(const TRunSwitches& switches,
   sim->demes = demesWithPools(samples, pools);
   TBatchData& c = sim->data;
   auto& lists = sim->lists;
-  c.polSitesInfo = &lists;
-  c.loci.resize(samples.size());
+  c.locusStore.polSitesInfo = &lists;
+  c.locusStore.loci.resize(samples.size());
   lists.assign(chroms.size(), MY_TArrayAsVector<TPolymSiteInfo>());
   c.chromNumSites.assign(chroms.size(), numSites / static_cast<int64_t>(chroms.size()));
   c.chromNumPolymSites.assign(chroms.size(), 0);
@@ -63,7 +63,7 @@ inline std::unique_ptr<TSimData> simulatedData(const TRunSwitches& switches,
           const std::size_t at = site[0] == '#' ? 1 : 0;
           m.state(g, k) = int16_t(site[at + std::size_t(firstGene + g)] - '0');
         }
-      c.loci[d].Add(std::move(m));
+      c.locusStore.loci[d].Add(std::move(m));
       firstGene += samples[d];
     }
     for (int k = 0; k < numCols; ++k) {

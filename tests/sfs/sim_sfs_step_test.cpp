@@ -167,7 +167,7 @@ TEST(SimSFSStep, DataInTemporaryFilesAreRefusedBeforeAnyDirectory) {
   const std::string dir = scratch("temp_files");
   auto simData = simulatedData(sw, {3, 4}, {}, {{"0001111", "0000011"}}, 10);
   TBatchData& c = simData->data;
-  c.usesTempFiles = true;
+  c.tempFiles.usesTempFiles = true;
   TObsSimSFS obs(sw);
   TSimSFSJob job;
   job.outputDir = dir;

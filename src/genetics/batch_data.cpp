@@ -1,31 +1,35 @@
-// One batch of a simulation: a worker copy of the main deme collection and its data
+// A batch of a simulation: a worker copy of the main deme collection and its data
 // simulate a run of consecutive chromosomes, and the results are merged in batch order.
 #include <algorithm>
 #include <iostream>
-#include <sstream>
 
 #include "foundation/interruption.h"
 #include "genetics/batch_data.h"
-#include "genetics/mrca_report.h"
 #include "model/sim_settings.h"
 
+TBatchData::TBatchData(TDemeCollection& genealogy, const TRunSwitches& runSwitches)
+    : collection(genealogy),
+      switches(runSwitches),
+      placer(genealogy, runSwitches),
+      locusStore(genealogy, placer.polymSites),
+      tempFiles(genealogy, runSwitches, placer, locusStore),
+      ascertainment(genealogy, runSwitches, locusStore),
+      reports(genealogy, runSwitches, placer.numMutOnBranch),
+      recWalk(genealogy, runSwitches, placer, reports) {
+  placer.overflow = &tempFiles;
+}
+
 void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string& directory) {
-  workingDirectory = directory;
-  polSitesInfo = &sites;
-  curPolSitesInfo = nullptr;
-  batchIndex = batch;
+  tempFiles.start(directory, batch);
+  locusStore.polSitesInfo = &sites;
+  placer.curPolSitesInfo = nullptr;
   totNumSites = 0;
   totNumPolymSites = 0;
-  ascertainedSites.Flush();
-  usesTempFiles = false;
-  tempStoreFailed = false;
-  flushCount = 0;
+  ascertainment.ascertainedSites.Flush();
   chromNumSites.clear();
   chromNumPolymSites.clear();
-  ReserveLoci(0);  // one empty locus list per deme
-  trueTreesText.clear();
-  mutTreesText.clear();
-  mrcaText.clear();
+  locusStore.ReserveLoci(0);  // one empty locus list per deme
+  reports.clear();
   collection.recPositions.clear();
   collection.totNumRecs = 0;
 }
@@ -38,16 +42,6 @@ int stateArrayStep(int64_t numSites, bool recombining, int64_t limit) {
   int64_t step = numSites / (recombining ? 10 : 5);
   if (limit > 0) step = std::min(step, limit);
   return static_cast<int>(std::min<int64_t>(step, 1 << 30));
-}
-
-// One line of a NEXUS trees block: the genealogy below `root` named after the
-// simulation, the tree and the position of its first site.
-void appendNexusTree(std::string& text, const char* kind, int sim, int tree, int64_t position,
-                     const TNode& root, tree_output_type type, const int64_t* mutationsPerNode) {
-  std::ostringstream line;
-  line << "\ttree " << kind << "_tree_" << sim << "_" << tree << "_pos_" << position << " = [&U] ";
-  root.print_tree_structure(line, type, mutationsPerNode);
-  text += line.str();
 }
 
 void reportTreeFailure(int c) {
@@ -64,26 +58,28 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
   const std::size_t numChroms = static_cast<std::size_t>(std::max(end - first, 0));
   chromNumSites.assign(numChroms, 0);
   chromNumPolymSites.assign(numChroms, 0);
-  storeFirstChrom = first;
+  locusStore.storeFirstChrom = first;
   const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
     // A stop request abandons the simulation between two chromosomes.
     if (interruptionRequested()) return false;
     const int s = settings.differentChromStructures ? chrom : 0;
-    curChrom = chrom;
-    curPolSitesInfo = &(*polSitesInfo)[static_cast<std::size_t>(chrom)];
+    placer.curChrom = chrom;
+    MY_TArrayAsVector<TPolymSiteInfo>& siteList =
+        (*locusStore.polSitesInfo)[static_cast<std::size_t>(chrom)];
+    placer.curPolSitesInfo = &siteList;
     const int64_t numSites = settings.totNumSites[static_cast<std::size_t>(s)];
     c.numSites = numSites;
     c.tree.numSites = numSites;
-    flushCount = 0;
-    treeCounter = 0;
-    resetNodePolymSites();
+    tempFiles.flushCount = 0;
+    reports.treeCounter = 0;
+    placer.resetNodePolymSites();
 
     if (settings.totRecRate[static_cast<std::size_t>(s)] != 0) {
       const int step = stateArrayStep(numSites, true, switches.numPolSitesToKeepInMemory);
-      resetStepPolymSites(step);
-      curPolSitesInfo->delta = step;
-      if (!simulateRecombiningChrom(settings, s, chrom)) {
+      placer.resetStepPolymSites(step);
+      siteList.delta = step;
+      if (!recWalk.simulateRecombiningChrom(settings, s, chrom)) {
         if (c.tree.root == nullptr || c.stopped()) reportTreeFailure(chrom);
         return false;
       }
@@ -94,62 +90,67 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
         return false;
       }
       const int step = stateArrayStep(numSites, false, switches.numPolSitesToKeepInMemory);
-      resetStepPolymSites(step);
-      curPolSitesInfo->delta = step;
-      numMutsInSegment = 0;
-      if (!sprinkleMutationsNoRec(settings, s, chrom)) return false;
-      if (switches.recordMRCAs) appendNoRecMRCALine(mrcaText, *this, chrom);
-      if (writeTrees) appendPAUPTrees(0, settings.simulationCounter);
+      placer.resetStepPolymSites(step);
+      siteList.delta = step;
+      placer.numMutsInSegment = 0;
+      if (!placer.sprinkleMutationsNoRec(settings, s, chrom)) return false;
+      if (switches.recordMRCAs) reports.appendNoRecMRCALine(chrom, placer.numMutsInSegment);
+      if (writeTrees) reports.appendPAUPTrees(0, settings.simulationCounter);
     }
 
     const std::size_t own = static_cast<std::size_t>(chrom - first);
     chromNumSites[own] = numSites;
     totNumSites += numSites;
     // Once this batch writes to its files, every chromosome it finishes goes there too.
-    if (!usesTempFiles)
-      writeLocusDataToArrayNew();
-    else if (polymSites.numColumns() > 0)
-      writePolymLociToTempFiles();
-    const int64_t polym = curPolSitesInfo->GetItemsInContainer();
+    if (!tempFiles.usesTempFiles)
+      locusStore.writeLocusDataToArrayNew();
+    else if (placer.numSitesInMemory() > 0)
+      tempFiles.writePolymLociToTempFiles();
+    const int64_t polym = siteList.GetItemsInContainer();
     chromNumPolymSites[own] = polym;
     totNumPolymSites += polym;
     c.reset(settings.demeSizes, settings.growthRates);
     // A temporary file that could not be written (disk full) loses the data set.
-    if (tempStoreFailed) return false;
+    if (tempFiles.tempStoreFailed) return false;
   }
   return true;
+}
+
+void TBatchData::startMerge(int numChroms, bool inTempFiles) {
+  totNumSites = 0;
+  totNumPolymSites = 0;
+  chromNumSites.assign(static_cast<std::size_t>(numChroms), 0);
+  chromNumPolymSites.assign(static_cast<std::size_t>(numChroms), 0);
+  ascertainment.ascertainedSites.Flush();
+  collection.recPositions.clear();
+  collection.totNumRecs = 0;
+  locusStore.ReserveLoci(numChroms);
+  tempFiles.flushCount = 0;
+  tempFiles.usesTempFiles = inTempFiles;
 }
 
 void TBatchData::collectSimulatedDataInBatch(TBatchData& batch, int first, int end) {
   totNumSites += std::max(batch.totNumSites, batch.totNumPolymSites);
   totNumPolymSites += batch.totNumPolymSites;
   for (int c = first; c < end; ++c) {
-    const std::size_t own = static_cast<std::size_t>(c - batch.storeFirstChrom);
+    const std::size_t own = static_cast<std::size_t>(c - batch.locusStore.storeFirstChrom);
     chromNumSites[static_cast<std::size_t>(c)] = batch.chromNumSites[own];
     chromNumPolymSites[static_cast<std::size_t>(c)] = batch.chromNumPolymSites[own];
   }
-  if (usesTempFiles) {
-    appendBatchToTempFiles(batch);
-  } else {
-    for (std::size_t d = 0; d < loci.size(); ++d) {
-      if (collection.demes[d].sampleSize == 0) continue;
-      for (auto& matrix : batch.loci[d].items) loci[d].Add(std::move(matrix));
-      batch.loci[d].FlushFast();
-    }
-  }
-  for (int i = 0; i < batch.ascertainedSites.GetItemsInContainer(); ++i)
-    ascertainedSites.Add(batch.ascertainedSites[i]);
+  if (tempFiles.usesTempFiles)
+    tempFiles.appendBatchToTempFiles(batch.tempFiles);
+  else
+    locusStore.takeLoci(batch.locusStore);
+  const MY_TArrayAsVector<int>& ascertained = batch.ascertainment.ascertainedSites;
+  for (int i = 0; i < ascertained.GetItemsInContainer(); ++i)
+    ascertainment.ascertainedSites.Add(ascertained[i]);
   const std::vector<TRecPosInfo>& recs = batch.collection.recPositions;
   collection.recPositions.insert(collection.recPositions.end(), recs.begin(), recs.end());
   collection.totNumRecs += batch.collection.totNumRecs;
 }
 
-void TBatchData::appendPAUPTrees(int64_t position, int simulationCounter) {
-  const TNode* root = collection.tree.root;
-  if (root == nullptr) return;
-  ++treeCounter;
-  appendNexusTree(trueTreesText, "NumGen", simulationCounter, treeCounter, position, *root,
-                  NUM_GENERATIONS, nullptr);
-  appendNexusTree(mutTreesText, "NumMut", simulationCounter, treeCounter, position, *root,
-                  NUM_MUTATIONS, numMutOnBranch.data());
+void TBatchData::releaseSimulation() {
+  locusStore.flushLoci();
+  if (dataInTempFiles()) tempFiles.removeTempFiles();
+  tempFiles.flushCount = 0;
 }

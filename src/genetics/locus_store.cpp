@@ -1,21 +1,11 @@
-// The states of the genealogy nodes at the polymorphic sites held in memory, and their
-// capture into per-deme locus matrices once a chromosome is finished.
+// The capture of a finished chromosome's node states into per-deme locus matrices, and
+// the move of a batch's matrices into the main data at the merge.
+#include "genetics/locus_store.h"
+
 #include <algorithm>
 #include <utility>
 
-#include "genetics/batch_data.h"
-
-void TBatchData::resetNodePolymSites() {
-  const int numNodes = static_cast<int>(collection.tree.nodes.size());
-  polymSites.reset(numNodes);
-  numMutOnBranch.assign(static_cast<std::size_t>(numNodes), 0);
-}
-
-void TBatchData::resetStepPolymSites(int step) {
-  polymSites.growthStep = std::max(step, 0);
-}
-
-void TBatchData::printHaplotypesToDataArray(int d) {
+void TLocusStore::printHaplotypesToDataArray(int d) {
   const TDeme& deme = collection.demes[static_cast<std::size_t>(d)];
   const TNodeArray& genes = deme.sampledNodes;
   const int sampleSize = deme.sampleSize;
@@ -30,7 +20,7 @@ void TBatchData::printHaplotypesToDataArray(int d) {
   loci[static_cast<std::size_t>(d)].Add(std::move(matrix));
 }
 
-void TBatchData::ReserveLoci(int n) {
+void TLocusStore::ReserveLoci(int n) {
   loci.resize(collection.demes.size());
   for (std::size_t d = 0; d < loci.size(); ++d) {
     if (collection.demes[d].sampleSize == 0) continue;
@@ -39,11 +29,19 @@ void TBatchData::ReserveLoci(int n) {
   }
 }
 
-void TBatchData::writeLocusDataToArrayNew() {
+void TLocusStore::writeLocusDataToArrayNew() {
   for (std::size_t d = 0; d < collection.demes.size(); ++d)
     if (collection.demes[d].sampleSize != 0) printHaplotypesToDataArray(static_cast<int>(d));
 }
 
-void TBatchData::flushLoci() {
+void TLocusStore::flushLoci() {
   for (TLocusList& list : loci) list.FlushFast();
+}
+
+void TLocusStore::takeLoci(TLocusStore& batch) {
+  for (std::size_t d = 0; d < loci.size(); ++d) {
+    if (collection.demes[d].sampleSize == 0) continue;
+    for (auto& matrix : batch.loci[d].items) loci[d].Add(std::move(matrix));
+    batch.loci[d].FlushFast();
+  }
 }

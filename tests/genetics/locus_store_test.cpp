@@ -38,11 +38,11 @@ TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
   ch.addBlock(block(STANDARD, 2500, 0));
   ASSERT_TRUE(ch.newGenealogy());
   ch.startChromosome();
-  ch.data.resetStepPolymSites(0);
-  ASSERT_TRUE(ch.data.sprinkleMutationsNoRec(ch.settings, 0, 0));
+  ch.data.placer.resetStepPolymSites(0);
+  ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
   ASSERT_EQ(ch.sites.GetItemsInContainer(), 2500);
   EXPECT_EQ(ch.sites[2499].position, 2499);
-  EXPECT_EQ(ch.data.numSitesInMemory(), 2500);
+  EXPECT_EQ(ch.data.placer.numSitesInMemory(), 2500);
 }
 
 TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
@@ -50,24 +50,24 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
   TChromosome ch(TModel({100, 100, 100}, {2, 0, 3}));
   TDemeCollection& c = ch.c;
   TBatchData& data = ch.data;
-  data.ReserveLoci(2);
-  data.resetNodePolymSites();
-  for (int k = 0; k < 3; ++k) data.polymSites.openColumn();
+  data.locusStore.ReserveLoci(2);
+  data.placer.resetNodePolymSites();
+  for (int k = 0; k < 3; ++k) data.placer.polymSites.openColumn();
   for (int i = 0; i < 5; ++i) {
-    data.polymSites.at(i, 0) = static_cast<int16_t>(i);
-    data.polymSites.at(i, 1) = static_cast<int16_t>(-i);
-    data.polymSites.at(i, 2) = static_cast<int16_t>(100 + i);
+    data.placer.polymSites.at(i, 0) = static_cast<int16_t>(i);
+    data.placer.polymSites.at(i, 1) = static_cast<int16_t>(-i);
+    data.placer.polymSites.at(i, 2) = static_cast<int16_t>(100 + i);
   }
-  data.writeLocusDataToArrayNew();
-  data.resetNodePolymSites();  // a second chromosome without polymorphic site
-  data.writeLocusDataToArrayNew();
+  data.locusStore.writeLocusDataToArrayNew();
+  data.placer.resetNodePolymSites();  // a second chromosome without polymorphic site
+  data.locusStore.writeLocusDataToArrayNew();
 
-  EXPECT_EQ(data.loci[1].GetItemsInContainer(), 0);
+  EXPECT_EQ(data.locusStore.loci[1].GetItemsInContainer(), 0);
   struct TCase {
     int deme, firstTip;
   };
   for (TCase k : {TCase{0, 0}, TCase{2, 2}}) {
-    const TLocusList& loci = data.loci[static_cast<std::size_t>(k.deme)];
+    const TLocusList& loci = data.locusStore.loci[static_cast<std::size_t>(k.deme)];
     ASSERT_EQ(loci.GetItemsInContainer(), 2);
     const TLocusAsShortIntArray& m = *loci[0];
     ASSERT_EQ(m.numGenes, c.demes[k.deme].sampleSize);
@@ -86,13 +86,13 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
     EXPECT_EQ(empty.row(0), nullptr);
   }
 
-  data.ReserveLoci(4);
-  EXPECT_EQ(data.loci[0].GetItemsInContainer(), 0);
-  EXPECT_GE(data.loci[2].items.capacity(), 4u);
-  data.writeLocusDataToArrayNew();
-  data.flushLoci();
-  for (const TLocusList& loci : data.loci) EXPECT_EQ(loci.GetItemsInContainer(), 0);
-  EXPECT_EQ(c.demes.size(), data.loci.size());
+  data.locusStore.ReserveLoci(4);
+  EXPECT_EQ(data.locusStore.loci[0].GetItemsInContainer(), 0);
+  EXPECT_GE(data.locusStore.loci[2].items.capacity(), 4u);
+  data.locusStore.writeLocusDataToArrayNew();
+  data.locusStore.flushLoci();
+  for (const TLocusList& loci : data.locusStore.loci) EXPECT_EQ(loci.GetItemsInContainer(), 0);
+  EXPECT_EQ(c.demes.size(), data.locusStore.loci.size());
 }
 
 }  // namespace
