@@ -31,7 +31,7 @@ export SLURM_CONF=${ORV_SLURM_DIR:-/tmp/orvenna-slurm}/slurm.conf
 
 make_work "${2:-}"
 cleanup() {
-  rm -rf "$work"
+  cd / && rm -rf "$work"
   if [[ $started -eq 1 ]]; then "$local_slurm" stop; fi
 }
 trap cleanup EXIT

@@ -30,6 +30,19 @@ def fail(message):
     sys.exit(1)
 
 
+def program_path(program):
+    """A program given as a path is run from the job's folder: made absolute."""
+    return os.path.abspath(program) if os.sep in program else program
+
+
+def read_texts(paths):
+    texts = []
+    for path in paths:
+        with open(path) as f:
+            texts.append(f.read())
+    return texts
+
+
 def fresh_folder(folder):
     """An empty folder: whatever a killed earlier attempt left is removed."""
     if os.path.isdir(folder):
@@ -63,7 +76,7 @@ def estimate(args):
     fresh_folder(folder)
     for path in [args.template, args.estimation] + args.observed:
         shutil.copy(path, os.path.join(folder, os.path.basename(path)))
-    command = [os.path.abspath(args.program) if os.sep in args.program else args.program,
+    command = [program_path(args.program),
                "-t", os.path.basename(args.template), "-e", os.path.basename(args.estimation),
                "-M", "-n", str(args.genealogies), "-L", str(args.cycles), "-c", str(args.threads),
                "-r", str(args.seed), "-q"] + args.options.split()
@@ -85,6 +98,20 @@ def replicate_record(folder, name):
     return {"folder": folder, "values": values, "seed": job["seed"], "cpu": job["cpu_seconds"]}
 
 
+def replicate_records(folders, name):
+    """The result of every replicate folder, numbered from 1; stops the job when one is
+    incomplete, so that nothing partial is collected."""
+    records = []
+    for i, folder in enumerate(folders, start=1):
+        try:
+            record = replicate_record(folder, name)
+        except (OSError, ValueError, KeyError, IndexError) as e:
+            fail(f"replicate in {folder} is incomplete ({e}): nothing collected")
+        record["replicate"] = str(i)
+        records.append(record)
+    return records
+
+
 def write_ranked_table(path, records):
     """replicate, seed, the values, likelihoods and CPU seconds, best first."""
     ranked, _ = orvflow.rank_records(records)
@@ -99,14 +126,7 @@ def write_ranked_table(path, records):
 
 def collect(args):
     name = orvflow.model_name(args.template)
-    records = []
-    for i, folder in enumerate(args.folders, start=1):
-        try:
-            record = replicate_record(folder, name)
-        except (OSError, ValueError, KeyError, IndexError) as e:
-            fail(f"replicate in {folder} is incomplete ({e}): nothing collected")
-        record["replicate"] = str(i)
-        records.append(record)
+    records = replicate_records(args.folders, name)
     if len({tuple(sorted(r["values"])) for r in records}) != 1:
         fail("replicates disagree on the columns of their .bestlhoods: nothing collected")
     ranked = write_ranked_table(args.table, records)
@@ -134,7 +154,7 @@ def bootstrap_data(args):
             fail(f"{args.maxl}: {e}")
     with open(os.path.join(args.folder, name + ".par"), "w") as f:
         f.write(text)
-    command = [os.path.abspath(args.program) if os.sep in args.program else args.program,
+    command = [program_path(args.program),
                "-i", name + ".par", "-n", "1", "-s", "0", "-I", "-x", "-r", str(args.seed), "-q"]
     command += args.options.split()
     open(args.log, "w").close()
@@ -147,17 +167,7 @@ def bootstrap_data(args):
 
 def bootstrap_best(args):
     """The best replicate of one bootstrap data set, as a one-line table."""
-    name = orvflow.model_name(args.template)
-    records = []
-    for k, folder in enumerate(args.folders, start=1):
-        try:
-            record = replicate_record(folder, name)
-        except (OSError, ValueError, KeyError, IndexError) as e:
-            fail(f"replicate in {folder} is incomplete ({e}): nothing collected")
-        record["replicate"] = str(k)
-        records.append(record)
-    ranked = write_ranked_table(args.table, records)
-    del ranked
+    write_ranked_table(args.table, replicate_records(args.folders, orvflow.model_name(args.template)))
 
 
 def intervals(args):
@@ -185,7 +195,7 @@ def simulate(args):
     inputs = [args.template, args.estimation] if args.template else [args.parameter_file]
     for path in inputs:
         shutil.copy(path, os.path.join(args.folder, os.path.basename(path)))
-    program = os.path.abspath(args.program) if os.sep in args.program else args.program
+    program = program_path(args.program)
     if args.template:
         # Every simulation draws its own parameter values from the priors.
         command = [program, "-t", os.path.basename(args.template), "-e",
@@ -227,20 +237,12 @@ def concatenate(args):
         fail("the simulation jobs wrote no spectrum files")
     os.makedirs(args.out, exist_ok=True)
     for kind, paths in kinds.items():
-        texts = []
-        for path in paths:
-            with open(path) as f:
-                texts.append(f.read())
         with open(os.path.join(args.out, name + kind), "w") as f:
-            f.write(orvflow.concatenate_spectra(texts))
+            f.write(orvflow.concatenate_spectra(read_texts(paths)))
     tables = [os.path.join(folder, name + ".params") for folder in args.folders]
     if all(os.path.isfile(t) for t in tables):
-        texts = []
-        for path in tables:
-            with open(path) as f:
-                texts.append(f.read())
         with open(os.path.join(args.out, name + ".params"), "w") as f:
-            f.write(orvflow.concatenate_tables(texts))
+            f.write(orvflow.concatenate_tables(read_texts(tables)))
     with open(os.path.join(args.out, "jobs.tsv"), "w") as f:
         f.write("job\tseed\tcpu_seconds\n")
         for j, folder in enumerate(args.folders, start=1):
