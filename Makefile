@@ -34,7 +34,7 @@ demo: configure
 
 # The whole suite: the formatting check, a Release pass (the default compiler, gcc on
 # Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer, and a Release
-# pass built with clang.
+# pass built with clang.  The workflow's tests (snakemake, SLURM) run in the first pass only.
 test: packages check-format test-release test-sanitizers test-clang
 
 check-format: packages
@@ -44,12 +44,14 @@ test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitizers: packages
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF \
+	  -DORV_WORKFLOW_TESTS=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 
 test-clang: packages
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=OFF \
+	  -DORV_WORKFLOW_TESTS=OFF
 	cmake --build $(CLANG) -j $(JOBS)
 	cd $(CLANG) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 

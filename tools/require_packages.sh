@@ -5,26 +5,41 @@
 set -euo pipefail
 
 packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm libhts-dev)
+# The workflow's engine and the one-node SLURM its tests run on, installed without
+# their recommended packages (snakemake recommends cloud and bioinformatics libraries
+# the workflow does not use).
+workflow_packages=(snakemake slurm-wlm munge)
 
 if ! command -v dpkg-query >/dev/null; then
   echo "require_packages: not a Debian system, assuming ${packages[*]} (or equivalents) are there" >&2
   exit 0
 fi
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The packages of the list $1.. that are not installed.
+missing_of() {
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      echo "$package"
+    fi
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_workflow < <(missing_of "${workflow_packages[@]}")
+[[ ${#missing[@]} -eq 0 && ${#missing_workflow[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -eq 0 ]]; then
-  echo "Installing missing Debian packages: ${missing[*]}"
+  echo "Installing missing Debian packages: ${missing[*]} ${missing_workflow[*]}"
   apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  if [[ ${#missing[@]} -gt 0 ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  fi
+  if [[ ${#missing_workflow[@]} -gt 0 ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing_workflow[@]}"
+  fi
 else
-  echo "Missing Debian packages: ${missing[*]}" >&2
-  echo "Install them with: sudo sh -c 'apt-get update && apt-get install -y ${missing[*]}'" >&2
+  all=("${missing[@]}" "${missing_workflow[@]}")
+  echo "Missing Debian packages: ${all[*]}" >&2
+  echo "Install them with: sudo sh -c 'apt-get update && apt-get install -y ${all[*]}'" >&2
   exit 1
 fi
