@@ -69,6 +69,7 @@ bool evaluateCycles(AnyOption& options, TRunOptions& run) {
 
 bool evaluateMaximisation(AnyOption& options, TRunOptions& run) {
   run.maxLikelihood = options.getFlag("maxlhood");
+  run.classicSearch = options.getFlag("classic-search");
   if (!run.maxLikelihood) return true;
   if (!run.isTemplateRun || !run.hasEstimationFile) {
     std::cerr << "Brent minimization procedure requires the presence of \"est\" and \"tpl\" "

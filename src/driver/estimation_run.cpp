@@ -15,6 +15,7 @@ namespace {
 TEstimationOptions estimationOptions(const TRunOptions& run) {
   const TRunSwitches& switches = run.switches;
   TEstimationOptions options;
+  options.algorithm = run.classicSearch ? TSearchAlgorithm::classicBrent : TSearchAlgorithm::brent;
   TSearchOptions& search = options.search;
   search.simsPerLhood = run.numSims;
   search.maxSimsPerLhood = run.numSims;
@@ -49,6 +50,7 @@ TIterationOutcome runEstimationIteration(TRunContext& context, TSimSettings& set
   TExpectedSFSSimulator sfs(settings, context.generators.batches);
   if (!prepareExpectedSpectra(context, built, sfs)) return TIterationOutcome::stop;
   TLhoodObjective objective(settings, sfs, *context.observedSFS, context.generators.master);
+  objective.runSeed = context.seed;
   const TEstimationOutcome outcome = estimateParameters(objective, estimationOptions(run));
   if (outcome.fatal) return TIterationOutcome::stop;
   if (outcome.done) return TIterationOutcome::done;

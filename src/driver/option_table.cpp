@@ -53,6 +53,7 @@ void registerOptions(AnyOption& options) {
   options.setOption("timeScan");
   // Options added after the original 48.
   options.setFlag("vcf");
+  options.setFlag("classic-search");
 }
 
 void addUsageText(AnyOption& options) {

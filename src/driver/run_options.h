@@ -41,6 +41,7 @@ struct TRunOptions {
 
   // --- estimation -------------------------------------------------------
   bool maxLikelihood = false;  // -M
+  bool classicSearch = false;  // --classic-search
   int numCycles = 20;          // -L
   int minNumCycles = 10;       // -l
 

@@ -109,6 +109,9 @@ const std::vector<std::string>& addedUsageLines() {
       "      --vcf              : writes the DNA of each simulation as SNPs to <generic "
       "name>_<sim>.vcf",
       "                           (one haploid column per gene, or diploid with -g)",
+      "      --classic-search   : estimates with new genealogies at every likelihood and a",
+      "                           Brent tolerance relative to the value (the search before",
+      "                           common random numbers)",
   };
   return lines;
 }

@@ -22,7 +22,7 @@ bool tolerantGreaterOrEqual(double a, double b) {
 }
 
 TBrentResult brentMinimize(const std::function<double(double)>& f, double a, double b, double start,
-                           double tol) {
+                           double tol, double absTol) {
   TBrentResult r;
   double x = start, w = start, v = start;
   double fx = f(start);
@@ -31,7 +31,7 @@ TBrentResult brentMinimize(const std::function<double(double)>& f, double a, dou
   double d = 0, e = 0;
   for (int iter = 0; iter < kBrentMaxIterations; ++iter) {
     const double xm = 0.5 * (a + b);
-    const double tol1 = tol * std::fabs(x) + kEpsilon;
+    const double tol1 = tol * std::fabs(x) + absTol + kEpsilon;
     const double tol2 = 2 * tol1;
     if (tolerantLessOrEqual(std::fabs(x - xm), tol2 - 0.5 * (b - a))) {
       r.x = x;

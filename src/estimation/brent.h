@@ -14,9 +14,9 @@ struct TBrentResult {
 
 constexpr int kBrentMaxIterations = 100;
 
-// Minimises f on [a, b] (a <= b) from the start point, with relative tolerance tol.
+// Minimises f on [a, b] (a <= b) from the start point, to within tol x |x| + absTol.
 TBrentResult brentMinimize(const std::function<double(double)>& f, double a, double b, double start,
-                           double tol);
+                           double tol, double absTol = 0);
 
 // a <= b, and a >= b, counting values within a relative 1e-7 of a as equal.
 bool tolerantLessOrEqual(double a, double b);

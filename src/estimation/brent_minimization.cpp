@@ -1,10 +1,14 @@
 #include "estimation/brent_minimization.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "estimation/brent.h"
@@ -26,7 +30,30 @@ void reportFatal(const char* what, int line) {
   std::cout << "ERROR: " << what << "\n     in file mins at line " << line << "\n";
 }
 
+double secondsNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The tolerance of a Brent step on its scale: tol x |x| (classic), or tol x the width of
+// the parameter's prior range / 20.
+double stepAbsoluteTolerance(const TParameter& p, const TStepRange& range, double tol) {
+  const auto scale = [&range](double x) { return range.logScale ? std::log10(x) : x; };
+  return tol * std::fabs(scale(p.max) - scale(p.min)) / 20;
+}
+
 }  // namespace
+
+TSearchOptions withCommonStreams(TSearchOptions classic) {
+  classic.commonStreams = true;
+  classic.rangeTolerance = true;
+  classic.independentLhood = true;
+  classic.countEvaluations = true;
+  return classic;
+}
+
+uint64_t stepStreamKey(int c, int i) {
+  return (static_cast<uint64_t>(c + 2) << 32) | static_cast<uint64_t>(i + 1);
+}
 
 TBrentMinimization::TBrentMinimization(TObjective& f, TSampleParameters& work,
                                        const TSearchOptions& searchOptions, std::ostream& stepLines)
@@ -59,12 +86,14 @@ void TBrentMinimization::setParameterValue(int index, double value) {
 
 double TBrentMinimization::computeLhood(const TSampleParameters& params) {
   takeValues(params);
+  ++evaluations;
   return objective.lhood(workParams);
 }
 
 double TBrentMinimization::computeLhoodForParameterNew(int index, double value) {
   curParam = index;
   setParameterValue(index, value);
+  ++evaluations;
   return objective.lhood(workParams);
 }
 
@@ -107,12 +136,16 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
   }
   double estimate = p.value;
   double lhood = lastLhood;
+  if (options.commonStreams) objective.useCommonStreams(stepStreamKey(c, i));
   if (p.searchMin != p.searchMax) {
     const auto minusLhood = [&](double x) {
       return -computeLhoodForParameterNew(i, logScale ? std::pow(10.0, x) : x);
     };
+    const double relTol = options.rangeTolerance ? 0.0 : options.tol;
+    const double absTol =
+        options.rangeTolerance ? stepAbsoluteTolerance(p, range, options.tol) : 0.0;
     const TBrentResult r = brentMinimize(minusLhood, std::min(range.low, range.high),
-                                         std::max(range.low, range.high), v, options.tol);
+                                         std::max(range.low, range.high), v, relTol, absTol);
     if (r.tooManyIterations) {
       reportFatal("Too many iterations in brent", 309);
       fatal = true;
@@ -148,13 +181,34 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
   }
   lastLhood = lhood;
   work.writeParameters(i, lhoodStream, false, false);
-  lhoodStream << "\t" << sfsFixed(lhood, 5) << "\n";
+  lhoodStream << "\t" << sfsFixed(lhood, 5);
+  if (options.countEvaluations) lhoodStream << "\t" << evaluations;
+  lhoodStream << "\n" << std::flush;
   if (console) {
     std::cout << "\nCurrent parameters:\n";
     writeValues(work);
     std::cout << "\t(lhood=" << lhood << ")\n\n";
   }
+  std::cout << std::flush;
+  ++stepsDone;
+  showProgress(c, i);
   return true;
+}
+
+// On a terminal, one line on the error stream that each step rewrites: the cycle, the
+// parameter, the best likelihood, the evaluations, the time spent and the time left.
+void TBrentMinimization::showProgress(int c, int i) {
+  static const bool terminal = isatty(STDERR_FILENO) != 0;
+  if (!terminal) return;
+  const double elapsed = secondsNow() - startedAt;
+  const double left = stepsDone > 0 && stepsPlanned > stepsDone
+                          ? elapsed / stepsDone * (stepsPlanned - stepsDone)
+                          : 0.0;
+  std::cerr << "\rcycle " << c + 1 << "/" << options.numLoops << "  "
+            << workParams.params[static_cast<std::size_t>(i)].name << "  best lhood "
+            << sfsFixed(bestLhood, 3) << "  evaluations " << evaluations << "  "
+            << static_cast<long>(elapsed) << " s, about " << static_cast<long>(left) << " s left   "
+            << std::flush;
 }
 
 bool TBrentMinimization::run(double initial) {
@@ -172,6 +226,9 @@ bool TBrentMinimization::run(double initial) {
     std::cout << std::setprecision(10) << "\tlhood=" << initial << "\n\n";
   }
   initialiseSearchRanges();
+  startedAt = secondsNow();
+  for (int i = 0; i < work.numSimpleParams; ++i)
+    if (!work.params[static_cast<std::size_t>(i)].fixed) stepsPlanned += options.numLoops;
   const int numLoops = options.numLoops;
   const int minLoops = options.minLoops;
   const double shrink = 1 - options.finalRange;
@@ -212,6 +269,8 @@ bool TBrentMinimization::run(double initial) {
   }
   simsPerLhood = std::min(simsPerLhood, options.maxSimsPerLhood);
   objective.setSimsPerLhood(simsPerLhood);
+  if (stepsDone > 0 && isatty(STDERR_FILENO)) std::cerr << "\n";
+  if (options.countEvaluations) std::cout << "Likelihood evaluations: " << evaluations << "\n";
   return true;
 }
 
@@ -219,23 +278,28 @@ namespace {
 
 // The likelihood file's header: the parameter columns of its lines, then the likelihood.
 void writeLhoodHeader(std::ostream& out, const TSampleParameters& params,
-                      const TRunSwitches& switches) {
+                      const TRunSwitches& switches, bool countEvaluations) {
   params.writeParameters(0, out, true, false);
   if (switches.compMAF && switches.compDAF)
     out << "\tMAF+DAFLHood";
   else
     writeLhoodToFile(out, switches, true, 0);
-  out << "\n";
+  if (countEvaluations) out << "\tEvaluations";
+  out << "\n" << std::flush;
 }
 
 // The result files of a search whose best set is b.bestParams: the model of the best
-// values is evaluated once more, for its expected spectra and the rescale factor.  In
-// a connection search, the line of best values in connectionResults instead.
+// values is evaluated once more, for its expected spectra and the rescale factor (on
+// fresh streams when the options ask for the independent likelihood, which is then
+// written with the best values).  In a connection search, the line of best values in
+// connectionResults instead.
 bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
-                        std::ostream* connectionResults) {
+                        std::ostream* connectionResults, double& independent) {
   TSimSettings& s = objective.settings;
   bool written = connectionResults != nullptr || writeBestModelFile(s, b.bestParams);
+  if (b.options.independentLhood) objective.useCommonStreams(kIndependentStreamKey);
   const double finalLhood = b.computeLhood(b.bestParams);
+  if (b.options.independentLhood) independent = finalLhood;
   if (s.writeExpectedSFS && !connectionResults)
     written = writeBestExpectedSpectra(s, objective.sfs, finalLhood) && written;
   if (objective.monoSitesLeftOut()) {
@@ -248,7 +312,9 @@ bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
     writeBestValuesLine(*connectionResults, b.bestParams, b.bestLhood, maxObs);
     return written;
   }
-  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs) && written;
+  const std::optional<double> column =
+      b.options.independentLhood ? std::optional<double>(independent) : std::nullopt;
+  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, column) && written;
 }
 
 }  // namespace
@@ -259,7 +325,7 @@ TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchO
   const std::string lhoodName = resultFileName(settings, ".brent_lhoods");
   std::ofstream lhoodFile(lhoodName, std::ios::trunc);
   TSampleParameters& work = settings.templateParams.sampleParams;
-  writeLhoodHeader(lhoodFile, work, settings.switches);
+  writeLhoodHeader(lhoodFile, work, settings.switches, options.countEvaluations);
   objective.resetMonoSites();
   TBrentMinimization b(objective, work, options, lhoodFile);
   b.curParam = 0;
@@ -267,11 +333,18 @@ TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchO
   std::cout << std::defaultfloat;
   // A connection search changes the sink and time between runs: the model is rebuilt
   // from the current values first.
-  const double initial = connectionResults ? b.computeLhoodForParameterNew(0, work.params[0].value)
-                                           : objective.currentModelLhood();
+  if (options.commonStreams) objective.useCommonStreams(stepStreamKey(-1, 0));
+  double initial = 0;
+  if (connectionResults) {
+    initial = b.computeLhoodForParameterNew(0, work.params[0].value);
+  } else {
+    initial = objective.currentModelLhood();
+    ++b.evaluations;
+  }
   TSearchResult result;
   if (b.run(initial)) {
-    const bool written = writeSearchResults(b, objective, connectionResults);
+    const bool written =
+        writeSearchResults(b, objective, connectionResults, result.independentLhood);
     lhoodFile << "\n" << std::string(77, '-') << "\n" << std::endl;
     const bool lhoodWritten = closeOutputFile(lhoodFile, lhoodName);
     if (written && lhoodWritten) result.bestLhood = b.bestLhood;

@@ -7,6 +7,7 @@
 // leaves the monomorphic sites out.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "estimation/lhood_objective.h"
@@ -23,7 +24,22 @@ struct TSearchOptions {
   int resetAfter = 0;       // cycles without improvement before the best values return
                             // (0: never)
   bool console = true;      // progress of every step on the console
+  // The search of the estimation by default; all false is the classic search.
+  bool commonStreams = false;     // a step's evaluations share their random streams
+  bool rangeTolerance = false;    // a step's tolerance is tol x its prior range / 20 (on its
+                                  // scale), not tol x |value|
+  bool independentLhood = false;  // the best values are scored again on fresh streams
+  bool countEvaluations = false;  // ".brent_lhoods" lines end with the evaluations so far
 };
+
+// The options of the default search: those of `classic` with common random numbers, the
+// range tolerance, the independent likelihood of the result and the evaluation counts.
+TSearchOptions withCommonStreams(TSearchOptions classic);
+
+// The stream keys of the common random numbers: a Brent step of cycle c and parameter i
+// (c = -1: the initial values), and the fresh streams of the independent likelihood.
+uint64_t stepStreamKey(int c, int i);
+constexpr uint64_t kIndependentStreamKey = uint64_t{1} << 63;
 
 class TBrentMinimization {
  public:
@@ -60,11 +76,17 @@ class TBrentMinimization {
   int curParam = -1;
   bool logScale = false;  // the current step searches log10 values
   bool fatal = false;     // a report that ends the program was written
+  int evaluations = 0;    // likelihoods computed so far
 
  private:
   void initialiseSearchRanges();
   void leaveOutReferenceParameters();
   bool optimiseParameter(int i, int c, double shrink, double& lastLhood, bool& improved);
+  void showProgress(int c, int i);
+
+  double startedAt = 0;  // seconds, for the progress line
+  int stepsDone = 0;
+  int stepsPlanned = 0;
 };
 
 // The outcome of a maximisation: the best values and their likelihood (kWorstLhood when
@@ -72,6 +94,7 @@ class TBrentMinimization {
 struct TSearchResult {
   TSampleParameters bestParams;
   double bestLhood = kWorstLhood;
+  double independentLhood = kWorstLhood;  // of the best values on fresh streams (when asked)
   bool fatal = false;
 };
 

@@ -6,6 +6,9 @@ TSearchResult maximiseLikelihood(TLhoodObjective& objective, const TEstimationOp
                                  std::ostream* connectionResults) {
   switch (options.algorithm) {
     case TSearchAlgorithm::brent:
+      return performBrenMinimization(objective, withCommonStreams(options.search),
+                                     connectionResults);
+    case TSearchAlgorithm::classicBrent:
       return performBrenMinimization(objective, options.search, connectionResults);
   }
   return TSearchResult();  // every algorithm has its case above

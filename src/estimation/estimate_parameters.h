@@ -10,7 +10,13 @@
 
 // The algorithms a maximisation can run.
 enum class TSearchAlgorithm {
-  brent,  // cycles of Brent steps, one parameter at a time (TBrentMinimization)
+  // Cycles of Brent steps, one parameter at a time (TBrentMinimization), each step on
+  // common random numbers with a tolerance relative to the prior range, the result
+  // scored again on fresh streams (withCommonStreams).
+  brent,
+  // The same cycles with new genealogies at every evaluation and a tolerance relative to
+  // the value (--classic-search).
+  classicBrent,
 };
 
 struct TEstimationOptions {

@@ -32,6 +32,7 @@ TLhoodObjective::TLhoodObjective(TSimSettings& s, TExpectedSFSSimulator& simulat
 // last observation of each kind requested (the sum of the two with -m and -d).
 double TLhoodObjective::currentModelLhood() {
   const TRunSwitches& sw = settings.switches;
+  if (commonStreams) reseedBatchGenerators();
   if (sfs.generateSFSPerSimulationNoRec(simsPerLhood) != 1) {
     ++failedEvaluations;
     return kWorstLhood;
@@ -46,6 +47,17 @@ double TLhoodObjective::currentModelLhood() {
   if (sw.compDAF)
     lhood += lastObservationLhood(acc, observed, false, sw.isMultiSFS, includeMonoSites);
   return lhood;
+}
+
+// Batch b draws from stream b + 1 of the key's own seed, itself a stream of the run
+// seed beyond those of the run's generators: the same genealogies' random numbers at
+// every evaluation with that key, whatever the number of threads.
+void TLhoodObjective::reseedBatchGenerators() {
+  const uint64_t keySeed = deriveStreamSeed(runSeed, streamKey);
+  for (std::size_t b = 0; b < sfs.batchGenerators.size(); ++b) {
+    GlobalRandom& g = sfs.batchGenerators[b];
+    g.InitializeGenerator(deriveStreamSeed(keySeed, b + 1), static_cast<int>(g.ranNums.size()));
+  }
 }
 
 bool TLhoodObjective::rebuildModel() {

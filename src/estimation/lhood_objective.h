@@ -3,6 +3,8 @@
 // likelihood of the observed spectra under the template model rebuilt from the values.
 #pragma once
 
+#include <cstdint>
+
 #include "model/sim_settings.h"
 #include "parameters/param_values.h"
 #include "parameters/sample_parameters.h"
@@ -24,6 +26,10 @@ class TObjective {
   // From now on the monomorphic sites are left out of the likelihood: the reference
   // parameters no longer move and the polymorphic sites alone are scored.
   virtual void leaveOutMonoSites() {}
+  // From now on every evaluation draws its genealogies from the streams named by `key`,
+  // the same streams at every evaluation (common random numbers): the likelihood is then
+  // a deterministic function of the values.  An objective without simulation ignores it.
+  virtual void useCommonStreams(uint64_t /*key*/) {}
 };
 
 class TLhoodObjective : public TObjective {
@@ -38,6 +44,10 @@ class TLhoodObjective : public TObjective {
   double lhood(const TSampleParameters& params) override;
   void setSimsPerLhood(int sims) override { simsPerLhood = sims; }
   void leaveOutMonoSites() override { includeMonoSites = false; }
+  void useCommonStreams(uint64_t key) override {
+    commonStreams = true;
+    streamKey = key;
+  }
 
   // The likelihood of the model as it is built, without a rebuild.
   double currentModelLhood();
@@ -54,14 +64,18 @@ class TLhoodObjective : public TObjective {
   TSimSettings& settings;
   TExpectedSFSSimulator& sfs;
   const TObsAFS& observed;
-  GlobalRandom& generator;    // of the rebuilt collection (template-level draws)
-  TParamValues paramValues;   // the texts substituted into the template at the last rebuild
-  int simsPerLhood = 0;       // genealogies per evaluation
-  bool includeMonoSites;      // the monomorphic sites are scored
-  int failedEvaluations = 0;  // model or genealogies that could not be made
+  GlobalRandom& generator;     // of the rebuilt collection (template-level draws)
+  TParamValues paramValues;    // the texts substituted into the template at the last rebuild
+  int simsPerLhood = 0;        // genealogies per evaluation
+  bool includeMonoSites;       // the monomorphic sites are scored
+  int failedEvaluations = 0;   // model or genealogies that could not be made
+  uint64_t runSeed = 0;        // the seed the common streams derive from
+  bool commonStreams = false;  // every evaluation reseeds the batch generators from streamKey
+  uint64_t streamKey = 0;
 
  private:
   bool rebuildModel();
+  void reseedBatchGenerators();
 };
 
 // The maximum likelihood the observed spectra allow: with both kinds of spectra the sum

@@ -29,12 +29,19 @@ bool writeRescaleFactorFile(const TSimSettings& s, double factor) {
 }
 
 bool writeBestValueFiles(const TSimSettings& s, const TSampleParameters& params, double best,
-                         double maxObs) {
+                         double maxObs, std::optional<double> independent) {
   const std::string lhoodsName = resultFileName(s, ".bestlhoods");
   std::ofstream lhoods(lhoodsName, std::ios::trunc);
   params.writeParameters(-1, lhoods, true, true);
+  if (independent) lhoods << "\tEstLhoodIndependent";
   lhoods << "\n";
-  writeBestValuesLine(lhoods, params, best, maxObs);
+  if (independent) {
+    params.writeParameters(-1, lhoods, false, false);
+    lhoods << "\t" << sfsFixed(best, 3) << "\t" << sfsFixed(maxObs, 3) << "\t"
+           << sfsFixed(*independent, 3) << std::endl;
+  } else {
+    writeBestValuesLine(lhoods, params, best, maxObs);
+  }
   bool written = closeOutputFile(lhoods, lhoodsName);
   const std::string valuesName = resultFileName(s, ".pv");
   std::ofstream values(valuesName, std::ios::trunc);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "model/sim_settings.h"
@@ -27,9 +28,11 @@ bool writeBestExpectedSpectra(const TSimSettings& s, const TExpectedSFSSimulator
 bool writeRescaleFactorFile(const TSimSettings& s, double factor);
 
 // ".bestlhoods" (the names, then the values with the best and the maximum observed
-// likelihoods) and ".pv" (every simple parameter, to restart from with --initValues).
+// likelihoods, and the independent likelihood of the values when given, in a last
+// column "EstLhoodIndependent") and ".pv" (every simple parameter, to restart from with
+// --initValues).
 bool writeBestValueFiles(const TSimSettings& s, const TSampleParameters& params, double best,
-                         double maxObs);
+                         double maxObs, std::optional<double> independent = std::nullopt);
 
 // A line of best values: the parameters, the best likelihood and the maximum observed
 // one (3 decimals), and a line end.

@@ -107,9 +107,9 @@ TEST(EstimationRun, RecoversTheSizeOfOneDeme) {
   // The result files: the best values with their likelihoods, the values to restart
   // from, the model of the best values, the expected spectrum, one line per Brent step.
   EXPECT_EQ(lines(readFile(dir / "model" / "model.bestlhoods")).at(0),
-            "NPOP\tMaxEstLhood\tMaxObsLhood");
+            "NPOP\tMaxEstLhood\tMaxObsLhood\tEstLhoodIndependent");
   const std::vector<double> best = bestValues(dir);
-  ASSERT_EQ(best.size(), 3u);
+  ASSERT_EQ(best.size(), 4u);
   EXPECT_NEAR(best[0], 10000, 1000);
   EXPECT_LE(best[1], best[2]);  // no model explains the data better than the data
   const std::vector<std::string> pv = lines(readFile(dir / "model" / "model.pv"));
@@ -122,7 +122,7 @@ TEST(EstimationRun, RecoversTheSizeOfOneDeme) {
   const std::vector<std::string> steps = lines(readFile(dir / "model" / "model.brent_lhoods"));
   // The header, one step per cycle, then the separator between blank lines.
   ASSERT_EQ(steps.size(), 1u + 3u + 3u);
-  EXPECT_EQ(steps[0], "Param#\tNPOP\tDAFLHood");
+  EXPECT_EQ(steps[0], "Param#\tNPOP\tDAFLHood\tEvaluations");
   EXPECT_EQ(steps[1].rfind("0\t", 0), 0u);
   EXPECT_EQ(steps[4], "");
   EXPECT_EQ(steps[5], std::string(77, '-'));
@@ -150,7 +150,7 @@ TEST(EstimationRun, RecoversASplitTime) {
                                     {"-n", "2000", "-L", "3", "-c", "2", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<double> best = bestValues(dir);
-  ASSERT_EQ(best.size(), 3u);
+  ASSERT_EQ(best.size(), 4u);
   EXPECT_NEAR(best[0], 5000, 1000);
 }
 
@@ -169,7 +169,7 @@ TEST(EstimationRun, ReferenceParametersEndWithARescalingFactor) {
   EXPECT_EQ(rsf[0], "Rescale_Factor");
   EXPECT_GT(std::stod(rsf[1]), 0);
   EXPECT_EQ(lines(readFile(dir / "model" / "model.bestlhoods")).at(0),
-            "NPOP\tRescaling_Factor\tMaxEstLhood\tMaxObsLhood");
+            "NPOP\tRescaling_Factor\tMaxEstLhood\tMaxObsLhood\tEstLhoodIndependent");
   // One Brent step in the first cycle, none in the second.
   EXPECT_EQ(lines(readFile(dir / "model" / "model.brent_lhoods")).size(), 1u + 1u + 3u);
 }
@@ -189,7 +189,7 @@ TEST(EstimationRun, ModelsThatCannotBeBuiltAreTheWorst) {
                                     {"-n", "100", "-L", "1", "--initValues", "start.pv", "-q"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<double> best = bestValues(dir);
-  ASSERT_EQ(best.size(), 3u);
+  ASSERT_EQ(best.size(), 4u);
   EXPECT_LE(best[0], 1);
   EXPECT_GT(best[1], -1e30);
 }
@@ -197,21 +197,22 @@ TEST(EstimationRun, ModelsThatCannotBeBuiltAreTheWorst) {
 // With -y 1 every cycle that leaves the best likelihood where it was is followed by the
 // restore of the best values, announced before the next cycle: that cycle's first Brent
 // step (of NPOP) starts from the best set, so its TDIV is the best one.  Few genealogies
-// per likelihood make such cycles frequent; the seed gives restores followed by a cycle
-// that improves.
+// per likelihood, drawn afresh at every evaluation by the classic search, make such
+// cycles frequent; the seed gives restores followed by a cycle that improves.
 TEST(EstimationRun, CyclesWithoutImprovementRestoreTheBestValues) {
   std::string tpl = twoDemes("TDIV", "FREQ 1 0 1e-7");
   const std::string sizes = "//sizes\n10000\n";
   tpl.replace(tpl.find(sizes), sizes.size(), "//sizes\nNPOP\n");
   const fs::path dir = runFolder("estimate_restore");
   const int cycles = 6;
-  const TProgramResult r = estimate("estimate_restore",
-                                    {{"model.tpl", tpl},
-                                     {"model.est",
-                                      "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n"
-                                      "1 TDIV unif 500 50000 output\n"}},
-                                    twoDemes("5000", "DNA 100 0 1e-7 0.33", 1000),
-                                    {"-n", "30", "-L", std::to_string(cycles), "-y", "1"});
+  const TProgramResult r =
+      estimate("estimate_restore",
+               {{"model.tpl", tpl},
+                {"model.est",
+                 "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n"
+                 "1 TDIV unif 500 50000 output\n"}},
+               twoDemes("5000", "DNA 100 0 1e-7 0.33", 1000),
+               {"-n", "30", "-L", std::to_string(cycles), "-y", "1", "--classic-search"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string restore =
       "\n***  Restoring parameters to current best values since there was no improvement "
@@ -272,7 +273,7 @@ TEST(EstimationRun, BothKindsOfSpectraAddTheirLikelihoods) {
         estimate("estimate_kind" + kind, kDemeSize, truth, {"-n", "100", "-L", "1", "-q"}, {kind});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<double> best = bestValues(runFolder("estimate_kind" + kind));
-    ASSERT_EQ(best.size(), 3u);
+    ASSERT_EQ(best.size(), 4u);
     bound += best[2];
   }
   const fs::path dir = runFolder("estimate_both_kinds");
@@ -280,17 +281,17 @@ TEST(EstimationRun, BothKindsOfSpectraAddTheirLikelihoods) {
                                     {"-n", "1000", "-L", "2", "-q"}, {"-m", "-d"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string header = lines(readFile(dir / "model" / "model.brent_lhoods")).at(0);
-  EXPECT_EQ(header, "Param#\tNPOP\tMAF+DAFLHood");
+  EXPECT_EQ(header, "Param#\tNPOP\tMAF+DAFLHood\tEvaluations");
   const std::vector<std::vector<std::string>> steps = brentSteps(dir);
   ASSERT_EQ(steps.size(), 2u);
   for (const std::vector<std::string>& step : steps) {
-    ASSERT_EQ(step.size(), 3u);
+    ASSERT_EQ(step.size(), 4u);
     const double lhood = std::stod(step[2]);
     EXPECT_TRUE(std::isfinite(lhood)) << step[2];
     EXPECT_LE(lhood, bound);
   }
   const std::vector<double> best = bestValues(dir);
-  ASSERT_EQ(best.size(), 3u);
+  ASSERT_EQ(best.size(), 4u);
   EXPECT_LE(best[1], bound);
   EXPECT_GT(best[1], bound - 20);
   // The best likelihood the data allow is the sum of the two kinds' too.
@@ -325,7 +326,7 @@ TEST(EstimationRun, OneCycleSearchesThePriorAndLeavesFilesThatParse) {
   ASSERT_EQ(best.size(), 2u);
   EXPECT_EQ(fields(best[0]).size(), fields(best[1]).size());
   const std::vector<double> values = bestValues(dir);
-  ASSERT_EQ(values.size(), 3u);
+  ASSERT_EQ(values.size(), 4u);
 
   const fs::path again =
       prepare("estimate_one_cycle_maxL", readFile(dir / "model" / "model_maxL.par"),
@@ -437,6 +438,28 @@ TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
   ASSERT_EQ(best.size(), 4u);
   EXPECT_EQ(best[0], 1);
   EXPECT_NEAR(best[1], 1500, 500);
+}
+
+// The default search draws each step's genealogies from streams of the run seed, the
+// cycle and the parameter, batch by batch: one and two threads write the same files.
+TEST(EstimationRun, OneAndTwoThreadsWriteTheSameFiles) {
+  const std::string truth = oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000);
+  std::vector<std::string> contents[2];
+  for (int threads : {1, 2}) {
+    const std::string name = "estimate_threads_" + std::to_string(threads);
+    const TProgramResult r = estimate(
+        name, kDemeSize, truth, {"-n", "500", "-L", "2", "-q", "-c", std::to_string(threads)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* file :
+         {"model.bestlhoods", "model.brent_lhoods", "model.pv", "model_maxL.par"})
+      contents[threads - 1].push_back(readFile(runFolder(name) / "model" / file));
+  }
+  EXPECT_EQ(contents[0], contents[1]);
+  // The independent likelihood of the result is that of its values on fresh streams:
+  // within the Monte-Carlo error of the best likelihood found.
+  const std::vector<double> best = bestValues(runFolder("estimate_threads_1"));
+  ASSERT_EQ(best.size(), 4u);
+  EXPECT_NEAR(best[3], best[1], 3.0);
 }
 
 }  // namespace

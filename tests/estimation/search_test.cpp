@@ -37,17 +37,19 @@ struct TSmoothObjective : TObjective {
   struct TEvaluation {
     int cycle;
     double a, b, c;
+    uint64_t key;  // the common streams in force (0: none)
   };
   double lhood(const TSampleParameters& p) override {
     const int cycle = sims / kSimsPerCycle;
     const double a = p.params[0].value, b = p.params[1].value;
-    evaluations.push_back({cycle, a, b, p.params[2].value});
+    evaluations.push_back({cycle, a, b, p.params[2].value, key});
     const bool moved = cycle >= movedFrom && cycle < movedUntil;
     const double peakA = moved ? 7 : 3;
     const double level = moved ? -10 : 0;
     return level - (a - peakA) * (a - peakA) - (std::log10(b) - 2) * (std::log10(b) - 2);
   }
   void setSimsPerLhood(int s) override { sims = s; }
+  void useCommonStreams(uint64_t k) override { key = k; }
   void leaveOutMonoSites() override {
     ++monoLeftOut;
     monoLeftOutAtCycle = sims / kSimsPerCycle;
@@ -58,6 +60,7 @@ struct TSmoothObjective : TObjective {
   std::vector<TEvaluation> evaluations;
   int monoLeftOut = 0;
   int monoLeftOutAtCycle = -1;
+  uint64_t key = 0;
 };
 
 struct TSearchFixture {
@@ -118,6 +121,31 @@ TEST(Search, ReachesTheMaximumOfASmoothObjective) {
   // One line per Brent step: two parameters in each of four cycles.
   EXPECT_EQ(countLines(f.lines.str()), 8);
   EXPECT_EQ(f.objective.monoLeftOut, 0);
+}
+
+// The default search: each Brent step's evaluations share the streams of their cycle
+// and parameter (common random numbers), one key per step, and the tolerance relative to
+// the prior range still reaches the maximum; the lines count the evaluations.
+TEST(Search, CommonStreamsGiveEachStepItsOwnKey) {
+  TSearchFixture f;
+  f.options = withCommonStreams(f.options);
+  f.options.tol = 0.01;
+  ASSERT_TRUE(f.run());
+  EXPECT_NEAR(f.bestValue(0), 3, kValueTolerance);
+  EXPECT_NEAR(std::log10(f.bestValue(1)), 2, kValueTolerance);
+  const std::vector<TSmoothObjective::TEvaluation>& all = f.objective.evaluations;
+  ASSERT_GT(all.size(), 1u);
+  std::vector<uint64_t> keys;
+  for (std::size_t e = 1; e < all.size(); ++e)
+    if (keys.empty() || keys.back() != all[e].key) keys.push_back(all[e].key);
+  std::vector<uint64_t> expected;
+  for (int c = 0; c < f.options.numLoops; ++c)
+    for (int i = 0; i < 2; ++i) expected.push_back(stepStreamKey(c, i));
+  EXPECT_EQ(keys, expected);
+  // Every line ends with the evaluations so far: the last with all but the first one.
+  const std::string text = f.lines.str();
+  const std::string last = text.substr(text.rfind('\t', text.size() - 2) + 1);
+  EXPECT_EQ(std::stoul(last), all.size() - 1);
 }
 
 TEST(Search, FixedParametersStayPut) {
