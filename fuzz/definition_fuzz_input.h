@@ -35,7 +35,8 @@ inline double substitutedLengthBound(std::size_t textLength, const TTemplatePara
   for (std::size_t i = 0; i < params.paramNames.size() && i < set.values.size(); ++i) {
     const std::size_t nameLength = params.paramNames[i].size();
     if (nameLength == 0) continue;
-    bound *= std::max(1.0, static_cast<double>(set.values[i].size()) / nameLength);
+    bound *=
+        std::max(1.0, static_cast<double>(set.values[i].size()) / static_cast<double>(nameLength));
   }
   return bound;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 TEmigrationOrders::TEmigrationOrders(const MY_TArrayAsVector<TMigrationMatrix>& matrices,
-                                     int numDemes)
-    : numDemes(numDemes) {
+                                     int demeCount)
+    : numDemes(demeCount) {
   const int numMatrices = matrices.GetItemsInContainer();
   rows.reserve(static_cast<std::size_t>(numMatrices) * static_cast<std::size_t>(numDemes));
   // Room for every destination of every matrix: pages never written are never made

@@ -69,7 +69,7 @@ class TEmigrationList {
     using difference_type = std::ptrdiff_t;
     using pointer = void;
     using reference = TMigr2Sink;
-    const_iterator(const TEmigrationList* list, int k) : list(list), k(k) {}
+    const_iterator(const TEmigrationList* owner, int index) : list(owner), k(index) {}
     TMigr2Sink operator*() const { return (*list)[k]; }
     const_iterator& operator++() {
       ++k;

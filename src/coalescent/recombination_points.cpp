@@ -51,9 +51,9 @@ void TTree::locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c) {
   sortRecombinationPoints();
 }
 
-void TTree::locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
+void TTree::locateRecombinationsOnWalk(int k, const std::vector<TNode*>& walk,
                                        const std::vector<double>& sums, TDemeCollection& c) {
-  const auto m = static_cast<std::ptrdiff_t>(nodes.size());
+  const auto m = static_cast<std::ptrdiff_t>(walk.size());
   // A lone root has no branch: nothing is drawn, and the points of the previous
   // genealogy are cleared all the same.
   const int draws = m < 2 ? 0 : k;
@@ -63,7 +63,7 @@ void TTree::locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
     // rounding) stays on the last branch walked.
     std::ptrdiff_t i = std::upper_bound(sums.begin() + 1, sums.end(), x) - sums.begin();
     if (i >= m) i = m - 1;
-    const TNode* n = nodes[static_cast<std::size_t>(i)];
+    const TNode* n = walk[static_cast<std::size_t>(i)];
     const double time =
         std::min(n->time + x - sums[static_cast<std::size_t>(i - 1)], n->ancestor->time);
     if (!addRecombinationPoint(n, time)) break;

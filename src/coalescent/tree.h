@@ -48,10 +48,10 @@ class TTree {
   // units) into recLocations, sorted by time, and fills the collection's node records
   // with one entry per node; numRecs is the number of points placed.
   void locateRecombinationsOnTreeC(int k, double L, TDemeCollection& c);
-  // The same on a walk of the genealogy laid out beforehand: nodes in any order with
+  // The same on a walk of the genealogy laid out beforehand: the nodes in any order with
   // the root first, sums[i] the running total of branch lengths up to and including
-  // nodes[i]'s own branch (sums[0] = 0); the genealogy's length is sums.back().
-  void locateRecombinationsOnWalk(int k, const std::vector<TNode*>& nodes,
+  // walk[i]'s own branch (sums[0] = 0); the genealogy's length is sums.back().
+  void locateRecombinationsOnWalk(int k, const std::vector<TNode*>& walk,
                                   const std::vector<double>& sums, TDemeCollection& c);
   // The next unused placeholder node, null when all kMaxPlaceholders are in use.
   TNode* newPlaceholder();

@@ -22,8 +22,8 @@ class MY_TArrayAsVector {
  public:
   MY_TArrayAsVector() : MY_TArrayAsVector(10, 10) {}
   // Capacity upper + 1, as the arrays of this system are sized by their last index.
-  MY_TArrayAsVector(int upper, int delta)
-      : items(static_cast<std::size_t>(upper + 1)), initialCapacity(upper + 1), delta(delta) {}
+  MY_TArrayAsVector(int upper, int growthStep)
+      : items(static_cast<std::size_t>(upper + 1)), initialCapacity(upper + 1), delta(growthStep) {}
 
   int GetItemsInContainer() const { return count; }
   int Capacity() const { return static_cast<int>(items.size()); }

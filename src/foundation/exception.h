@@ -8,9 +8,9 @@ enum EXCEPTION { WARNING_EXCEPTION = 0, ERROR_EXCEPTION = 1, FATAL_EXCEPTION = 2
 
 class TException {
  public:
-  TException(const my_string& message, EXCEPTION severity) : message(message), severity(severity) {}
-  TException(const char* message, int severity)
-      : message(message), severity(static_cast<EXCEPTION>(severity)) {}
+  TException(const my_string& text, EXCEPTION level) : message(text), severity(level) {}
+  TException(const char* text, int level)
+      : message(text), severity(static_cast<EXCEPTION>(level)) {}
 
   my_string message;
   EXCEPTION severity;

@@ -8,8 +8,10 @@ template <class T>
 class MY_TIArrayAsVector {
  public:
   MY_TIArrayAsVector() : MY_TIArrayAsVector(10, 10) {}
-  MY_TIArrayAsVector(int upper, int delta, bool owns = true)
-      : items(static_cast<std::size_t>(upper + 1), nullptr), delta(delta), ownsElements(owns) {}
+  MY_TIArrayAsVector(int upper, int growthStep, bool owns = true)
+      : items(static_cast<std::size_t>(upper + 1), nullptr),
+        delta(growthStep),
+        ownsElements(owns) {}
   MY_TIArrayAsVector(const MY_TIArrayAsVector&) = delete;
   MY_TIArrayAsVector& operator=(const MY_TIArrayAsVector&) = delete;
   ~MY_TIArrayAsVector() { deleteArray(); }

@@ -9,8 +9,8 @@ template <class T>
 class MY_TSArrayAsVector {
  public:
   MY_TSArrayAsVector() : MY_TSArrayAsVector(10, 10) {}
-  MY_TSArrayAsVector(int upper, int delta)
-      : items(static_cast<std::size_t>(upper + 1)), delta(delta) {}
+  MY_TSArrayAsVector(int upper, int growthStep)
+      : items(static_cast<std::size_t>(upper + 1)), delta(growthStep) {}
 
   int GetItemsInContainer() const { return count; }
   int Capacity() const { return static_cast<int>(items.size()); }

@@ -9,10 +9,10 @@
 class TLocusAsShortIntArray {
  public:
   TLocusAsShortIntArray() = default;
-  TLocusAsShortIntArray(int numGenes, int numLociInRow)
-      : states(static_cast<std::size_t>(numGenes) * static_cast<std::size_t>(numLociInRow)),
-        numGenes(numGenes),
-        numLociInRow(numLociInRow) {}
+  TLocusAsShortIntArray(int genes, int lociInRow)
+      : states(static_cast<std::size_t>(genes) * static_cast<std::size_t>(lociInRow)),
+        numGenes(genes),
+        numLociInRow(lociInRow) {}
 
   // State of gene g at polymorphic site k of the chromosome.
   int16_t state(int g, int k) const { return states[cell(g, k)]; }

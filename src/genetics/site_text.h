@@ -10,7 +10,7 @@
 class TSiteText {
  public:
   // DNA states are written as nucleotides, or as digits 0 .. 3 when dnaAsDigits (-s).
-  explicit TSiteText(bool dnaAsDigits) : dnaAsDigits(dnaAsDigits) {}
+  explicit TSiteText(bool asDigits) : dnaAsDigits(asDigits) {}
   // Appends the state of a site of `info`'s data type.  SNP states need a space only
   // at the start of each run of consecutive SNP sites, hence the remembered run.
   void site(std::string& line, const TPolymSiteInfo& info, int state);

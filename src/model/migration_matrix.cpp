@@ -63,7 +63,7 @@ bool writesPlainEntries(const std::ostream& out) {
 // matrix row mostly repeats one rate.
 class TRowWriter {
  public:
-  explicit TRowWriter(std::ostream& out) : out(out) {}
+  explicit TRowWriter(std::ostream& stream) : out(stream) {}
   ~TRowWriter() { flush(); }
 
   void add(const std::vector<double>& row) {

@@ -17,12 +17,12 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s) {
 }
 
 void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool ascertained) {
-  this->lists = &data.locusStore.siteLists();
-  const TSiteLists& lists = *this->lists;
-  shown.assign(lists.size(), std::vector<int>());
-  onlyDNA.assign(lists.size(), 0);
+  lists = &data.locusStore.siteLists();
+  const TSiteLists& siteLists = *lists;
+  shown.assign(siteLists.size(), std::vector<int>());
+  onlyDNA.assign(siteLists.size(), 0);
   int64_t numSites = 0;
-  for (const auto& list : lists) numSites += list.GetItemsInContainer();
+  for (const auto& list : siteLists) numSites += list.GetItemsInContainer();
   hasPolymorphicSites = numSites > 0;
   placeholderType = s.getDataType(0, 0);
   dnaAsDigits = data.switches.OUTPUT_DNA_AS_SNP;
@@ -35,8 +35,8 @@ void TTessalySitePlan::build(const TBatchData& data, const TSimSettings& s, bool
   // ascertained DNA sites kept (other types are never ascertained and always kept).
   int64_t index = 0;
   int64_t keptSNPs = 0;
-  for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
-    const MY_TArrayAsVector<TPolymSiteInfo>& list = lists[chrom];
+  for (std::size_t chrom = 0; chrom < siteLists.size(); ++chrom) {
+    const MY_TArrayAsVector<TPolymSiteInfo>& list = siteLists[chrom];
     std::vector<int>& columns = shown[chrom];
     columns.reserve(static_cast<std::size_t>(list.GetItemsInContainer()));
     // Set before the limit of shown sites can end the plan: a chromosome's shown sites

@@ -15,7 +15,8 @@ void AFS::freeTotObsNumPolymSitesArray() {
   totObsNumPolymSites.clear();
 }
 
-AFS::AFS(const TRunSwitches& runSwitches, bool isMAF) : switches(&runSwitches), isMAF(isMAF) {
+AFS::AFS(const TRunSwitches& runSwitches, bool minorAllele)
+    : switches(&runSwitches), isMAF(minorAllele) {
   setTags();
 }
 

@@ -147,7 +147,7 @@ class AFS {
 
  protected:
   void setTags();
-  double monoPart(double p0, const TSFSTable& o, double singletonLength, double s) const;
+  double monoPart(double p0, const TSFSTable& o, double singletonBranches, double s) const;
   void allocateTables(const std::vector<int>& sizes);
   static double& triangular(std::vector<std::vector<double>>& t, int a, int b) {
     return t[static_cast<std::size_t>(a > b ? a : b)][static_cast<std::size_t>(a > b ? b : a)];

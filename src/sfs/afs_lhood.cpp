@@ -32,11 +32,11 @@ struct TRarePool {
 
 // Monomorphic sites of an observed spectrum o (all-zero entry o[0]) against the
 // expected all-zero entry p0; s singleton sites are counted as monomorphic.
-double AFS::monoPart(double p0, const TSFSTable& o, double singletonLength, double s) const {
+double AFS::monoPart(double p0, const TSFSTable& o, double singletonBranches, double s) const {
   const double P0 = noMutationProba(*this);
   double m = P0 >= 0 ? (1 - P0) * p0 + P0 : p0;
   const double total = o.sum();
-  if (switches->noSingleton) m += singletonMonoProba(singletonLength, numSims, mutRate, s, total);
+  if (switches->noSingleton) m += singletonMonoProba(singletonBranches, numSims, mutRate, s, total);
   return monoLogLHood(m, o[0] + s, total - o[0] - s);
 }
 

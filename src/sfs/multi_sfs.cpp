@@ -23,8 +23,8 @@ uint64_t numEntries(const std::vector<int>& sizes) {
 
 }  // namespace
 
-multiSFS::multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool isMAF)
-    : AFS(runSwitches, isMAF) {
+multiSFS::multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool minorAllele)
+    : AFS(runSwitches, minorAllele) {
   createSFSdadiLike(c);
 }
 

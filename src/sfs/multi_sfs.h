@@ -17,9 +17,9 @@ class multiSFS : public AFS {
   // An observed count that takes part in the likelihood on its own.
   bool isValidObsEntry(double x) const { return x >= switches->minValidSFSEntry && x > 0; }
 
-  explicit multiSFS(const TRunSwitches& runSwitches, bool isMAF = false)
-      : AFS(runSwitches, isMAF) {}
-  multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool isMAF);
+  explicit multiSFS(const TRunSwitches& runSwitches, bool minorAllele = false)
+      : AFS(runSwitches, minorAllele) {}
+  multiSFS(const TRunSwitches& runSwitches, const TDemeCollection& c, bool minorAllele);
 
   // The flat spectrum for the pools of the collection; false (message written) when the
   // pools are inconsistent or the spectrum would exceed kMaxSFSEntries.

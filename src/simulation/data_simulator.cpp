@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -203,7 +204,7 @@ bool TDataSimulator::prepareSpectra(int numSims, int numBoot, bool jobs) {
     return false;
   }
   const long long numObs = (static_cast<long long>(numBoot) + 1) * numSims;
-  if (numObs > kIntMax) {
+  if (numObs > std::numeric_limits<int>::max()) {
     std::cerr << "Too many observed spectra to score (" << numObs << " = (" << numBoot
               << " bootstraps + 1) x " << numSims << " simulations)" << std::endl;
     return false;

@@ -43,8 +43,8 @@ inline THistoricalEvent keepAll(THistoricalEvent e) {
 
 // A model as a parameter file states it: sizes in gene copies, rates per generation.
 struct TModel {
-  TModel(std::vector<int64_t> sizes, std::vector<int> samples)
-      : sizes(std::move(sizes)), samples(std::move(samples)) {}
+  TModel(std::vector<int64_t> demeSizes, std::vector<int> sampleSizes)
+      : sizes(std::move(demeSizes)), samples(std::move(sampleSizes)) {}
   TModel& withAges(std::vector<double> v) { return ages = std::move(v), *this; }
   TModel& withGrowth(std::vector<double> v) { return growth = std::move(v), *this; }
   TModel& withInbreeding(std::vector<double> v) { return inbreeding = std::move(v), *this; }

@@ -240,8 +240,10 @@ TEST_F(GlobalRandomTest, RefillAfterExactlyOneBatch) {
   EXPECT_EQ(g.NormalizedFlatDistributionValue(), static_cast<double>(out[10]) * kTwoToMinus64);
   EXPECT_EQ(g.ranNumPos, 1);
   for (int i = 0; i < 5; ++i)
-    EXPECT_NEAR(g.logNormalizedFlatDistributionValue(), std::log(out[5 + i] * kTwoToMinus64), 1e-5);
-  EXPECT_NEAR(g.logNormalizedFlatDistributionValue(), std::log(out[15] * kTwoToMinus64), 1e-5);
+    EXPECT_NEAR(g.logNormalizedFlatDistributionValue(),
+                std::log(static_cast<double>(out[5 + i]) * kTwoToMinus64), 1e-5);
+  EXPECT_NEAR(g.logNormalizedFlatDistributionValue(),
+              std::log(static_cast<double>(out[15]) * kTwoToMinus64), 1e-5);
   EXPECT_EQ(g.logRanNumPos, 1);
 }
 
