@@ -206,7 +206,7 @@ void TDemeCollection::applyMigrantsRec(const THistoricalEvent& e, TDeme& source,
                           ", whose size has shrunk to 0 under growth"));
     return;
   }
-  if (e.migrants < 1) {
+  if (!e.movesAllLineages()) {
     source.implementMigrEventToSinkRecCT(sink, *this, t, e.migrants, e.recordAdmixOrigin);
     return;
   }
