@@ -33,8 +33,9 @@ demo: configure
 	cd $(BUILD)/demo && ../orvenna -i two_demes.par -n 10 -r 1234
 
 # The whole suite: the formatting check, a Release pass (the default compiler, gcc on
-# Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer, and a Release
-# pass built with clang.
+# Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer with the
+# asserts compiled in (ORV_ASSERTS: the one pass with assertions on, at no extra build),
+# and a Release pass built with clang.
 test: packages check-format test-release test-sanitizers test-clang
 
 check-format: packages
@@ -44,7 +45,8 @@ test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitizers: packages
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_ASSERTS=ON \
+	      -DORV_BUILD_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 
