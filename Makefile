@@ -8,6 +8,8 @@ FORMAT_SKIP ?=
 # Tests whose names contain this word are long statistical checks, left out of the
 # sanitizer and clang passes.
 LONG_TESTS ?= Slow
+# Warnings are errors in the builds of make test (a user's own build only warns).
+WERROR ?= OFF
 
 .PHONY: all packages configure build demo test check-format test-release test-sanitizers \
         test-clang clean
@@ -19,7 +21,7 @@ packages:
 	tools/require_packages.sh
 
 configure: packages
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DORV_WERROR=$(WERROR)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -33,9 +35,12 @@ demo: configure
 	cd $(BUILD)/demo && ../orvenna -i two_demes.par -n 10 -r 1234
 
 # The whole suite: the formatting check, a Release pass (the default compiler, gcc on
-# Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer, and a Release
-# pass built with clang.  The workflow's tests (snakemake, SLURM) run in the first pass only.
+# Debian), a pass under AddressSanitizer and UndefinedBehaviorSanitizer with the
+# asserts compiled in (ORV_ASSERTS: the one pass with assertions on, at no extra build),
+# and a Release pass built with clang, every one with warnings as errors.  The
+# workflow's tests (snakemake, SLURM) run in the first pass only.
 test: packages check-format test-release test-sanitizers test-clang
+test test-release: WERROR = ON
 
 check-format: packages
 	tools/check_format.sh $(FORMAT_SKIP)
@@ -44,14 +49,14 @@ test-release: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitizers: packages
-	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_BUILD_BENCH=OFF \
-	  -DORV_WORKFLOW_TESTS=OFF
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_SANITIZE=ON -DORV_ASSERTS=ON \
+	  -DORV_BUILD_BENCH=OFF -DORV_WORKFLOW_TESTS=OFF -DORV_WERROR=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 
 test-clang: packages
 	CC=clang CXX=clang++ cmake -S . -B $(CLANG) -DCMAKE_BUILD_TYPE=Release -DORV_BUILD_BENCH=OFF \
-	  -DORV_WORKFLOW_TESTS=OFF
+	  -DORV_WORKFLOW_TESTS=OFF -DORV_WERROR=ON
 	cmake --build $(CLANG) -j $(JOBS)
 	cd $(CLANG) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
 

@@ -124,10 +124,10 @@ bool checkEvent(const TSimSettings& s, int k) {
   if (!(e.migrants >= 0) || !std::isfinite(e.migrants))
     return bad("has the migrant proportion ", e.migrants);
   if (!(e.newSize >= 0) || !std::isfinite(e.newSize)) return bad("has the new size ", e.newSize);
-  if (e.instantBottleneck && !(e.newSize > 0))
+  if (e.isInstantBottleneck() && !(e.newSize > 0))
     return bad("has the bottleneck intensity ", e.newSize);
   if (!std::isfinite(e.newGrowthRate)) return bad("has the growth rate ", e.newGrowthRate);
-  if (!e.keepMigrMatrix &&
+  if (e.setsMatrix() &&
       (e.newMigrMatrix < 0 || e.newMigrMatrix >= s.migrMatrices.GetItemsInContainer()))
     return bad("names migration matrix ", e.newMigrMatrix);
   if (!(e.timeCT >= 0) || !std::isfinite(e.timeCT)) return bad("has the time ", e.timeCT);
@@ -152,12 +152,11 @@ bool checkEventsMeetLivingDemes(const TDemeCollection& c) {
     }
     // As the engine does: an absolute resize revives a dead sink before the migrants
     // of the same event arrive; a dead source holds no lineage to send.
-    const bool resizes = !e.instantBottleneck;
-    if (resizes && e.absoluteResize && e.newSize > 0) alive[sink] = true;
-    if (e.source != e.sink && e.migrants > 0 && alive[source] && !alive[sink])
+    if (e.canReviveSink()) alive[sink] = true;
+    if (e.movesLineages() && alive[source] && !alive[sink])
       return fail("the historical event at generation ", e.time, " sends migrants from deme ",
                   e.source, " to deme ", e.sink, ", whose size is 0 at that time");
-    if (resizes) alive[sink] = e.newSize > 0 && (e.absoluteResize || alive[sink]);
+    if (e.resizesSink()) alive[sink] = e.newSize > 0 && (e.absoluteResize || alive[sink]);
   }
   return true;
 }

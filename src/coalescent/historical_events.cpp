@@ -24,27 +24,28 @@ int TDemeCollection::implementEventCT(int index, double t) {
   TDeme& sink = demes[static_cast<std::size_t>(e.sink)];
   // A dead sink brought back by an absolute resize is revived first, so that the
   // migrants of the same event reach it.
-  const bool revivesSink =
-      !e.instantBottleneck && e.absoluteResize && e.newSize > 0 && !sink.isAlive;
+  const bool revivesSink = e.canReviveSink() && !sink.isAlive;
   if (revivesSink) applyResize(e, sink);
-  if (replaying) {
-    const bool holds = source.VNL.size() > 0 || source.numRecombinants() > 0;
-    if (&source != &sink && holds && e.migrants > 0) applyMigrantsRec(e, source, sink, t);
-  } else if (&source != &sink && source.numLineages > 0 && e.migrants > 0) {
-    applyMigrants(e, source, sink);
+  if (e.movesLineages()) {
+    if (replaying) {
+      if (source.VNL.size() > 0 || source.numRecombinants() > 0)
+        applyMigrantsRec(e, source, sink, t);
+    } else if (source.numLineages > 0) {
+      applyMigrants(e, source, sink);
+    }
   }
-  if (e.instantBottleneck) {
+  if (e.isInstantBottleneck()) {
     source.implementInstantaneousBottleneck(*this, e);
-  } else if (!revivesSink) {
+  } else if (e.resizesSink() && !revivesSink) {
     applyResize(e, sink);
   }
   if (stopped()) return 1;
-  if (!e.keepGrowthRate) {
+  if (e.changesGrowth()) {
     sink.set_growth_rate(*this, e.newGrowthRate);
     if (numGrowingDemes > 0) adjustDemeSizesCT(t);
   }
-  if (!e.keepMigrMatrix && e.newMigrMatrix != curMigrMatrixIndex) changeMigrMatrix(e.newMigrMatrix);
-  if (e.noMigration) {
+  if (e.changesMatrix(curMigrMatrixIndex)) changeMigrMatrix(e.newMigrMatrix);
+  if (e.stopsMigration()) {
     // Off until a later event puts another matrix in force: deaths, revivals and
     // activations recompute the rates but leave it off.
     migrationStopped = true;
@@ -62,7 +63,7 @@ void TDemeCollection::applyMigrants(const THistoricalEvent& e, TDeme& source, TD
                           ", whose size has shrunk to 0 under growth"));
     return;
   }
-  if (e.migrants >= 1) {
+  if (e.movesAllLineages()) {
     const int n = source.numLineages;
     totMigrProbaCT += n * (sink.migrProbaCT - source.migrProbaCT);
     source.removeDemeFromActiveList(*this);
@@ -89,7 +90,7 @@ void TDemeCollection::applyMigrants(const THistoricalEvent& e, TDeme& source, TD
 }
 
 void TDemeCollection::applyResize(const THistoricalEvent& e, TDeme& sink) {
-  const double newSizeCT = e.absoluteResize ? e.newSize / CTTimeUnit : sink.sizeCT * e.newSize;
+  const double newSizeCT = e.newSinkSizeCT(sink.sizeCT);
   if (newSizeCT > 0) {
     if (sink.isAlive) {
       sink.sizeCT = newSizeCT;

@@ -1,8 +1,12 @@
-// Consistency checks of a deme collection between two steps of the coalescent loop:
-// lists and positions, lineage counts, alive flags, migration rates and the tree.
+// Consistency checks of a deme collection between two steps of the coalescent loop
+// or of the replay of a recombining chromosome: lists and positions, lineage counts,
+// alive flags, migration rates and the tree, and during a replay its own lists, the
+// recombinant pools, the placeholders and the node records.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include "coalescent/deme_collection.h"
 
@@ -69,27 +73,137 @@ void checkGrowingList(const TDemeCollection& c, TChecker& k) {
   k.require(growing == c.numGrowingDemes, "growing-deme count");
 }
 
+// A node of the genealogy being built: a tip or one of the common ancestors made so far.
+bool isTreeNode(const TTree& t, const TNode* n) {
+  const int used = std::min(t.numTips + t.numCoalescences, static_cast<int>(t.nodes.size()));
+  return n->nodeIndex >= 0 && n->nodeIndex < used &&
+         &t.nodes[static_cast<std::size_t>(n->nodeIndex)] == n;
+}
+
+// One of the placeholders in use (the discarded upper part of a cut lineage).
+bool isPlaceholderInUse(const TTree& t, const TNode* n) {
+  const std::less<const TNode*> before;
+  const TNode* first = t.placeholderPool.data();
+  return t.numPlaceholders <= static_cast<int>(t.placeholderPool.size()) && !before(n, first) &&
+         before(n, first + t.numPlaceholders);
+}
+
+bool holdsInVNLR(const TDeme& d, const TNode* n) {
+  return n->posInVNLR >= 0 && n->posInVNLR <= d.VNLR.top && d.VNLR[n->posInVNLR] == n;
+}
+
+void checkSlotsAboveTop(const TNodeArray& list, const TDeme& d, TChecker& k) {
+  for (int p = list.size(); p < list.capacity(); ++p)
+    k.require(list[p] == nullptr, demeText("slot above top not null", d.demeId));
+}
+
+// The deme's entries of the lineage list, whatever the genealogy: present, at their own
+// position, in this deme and without ancestor.
+bool entryIsLineage(const TDeme& d, const TNode* n, int p, int TNode::*position, TChecker& k) {
+  if (!k.require(n != nullptr, demeText("null lineage", d.demeId))) return false;
+  k.require(n->*position == p,
+            demeText(position == &TNode::posInVNL ? "posInVNL disagrees with VNL"
+                                                  : "posInVNLR disagrees with VNLR",
+                     d.demeId));
+  k.require(n->deme == d.demeId, demeText("lineage's deme disagrees", d.demeId));
+  k.require(n->ancestor == nullptr, demeText("lineage already has an ancestor", d.demeId));
+  return true;
+}
+
+void checkDemeState(const TDemeCollection& c, const TDeme& d, TChecker& k) {
+  k.require(d.isAlive == (d.sizeCT > 0),
+            demeText("alive exactly while the size is positive", d.demeId));
+  k.require(static_cast<std::size_t>(d.demeId) < c.demeAlive.size() &&
+                c.demeAlive[static_cast<std::size_t>(d.demeId)] == static_cast<char>(d.isAlive),
+            demeText("packed alive flag disagrees", d.demeId));
+  k.require(d.isAlive || d.numLineages == 0, demeText("dead deme holds lineages", d.demeId));
+}
+
+// Without recombination VNL holds the deme's lineages, all nodes of the genealogy.
 void checkDemes(const TDemeCollection& c, TChecker& k, int& listed) {
   listed = 0;
   for (const TDeme& d : c.demes) {
     k.require(d.numLineages == d.VNL.size(), demeText("numLineages differs from VNL", d.demeId));
-    k.require(d.isAlive == (d.sizeCT > 0),
-              demeText("alive exactly while the size is positive", d.demeId));
-    k.require(static_cast<std::size_t>(d.demeId) < c.demeAlive.size() &&
-                  c.demeAlive[static_cast<std::size_t>(d.demeId)] == static_cast<char>(d.isAlive),
-              demeText("packed alive flag disagrees", d.demeId));
-    k.require(d.isAlive || d.numLineages == 0, demeText("dead deme holds lineages", d.demeId));
+    checkDemeState(c, d, k);
     listed += d.VNL.size();
     for (int p = 0; p < d.VNL.size(); ++p) {
       const TNode* n = d.VNL[p];
-      if (!k.require(n != nullptr, demeText("null lineage", d.demeId))) continue;
-      k.require(n->posInVNL == p, demeText("posInVNL disagrees with VNL", d.demeId));
-      k.require(n->deme == d.demeId, demeText("lineage's deme disagrees", d.demeId));
-      k.require(n->ancestor == nullptr, demeText("lineage already has an ancestor", d.demeId));
+      if (!entryIsLineage(d, n, p, &TNode::posInVNL, k)) continue;
+      k.require(isTreeNode(c.tree, n), demeText("lineage is no node of the genealogy", d.demeId));
     }
-    for (int p = d.VNL.size(); p < d.VNL.capacity(); ++p)
-      k.require(d.VNL[p] == nullptr, demeText("slot above top not null", d.demeId));
+    checkSlotsAboveTop(d.VNL, d, k);
   }
+}
+
+// The lists of a replay (deme.h): VNLR holds the lineages of the genealogy being
+// built, each either in VNL (it follows a recorded branch) or recombinant, in the
+// deme's pool and in no VNL slot; VNL holds those and the placeholders of discarded
+// branches, each standing for a branch of the previous genealogy whose record points
+// back at it.
+void checkReplayDeme(const TDemeCollection& c, const TDeme& d, TChecker& k, int& recombinants) {
+  k.require(d.numLineages == d.VNLR.size(), demeText("numLineages differs from VNLR", d.demeId));
+  checkDemeState(c, d, k);
+  int recombinantsListed = 0;
+  for (int p = 0; p < d.VNLR.size(); ++p) {
+    const TNode* n = d.VNLR[p];
+    if (!entryIsLineage(d, n, p, &TNode::posInVNLR, k)) continue;
+    k.require(!n->isDiscarded && isTreeNode(c.tree, n),
+              demeText("lineage of VNLR is no node of the genealogy", d.demeId));
+    if (n->isRecombinant) {
+      ++recombinantsListed;
+      k.require(n->posInVNL == -1 && n->vecNodeSlot == -1,
+                demeText("recombinant lineage still follows a recorded branch", d.demeId));
+    } else {
+      k.require(d.holdsLineage(n),
+                demeText("lineage of VNLR in neither VNL nor the recombinant pool", d.demeId));
+    }
+  }
+  for (int p = 0; p < d.VNL.size(); ++p) {
+    const TNode* n = d.VNL[p];
+    if (!entryIsLineage(d, n, p, &TNode::posInVNL, k)) continue;
+    k.require(!n->isRecombinant, demeText("recombinant lineage in VNL", d.demeId));
+    if (n->isDiscarded)
+      k.require(isPlaceholderInUse(c.tree, n),
+                demeText("discarded branch is no placeholder in use", d.demeId));
+    else
+      k.require(holdsInVNLR(d, n), demeText("live entry of VNL missing from VNLR", d.demeId));
+    const int slot = n->vecNodeSlot;
+    k.require(slot >= 0 && slot < static_cast<int>(c.nodeRecords.size()) &&
+                  c.nodeRecords[static_cast<std::size_t>(slot)].node == n,
+              demeText("entry of VNL whose node record does not point back at it", d.demeId));
+  }
+  std::vector<char> pooled(static_cast<std::size_t>(d.VNLR.size()), 0);
+  for (int p = 0; p < d.recombinantPool.size(); ++p) {
+    const TNode* n = d.recombinantPool[p];
+    if (!k.require(n != nullptr && n->isRecombinant && holdsInVNLR(d, n),
+                   demeText("pool entry is no recombinant lineage of VNLR", d.demeId)))
+      continue;
+    char& seen = pooled[static_cast<std::size_t>(n->posInVNLR)];
+    k.require(!seen, demeText("lineage twice in the recombinant pool", d.demeId));
+    seen = 1;
+  }
+  k.require(d.recombinantPool.size() == recombinantsListed,
+            demeText("recombinant lineages of VNLR and of the pool differ", d.demeId));
+  recombinants += d.recombinantPool.size();
+  for (const TNodeArray* list : {&d.VNL, &d.VNLR, &d.recombinantPool})
+    checkSlotsAboveTop(*list, d, k);
+}
+
+void checkReplay(const TDemeCollection& c, TChecker& k, int& listed) {
+  listed = 0;
+  int recombinants = 0;
+  for (const TDeme& d : c.demes) {
+    checkReplayDeme(c, d, k, recombinants);
+    listed += d.VNLR.size();
+  }
+  k.require(recombinants == c.numRecombinantLineages,
+            "numRecombinantLineages differs from the recombinant pools");
+}
+
+void checkPlaceholders(const TTree& t, TChecker& k) {
+  k.require(t.numPlaceholders >= 0 && t.numPlaceholders <= TTree::kMaxPlaceholders &&
+                t.numPlaceholders <= static_cast<int>(t.placeholderPool.size()),
+            "placeholders in use beyond the pool");
 }
 
 void checkMigration(const TDemeCollection& c, TChecker& k) {
@@ -107,8 +221,19 @@ void checkMigration(const TDemeCollection& c, TChecker& k) {
               demeText("migrProbaCT disagrees with the list", d.demeId));
     tot += d.numLineages * d.migrProbaCT;
   }
-  if (c.isMigration) k.require(closeTo(c.totMigrProbaCT, tot), "totMigrProbaCT disagrees");
+  // A replay draws the migrations of its recombinant lineages from their own rates and
+  // leaves the total aside.
+  if (c.isMigration && !c.replaying)
+    k.require(closeTo(c.totMigrProbaCT, tot), "totMigrProbaCT disagrees");
   k.require(!(c.migrationStopped && c.isMigration), "migration on after a nomig event");
+}
+
+// A lineage of the genealogy being built: in its deme's VNL, or in its VNLR during a
+// replay.
+bool isListed(const TDemeCollection& c, const TNode& n) {
+  if (!c.replaying) return n.posInVNL >= 0;
+  return n.deme >= 0 && n.deme < c.numDemes &&
+         holdsInVNLR(c.demes[static_cast<std::size_t>(n.deme)], &n);
 }
 
 void checkTree(const TDemeCollection& c, TChecker& k, int listed) {
@@ -127,11 +252,14 @@ void checkTree(const TDemeCollection& c, TChecker& k, int listed) {
     }
     if (n.ancestor) {
       int a = n.ancestor->nodeIndex;
-      k.require(a >= t.numTips && a < used, "ancestor is not a used internal node");
-    } else if (&n != t.root && n.posInVNL < 0) {
+      k.require(a >= t.numTips && a < used && &t.nodes[static_cast<std::size_t>(a)] == n.ancestor,
+                "ancestor is not a used internal node");
+    } else if (&n != t.root && !isListed(c, n)) {
       ++waiting;
     }
   }
+  k.require(c.numRemainingLineages + t.numCoalescences == t.numTips,
+            "numRemainingLineages and the coalescences made do not add up to the tips");
   k.require(listed + waiting == c.numRemainingLineages,
             "lineages in demes plus dated tips waiting differ from numRemainingLineages");
   k.require(waiting == c.numDormantTips, "numDormantTips differs from the dated tips waiting");
@@ -151,7 +279,11 @@ bool TDemeCollection::checkInvariants(std::string* why) const {
   checkActiveList(*this, k);
   checkGrowingList(*this, k);
   int listed = 0;
-  checkDemes(*this, k, listed);
+  if (replaying)
+    checkReplay(*this, k, listed);
+  else
+    checkDemes(*this, k, listed);
+  checkPlaceholders(tree, k);
   checkMigration(*this, k);
   checkTree(*this, k, listed);
   return k.ok();

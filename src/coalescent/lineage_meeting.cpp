@@ -11,23 +11,14 @@
 #include "coalescent/engine_message.h"
 
 int TDemeCollection::findLastJoiningEvent() const {
-  // Matrix changes as the loop applies them: an event naming the matrix in force
-  // changes nothing.  A relative resize leaves a dead deme dead; an absolute one may
-  // revive it and add it back to the graph.
+  // The matrix in force follows the events as the loop applies them: an event naming
+  // the matrix in force changes nothing.
   int last = -1;
   int matrix = 0;
   for (int k = 0; k < numEvents; ++k) {
     const THistoricalEvent& e = events[static_cast<std::size_t>(k)];
-    bool joins = e.activatesSample;
-    if (!e.activatesSample) {
-      joins = (e.source != e.sink && e.migrants > 0) ||
-              (!e.instantBottleneck && e.absoluteResize && e.newSize > 0);
-      if (!e.keepMigrMatrix && e.newMigrMatrix != matrix) {
-        joins = true;
-        matrix = e.newMigrMatrix;
-      }
-    }
-    if (joins) last = k;
+    if (e.canJoinDemes(matrix)) last = k;
+    if (e.setsMatrix()) matrix = e.newMigrMatrix;
   }
   return last;
 }

@@ -206,7 +206,7 @@ void TDemeCollection::applyMigrantsRec(const THistoricalEvent& e, TDeme& source,
                           ", whose size has shrunk to 0 under growth"));
     return;
   }
-  if (e.migrants < 1) {
+  if (!e.movesAllLineages()) {
     source.implementMigrEventToSinkRecCT(sink, *this, t, e.migrants, e.recordAdmixOrigin);
     return;
   }
@@ -341,8 +341,13 @@ int TDemeCollection::replayBuildTreeWithRecs(int64_t pos, int chrom, bool consol
   std::size_t next = 0;  // next recorded event
   int point = 0;         // next recombination point
   int64_t steps = 0;
-  while (numRemainingLineages > 1 &&
-         (next < log.size() || point < tree.numRecs || numRecombinantLineages > 0)) {
+  for (;;) {
+    // The loop of a genealogy without recombination calls the hook at the same points:
+    // before every step, and once more on the state it ends with.
+    if (stepHook) stepHook(*this, stepHookContext);
+    if (numRemainingLineages <= 1 ||
+        (next >= log.size() && point >= tree.numRecs && numRecombinantLineages <= 0))
+      break;
     if (++steps > maxSteps) {
       reportNonConvergence(steps, t, static_cast<int>(next), true,
                            messageText("the step guard stopped this genealogy after its limit of ",

@@ -147,6 +147,10 @@ bool THistoricalEvent::readFromCleanLine(const std::string& line, my_string& pro
   return problem.empty();
 }
 
+double THistoricalEvent::newSinkSizeCT(double sizeCT) const {
+  return absoluteResize ? newSize / kCTTimeUnit : sizeCT * newSize;
+}
+
 THistoricalEvent THistoricalEvent::sampleActivation(int deme, double age) {
   THistoricalEvent e;
   e.time = static_cast<int64_t>(age);
@@ -173,6 +177,8 @@ std::ostream& operator<<(std::ostream& out, const THistoricalEvent& e) {
   out << "\n#Source            : " << e.source;
   out << "\n#Sink              : " << e.sink;
   out << "\n#Migrants          : " << e.migrants;
+  // The label follows the keywords of the line: an instbot line that also says
+  // absoluteresize is labelled an absolute size, though the engine reads an intensity.
   if (e.absoluteResize)
     out << "\n#New absolute size : ";
   else if (e.instantBottleneck)
@@ -182,6 +188,6 @@ std::ostream& operator<<(std::ostream& out, const THistoricalEvent& e) {
   out << e.newSize;
   out << "\n#New growth rate   : " << e.newGrowthRate;
   out << "\n#New migr. matrix  : " << e.newMigrMatrix;
-  if (e.instantBottleneck) out << "\n#Instantaneous bottleneck\n";
+  if (e.isInstantBottleneck()) out << "\n#Instantaneous bottleneck\n";
   return out;
 }

@@ -1,5 +1,23 @@
 // THistoricalEvent: one change of the demographic model at a fixed time in the past
 // (lineage moves, resizes, growth and matrix changes, bottlenecks, sample activation).
+//
+// The fields are what an event line holds; the methods below say what the event does,
+// and every file that acts on events asks them rather than the flags.  A new kind of
+// event (or a new keyword) touches, besides its field and the methods here:
+//   - the reader: THistoricalEvent::readFromCleanLine and operator<< (this file's .cpp),
+//     TSimSettings::readEvents, checkEvent and checkDemeGrowth (model/par_file_events.cpp);
+//   - the echo of the model (operator<<, called by model/par_file_echo.cpp);
+//   - the set-up: checkEvent and checkEventsMeetLivingDemes
+//     (coalescent/build_deme_collection.cpp), rescaleEventsCT (coalescent/deme_collection.cpp);
+//   - the convergence analysis: canJoinDemes, read by findLastJoiningEvent
+//     (coalescent/lineage_meeting.cpp): an event that can bring lineages of separate
+//     demes together and is not counted there lets the engine stop genealogies that
+//     could still end;
+//   - the engine: TDemeCollection::implementEventCT (coalescent/historical_events.cpp);
+//   - the replay of recombining chromosomes: the replaying branch of implementEventCT,
+//     applyMigrantsRec and replayHistEventCT (coalescent/recombination_replay.cpp), and
+//     the list checks of coalescent/invariants.cpp;
+//   - the search for the deme an estimation connects (estimation/connection_search.cpp).
 #pragma once
 
 #include <cstdint>
@@ -32,6 +50,39 @@ class THistoricalEvent {
   bool instantBottleneck = false;
   bool absoluteResize = false;
   bool recordAdmixOrigin = false;
+
+  // --- what the event does ------------------------------------------------------------
+  // A sample activation does nothing but bring the dated sample of its deme (source ==
+  // sink) into the genealogy: every method below is false for it except canJoinDemes.
+
+  // Moves lineages of the source to another deme, each with probability `migrants`.
+  bool movesLineages() const { return !activatesSample && source != sink && migrants > 0; }
+  // Moves every lineage of the source to the sink, leaving the source empty.
+  bool movesAllLineages() const { return movesLineages() && migrants >= 1; }
+  // Gives the sink the size newSinkSizeCT (relative or absolute newSize); 0 kills it.
+  bool resizesSink() const { return !activatesSample && !instantBottleneck; }
+  // An absolute resize to a positive size: a sink of size 0 comes back to life, before
+  // the migrants of the same event arrive.
+  bool canReviveSink() const { return resizesSink() && absoluteResize && newSize > 0; }
+  // Coalescences among the source's lineages during one generation at the event's
+  // time, newSize being the intensity (source == sink); the size is kept.
+  bool isInstantBottleneck() const { return !activatesSample && instantBottleneck; }
+  // Gives the sink the growth rate newGrowthRate.
+  bool changesGrowth() const { return !activatesSample && !keepGrowthRate; }
+  // Puts matrix newMigrMatrix in force, which may be the matrix in force already.
+  bool setsMatrix() const { return !activatesSample && !keepMigrMatrix; }
+  // Puts another matrix than `inForce` in force.
+  bool changesMatrix(int inForce) const { return setsMatrix() && newMigrMatrix != inForce; }
+  // Stops all migration until a later event puts another matrix in force.
+  bool stopsMigration() const { return !activatesSample && noMigration; }
+  // Can bring lineages of separate demes together, matrix `inForce` being in force
+  // before it: lineages enter (a dated sample) or move, a dead deme may come back to
+  // the migration graph, or the graph changes.
+  bool canJoinDemes(int inForce) const {
+    return activatesSample || movesLineages() || canReviveSink() || changesMatrix(inForce);
+  }
+  // The sink's scaled size after the resize, from its scaled size `sizeCT` before it.
+  double newSinkSizeCT(double sizeCT) const;
 
   // Fills the event from a cleaned event line (seven values, then keywords). A value
   // that is missing, is not a number (nor a keyword of its field: keep, nomig), or that

@@ -144,10 +144,10 @@ bool checkDemeGrowth(const TSimSettings& s, const TParLineReader& r,
       if (e.source == d) holds = true;
       continue;
     }
-    if (e.source == d && e.sink != d && e.migrants >= 1) holds = false;
+    if (e.source == d && e.movesAllLineages()) holds = false;
     if (e.sink != d) continue;
-    if (e.source != d && e.migrants > 0) holds = true;
-    if (!e.instantBottleneck) {
+    if (e.movesLineages()) holds = true;
+    if (e.resizesSink()) {
       const double resized = e.newSize > 0 ? std::log(e.newSize) : -HUGE_VAL;
       logSize = e.absoluteResize ? resized : logSize + resized;
       if (holds && logSize > kLogMaxDemeSize) {
@@ -156,7 +156,7 @@ bool checkDemeGrowth(const TSimSettings& s, const TParLineReader& r,
         return false;
       }
     }
-    if (!e.keepGrowthRate) {
+    if (e.changesGrowth()) {
       rate = e.newGrowthRate;
       rateLine = le.line;
     }
@@ -204,10 +204,9 @@ bool TSimSettings::readEvents(TParLineReader& r, const TParEcho& echo) {
     events.Add(e);
     lineEvents.push_back({e, r.lineNumber(), k});
     if (e.newGrowthRate != 0) isPopGrowthInParFile = true;
-    if (e.instantBottleneck) hasInstantBottleneck = true;
+    if (e.isInstantBottleneck()) hasInstantBottleneck = true;
     // The death time is that of the latest event emptying the deme.
-    if (e.migrants >= 1 && e.source != e.sink)
-      deathTimes[e.source] = std::max(deathTimes[e.source], e.time);
+    if (e.movesAllLineages()) deathTimes[e.source] = std::max(deathTimes[e.source], e.time);
   }
   numEvents = events.GetItemsInContainer();
   std::stable_sort(lineEvents.begin(), lineEvents.end(),
@@ -219,7 +218,7 @@ bool TSimSettings::readEvents(TParLineReader& r, const TParEcho& echo) {
 }
 
 bool TSimSettings::checkEvent(TParLineReader& r, const THistoricalEvent& e, int k) {
-  if (e.instantBottleneck && e.source != e.sink) {
+  if (e.isInstantBottleneck() && e.source != e.sink) {
     std::cerr << "ERROR in event no." << k
               << ": (instantaneous bottleneck): source and sink are different. Exiting program"
               << std::endl;
@@ -234,14 +233,14 @@ bool TSimSettings::checkEvent(TParLineReader& r, const THistoricalEvent& e, int 
   }
   // std::vector<bool> storage: the slot is set through items, not a bool&.
   if (e.recordAdmixOrigin) admixedDemes.items[static_cast<std::size_t>(e.source)] = true;
-  if (e.instantBottleneck && e.newSize <= 0) {
+  if (e.isInstantBottleneck() && e.newSize <= 0) {
     std::cerr << "ERROR in event no." << k
               << ": Instantaneous bottleneck intensity must be larger than zero. Exiting program"
               << std::endl;
     return false;
   }
   const int lastMatrix = numMigMat > 0 ? numMigMat - 1 : 0;
-  if (!e.keepMigrMatrix && (e.newMigrMatrix < 0 || e.newMigrMatrix > lastMatrix)) {
+  if (e.setsMatrix() && (e.newMigrMatrix < 0 || e.newMigrMatrix > lastMatrix)) {
     std::cerr << "ERROR in event no." << k
               << ": Specified migration matrix does not exist!. Exiting program" << std::endl;
     return false;

@@ -91,6 +91,51 @@ TEST(HistoricalEvent, SampleActivationKeepsTheExactAgeForOrdering) {
   EXPECT_FALSE(a < fileEvent);
 }
 
+// What each kind of line does, as the reader, the set-up, the convergence analysis and
+// the engine ask it.  A sample activation only brings its sample in; a bottleneck keeps
+// the size even with absoluteresize, so it never revives its sink.
+TEST(HistoricalEvent, SaysWhatItDoes) {
+  struct Case {
+    THistoricalEvent event;
+    bool moves, movesAll, resizes, revives, bottleneck, growth, setsMatrix, stopsMigration;
+    bool joinsUnderMatrix0, joinsUnderMatrix1;
+  } cases[] = {
+      {parse("100 1 0 1 1 0 0"), true, true, true, false, false, true, true, false, true, true},
+      {parse("100 1 0 0.3 1 keep keep"), true, false, true, false, false, false, false, false, true,
+       true},
+      {parse("100 1 1 1 2 keep 1"), false, false, true, false, false, false, true, false, true,
+       false},
+      {parse("100 0 1 0 500 keep keep absoluteresize"), false, false, true, true, false, false,
+       false, false, true, true},
+      {parse("100 0 1 0 0 keep keep absoluteresize"), false, false, true, false, false, false,
+       false, false, false, false},
+      {parse("100 0 0 0 3 0 keep instbot absoluteresize"), false, false, false, false, true, true,
+       false, false, false, false},
+      {parse("100 0 1 0 1 keep 1nomig"), false, false, true, false, false, false, true, true, true,
+       false},
+      {THistoricalEvent::sampleActivation(2, 50), false, false, false, false, false, false, false,
+       false, true, true},
+  };
+  for (const Case& c : cases) {
+    const THistoricalEvent& e = c.event;
+    SCOPED_TRACE(testing::Message() << e);
+    EXPECT_EQ(e.movesLineages(), c.moves);
+    EXPECT_EQ(e.movesAllLineages(), c.movesAll);
+    EXPECT_EQ(e.resizesSink(), c.resizes);
+    EXPECT_EQ(e.canReviveSink(), c.revives);
+    EXPECT_EQ(e.isInstantBottleneck(), c.bottleneck);
+    EXPECT_EQ(e.changesGrowth(), c.growth);
+    EXPECT_EQ(e.setsMatrix(), c.setsMatrix);
+    EXPECT_EQ(e.changesMatrix(e.newMigrMatrix), false);
+    EXPECT_EQ(e.stopsMigration(), c.stopsMigration);
+    EXPECT_EQ(e.canJoinDemes(0), c.joinsUnderMatrix0);
+    EXPECT_EQ(e.canJoinDemes(1), c.joinsUnderMatrix1);
+  }
+  // Relative resizes scale the size in force; absolute ones set it in gene copies.
+  EXPECT_DOUBLE_EQ(parse("1 0 0 0 2 0 0").newSinkSizeCT(0.5), 1.0);
+  EXPECT_DOUBLE_EQ(parse("1 0 0 0 2000 0 0 absoluteresize").newSinkSizeCT(0.5), 2000 / kCTTimeUnit);
+}
+
 TEST(HistoricalEvent, Printing) {
   std::ostringstream out;
   out << THistoricalEvent::sampleActivation(2, 300.25) << "|" << parse("20 1 0 0.5 2 keep keep")
