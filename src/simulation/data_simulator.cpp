@@ -316,6 +316,9 @@ bool TDataSimulator::writeSimulation(int n, TMergedSimulation& merged, bool geno
   if (data.dataInTempFiles()) data.removeTempFiles();
   data.flushCount = 0;
   if (!written) {
+    // Nothing of a simulation whose files could not all be written stays behind.
+    for (const char* extension : {".tsp", ".gen", ".vcf"})
+      std::remove(simulationFileName(settings.outputPrefix, n, extension).c_str());
 #pragma omp critical
     std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;
     return false;
