@@ -47,9 +47,12 @@ EInitValues TTemplateParameters::readParametersFromFile() {
 namespace {
 
 // A value the prior of a simple parameter allows as a start: a log-uniform one above 0,
-// a bounded one within its numeric bounds (an unbounded search may have left them).
+// a bounded one within its numeric bounds (an unbounded search may have left them).  The
+// parameters of a connection search get their bounds from the search.
 bool allowedByPrior(const TParameter& p, double value) {
   if (p.distribution == 1 && !(value > 0)) return false;
+  if (p.name == TSampleParameters::kConnectionTime || p.name == TSampleParameters::kPossibleSink)
+    return true;
   if (!p.bounded || p.minIsParam || p.maxIsParam || p.fixed) return true;
   return value >= p.min && value <= p.max;
 }

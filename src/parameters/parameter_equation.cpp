@@ -172,7 +172,13 @@ bool placeBetweenBounds(TParameter& p, std::vector<TParameter>& params) {
   double lower = valueOrNumber(p.rightParam, p.rightConst, params);
   if (!(upper > lower)) std::swap(upper, lower);
   TParameter& hidden = params[static_cast<std::size_t>(p.compBetweenParam)];
-  p.value = lower + (upper - lower) * hidden.uniformDraw;
+  const double placed = lower + (upper - lower) * hidden.uniformDraw;
+  if (!std::isfinite(placed)) {
+    std::cerr << "Parameter " << p.name << " cannot be placed between " << lower << " and " << upper
+              << ": the result is not a finite number" << std::endl;
+    return false;
+  }
+  p.value = placed;
   hidden.min = lower;
   hidden.max = upper;
   hidden.value = p.value;

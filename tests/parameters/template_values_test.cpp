@@ -307,6 +307,23 @@ TEST(InitialValues, ChecksAndValueSet) {
             "initial parameter values instead ...\n");
 }
 
+// The values of a connection search's own parameters, written by an earlier search, are
+// taken whatever the bounds they had when the estimation file was read.
+TEST(InitialValues, ConnectionParametersComeFromTheSearch) {
+  TTemplateParameters t;
+  t.sampleParams.connectionSearch = true;
+  std::istringstream est("[PARAMETERS]\n1 NPOP logunif 100 10000 output bounded\n");
+  ASSERT_TRUE(t.sampleParams.readEstimationFile(est));
+  t.useEstimationParameters();
+  std::string errors;
+  ASSERT_TRUE(
+      readInitialValues(t, "%POSSIBLESINK%\t%CONNECTIONTIME%\tNPOP\n1\t3000\t500\n", errors))
+      << errors;
+  EXPECT_DOUBLE_EQ(t.sampleParams.params[1].value, 3000);
+  EXPECT_FALSE(
+      readInitialValues(t, "%POSSIBLESINK%\t%CONNECTIONTIME%\tNPOP\n1\t3000\t50000\n", errors));
+}
+
 TEST(TemplateScan, ConnectionAndFrequencyData) {
   const struct {
     const char* text;
