@@ -2,12 +2,15 @@
 // replay executable and the corpus test.  The first byte chooses the kind of run: odd,
 // the definition file follows an estimation file (fuzz_support::kTemplateEstimationText)
 // whose complex parameters are recomputed from each line; even, it stands alone.  The
-// remaining bytes are the definition file.  Once read, the names and every value set
-// must have the shape the reader promises, and the first value sets are substituted
-// into a short template holding the fixed names and the first names of the header.
+// remaining bytes are the definition file.  A refused file leaves no value set.  Once
+// read, the names and every value set must have the shape the reader promises (no name
+// containing another, every value a finite number), and the first value sets are
+// substituted into a short template holding the fixed names and the first names of the
+// header.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include <string>
 
 #include "null_buffer.h"
+#include "parameters/parameter_names.h"
 #include "parameters/template_parameters.h"
 #include "template_estimation.h"
 
@@ -59,9 +63,21 @@ inline const char* readFault(const TTemplateParameters& params, bool fromEstimat
   for (const std::string& name : params.paramNames)
     if (name.empty() || name.find_first_of(" \t\r\n") != std::string::npos)
       return "an empty name or a name with a blank";
+  const std::vector<std::string> header(
+      params.paramNames.begin(),
+      params.paramNames.begin() +
+          static_cast<long>(std::min(numHeaderNames, params.paramNames.size())));
+  if (!namesContainingOthers(header).empty()) return "a header name containing another";
   const std::size_t numTexts = fromEstimation ? params.sampleParams.params.size() : numHeaderNames;
-  for (const TParamValues& set : params.paramValueSets)
+  for (const TParamValues& set : params.paramValueSets) {
     if (set.values.size() != numTexts) return "a value set of the wrong size";
+    for (std::size_t j = 0; j < numHeaderNames && j < set.values.size(); ++j) {
+      char* end = nullptr;
+      const double v = std::strtod(set.values[j].c_str(), &end);
+      if (set.values[j].empty() || *end != '\0' || !std::isfinite(v))
+        return "a value that is not a finite number";
+    }
+  }
   const auto tabs = [](const std::string& line) {
     return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
   };
@@ -107,10 +123,12 @@ inline int readDefinitionInput(const uint8_t* data, std::size_t size) {
     const std::size_t numHeaderNames = countNames(text.substr(0, text.find('\n')));
     std::istringstream in(text);
     int numIterations = -1;
-    if (!params.readDefinitionFile(in, fromEstimation, true, numIterations))
-      fault = "a definition text is refused";
-    if (!fault) fault = readFault(params, fromEstimation, numHeaderNames, numIterations);
-    if (!fault) fault = substituteFirstSets(params);
+    if (!params.readDefinitionFile(in, fromEstimation, true, numIterations)) {
+      if (!params.paramValueSets.empty()) fault = "value sets kept from a refused file";
+    } else {
+      fault = readFault(params, fromEstimation, numHeaderNames, numIterations);
+      if (!fault) fault = substituteFirstSets(params);
+    }
   }
   if (fault) {
     std::cerr << "definition_fuzz: " << fault << std::endl;

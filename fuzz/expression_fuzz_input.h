@@ -6,10 +6,12 @@
 // order.  Every expression is parsed against the parameters above it, as the estimation
 // file reader does; the parse must leave operand indices inside the list and
 // `involvesParam` set exactly when an operand is a parameter.  Then all complex
-// parameters are evaluated twice.  A "%compBetween%" parameter takes the simple
-// parameter above it as its hidden parameter.
+// parameters are evaluated twice, and every value they hold is a finite number (an
+// evaluation that cannot give one is refused and keeps the value).  A "%compBetween%" parameter
+// takes the simple parameter above it as its hidden parameter.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -94,6 +96,8 @@ inline int readExpressionInput(const uint8_t* data, std::size_t size) {
   }
   set.computeComplexParameters();
   set.computeComplexParameters();
+  for (std::size_t i = static_cast<std::size_t>(set.numSimpleParams); i < set.params.size(); ++i)
+    if (!std::isfinite(set.params[i].value)) faults.push_back("a complex value not finite");
   std::cerr.rdbuf(oldErr);
   if (!faults.empty()) fail(faults.front().c_str(), std::string(data, data + size));
   return 0;

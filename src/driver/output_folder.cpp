@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
-
-#include "foundation/utilities.h"
 
 namespace fs = std::filesystem;
 
@@ -16,8 +15,28 @@ TOutputFolderLock::~TOutputFolderLock() {
   if (fd >= 0) ::close(fd);  // closing the descriptor releases the lock
 }
 
+namespace {
+
+// Makes the folder when it is missing; false, saying why, when it cannot be made (a
+// working folder the run may not write into says so, not that the folder is missing).
+bool makeOutputFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  const int error = errno;
+  const fs::path parent = fs::absolute(folder).parent_path();
+  std::cerr << "Unable to create the output folder \"" << folder << "\"";
+  if (error == EACCES || error == EROFS || error == EPERM)
+    std::cerr << ": the working folder \"" << parent.string() << "\" cannot be written into ("
+              << std::strerror(error) << ")";
+  else
+    std::cerr << ": " << std::strerror(error);
+  std::cerr << std::endl;
+  return false;
+}
+
+}  // namespace
+
 bool TOutputFolderLock::acquire(const std::string& folder) {
-  makeDir(folder.c_str());
+  if (!makeOutputFolder(folder)) return false;
   fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     std::cerr << "Unable to use the output folder \"" << folder << "\": " << std::strerror(errno)

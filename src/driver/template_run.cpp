@@ -1,7 +1,9 @@
 #include "driver/template_run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <system_error>
 
 #include "estimation/connection_search.h"
@@ -38,12 +40,33 @@ bool writeAndReadParFile(TSimSettings& settings, const TRunOptions& run, int k, 
   return true;
 }
 
+// A maximisation needs a parameter to search (a connection search has its time).
+bool checkEstimatedParameters(const TRunOptions& run, const TTemplateParameters& params) {
+  const TSampleParameters& sample = params.sampleParams;
+  if (!run.maxLikelihood || sample.connectionSearch || sample.numFreeParameters() > 0) return true;
+  std::cerr << "The estimation file \"" << run.estimationFileName
+            << "\" has no free parameter (each simple parameter has a prior of one value): -M "
+               "has nothing to estimate"
+            << std::endl;
+  return false;
+}
+
+bool checkTemplateUse(const TRunOptions& run, const TTemplateParameters& params) {
+  std::ifstream in(run.templateFileName.c_str(), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return params.checkTemplateNames(text, run.templateFileName.str());
+}
+
 }  // namespace
 
 bool readTemplateDefinitions(const TRunOptions& run, TTemplateParameters& params,
                              int& numIterations) {
   const bool console = run.switches.consoleOutput;
   numIterations = 1;
+  if (run.maxLikelihood && !scanTplFile(run.templateFileName).isFreqDataType) {
+    std::cerr << "-M needs a model whose blocks are FREQ data" << std::endl;
+    return false;
+  }
   if (run.hasEstimationFile) {
     numIterations = run.numParamDraws;
     // A deme to connect adds the sink and the time of its connection to the parameters.
@@ -70,7 +93,7 @@ bool readTemplateDefinitions(const TRunOptions& run, TTemplateParameters& params
     }
   }
   params.initValuesFileName = run.initValuesFileName;
-  return true;
+  return checkEstimatedParameters(run, params) && checkTemplateUse(run, params);
 }
 
 void warnAboutReplacedParFile(const TRunOptions& run) {
@@ -84,7 +107,14 @@ void warnAboutReplacedParFile(const TRunOptions& run) {
 bool readTemplateIteration(TSimSettings& settings, const TRunOptions& run, GlobalRandom& generator,
                            int k) {
   TTemplateParameters& params = settings.templateParams;
-  if (run.switches.isInitParamValues && params.readParametersFromFile()) {
+  const EInitValues init =
+      run.switches.isInitParamValues ? params.readParametersFromFile() : EInitValues::missing;
+  if (init == EInitValues::refused) {
+    std::cerr << "The initial parameter values of \"" << params.initValuesFileName
+              << "\" cannot be used: the run stops here" << std::endl;
+    return false;
+  }
+  if (init == EInitValues::read) {
     std::cout << "\nInitial parameter values successfully read from file "
               << params.initValuesFileName << "\n";
   } else if (drawsFromPriors(run) && !drawTemplateValues(params, generator)) {

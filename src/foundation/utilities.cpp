@@ -29,6 +29,13 @@ bool checkDirExist(const char* path) {
   return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool parseFiniteNumber(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && std::isfinite(value);
+}
+
 double convert_string_to_double(const my_string& text, const my_string& context) {
   double value = std::strtod(text.c_str(), nullptr);
   if (std::fabs(value) > std::numeric_limits<double>::max())

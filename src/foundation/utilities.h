@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <string>
 
 #include "foundation/my_string.h"
 
@@ -32,6 +33,10 @@ inline bool isInteger(const my_string& text) {
 void makeDir(const char* path);
 // True when path exists and is a directory.
 bool checkDirExist(const char* path);
+
+// The whole of `text` read as a finite decimal number (strtod's syntax, nothing after
+// it); false for an empty text, trailing characters, an infinity or a NaN.
+bool parseFiniteNumber(const std::string& text, double& value);
 
 // Longest numeric prefix of text as a double; throws TException(context, 1) when
 // the value overflows the largest finite double.

@@ -1,5 +1,6 @@
 // Definition files (-f, -F): a header of parameter names, then one line of values per
 // parameter set of the run.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -7,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/utilities.h"
+#include "parameters/parameter_names.h"
 #include "parameters/template_parameters.h"
 
 namespace {
@@ -35,6 +38,35 @@ std::string percentF(double value) {
   return text;
 }
 
+bool refuse(const std::string& fileName, int lineNumber, const std::string& text) {
+  std::cerr << "ERROR in file \"" << fileName << "\", line " << lineNumber << ": " << text
+            << std::endl;
+  return false;
+}
+
+// The header names: present, none containing another, and with -F the simple
+// parameters of the estimation file in its order (the values are theirs).
+bool checkHeader(const std::vector<std::string>& header, const std::vector<std::string>& simple,
+                 bool fromEstimation, const std::string& fileName) {
+  if (header.empty()) return refuse(fileName, 1, "the header of parameter names is missing");
+  const std::vector<std::pair<std::size_t, std::size_t>> clashes = namesContainingOthers(header);
+  for (const auto& [i, j] : clashes)
+    refuse(fileName, 1,
+           "the parameter names " + header[i] + " and " + header[j] +
+               " are incompatible: one contains the other, so the values of one would be "
+               "written into the other");
+  if (!clashes.empty()) return false;
+  if (fromEstimation && header != simple) {
+    std::string expected;
+    for (const std::string& name : simple) expected += (expected.empty() ? "" : " ") + name;
+    return refuse(fileName, 1,
+                  "the header must name the simple parameters of the estimation file, in its "
+                  "order: " +
+                      expected);
+  }
+  return true;
+}
+
 void describeParameter(std::ostream& out, const TParameter& p) {
   out << p.isInt << "\t" << p.name << "\t";
   if (p.isComplex)
@@ -52,40 +84,64 @@ bool TTemplateParameters::readDefinitionFile(const my_string& fileName, bool fro
   paramNames.clear();
   std::ifstream in(fileName.c_str());
   if (!in) return false;
-  return readDefinitionFile(in, fromEstimation, consoleOutput, numIterations);
+  return readDefinitionFile(in, fromEstimation, consoleOutput, numIterations, fileName.str());
 }
 
 bool TTemplateParameters::readDefinitionFile(std::istream& in, bool fromEstimation,
-                                             bool consoleOutput, int& numIterations) {
+                                             bool consoleOutput, int& numIterations,
+                                             const std::string& fileName) {
+  if (readDefinitionLines(in, fromEstimation, consoleOutput, numIterations, fileName)) return true;
+  paramValueSets.clear();  // a refused file leaves no value set
+  numIterations = 0;
+  return false;
+}
+
+bool TTemplateParameters::readDefinitionLines(std::istream& in, bool fromEstimation,
+                                              bool consoleOutput, int& numIterations,
+                                              const std::string& fileName) {
   paramNames.clear();
   paramValueSets.clear();
+  numIterations = 0;
   std::string line;
   std::getline(in, line);
-  paramNames = blankSeparatedTokens(line);
-  const std::size_t numHeaderNames = paramNames.size();
+  const std::vector<std::string> header = blankSeparatedTokens(line);
   const std::size_t numSimple = static_cast<std::size_t>(sampleParams.numSimpleParams);
   const std::size_t numAll = sampleParams.params.size();
+  std::vector<std::string> simpleNames;
+  useEstimationParameters();  // the visible names of the estimation file's parameters
+  simpleNames.assign(paramNames.begin(), paramNames.begin() + static_cast<long>(numSimple));
+  paramNames = header;
+  if (!checkHeader(header, simpleNames, fromEstimation, fileName)) return false;
+  const std::size_t numHeaderNames = header.size();
   if (numHeaderNames == numSimple)
     for (std::size_t i = numSimple; i < numAll; ++i)
       paramNames.push_back(sampleParams.params[i].name.str());
 
   const std::size_t numTexts = fromEstimation ? numAll : numHeaderNames;
-  numIterations = 0;
   TSampleParameters working = fromEstimation ? sampleParams : TSampleParameters();
-  while (std::getline(in, line)) {
+  for (int lineNumber = 2; std::getline(in, line); ++lineNumber) {
     if (blankLine(line)) continue;
-    std::vector<std::string> tokens = blankSeparatedTokens(line);
+    const std::vector<std::string> tokens = blankSeparatedTokens(line);
+    if (tokens.size() != numHeaderNames)
+      return refuse(fileName, lineNumber,
+                    std::to_string(tokens.size()) + " values where the header names " +
+                        std::to_string(numHeaderNames) + " parameters");
     TParamValues set;
-    if (!fromEstimation) {
-      tokens.resize(numHeaderNames);  // missing columns give empty texts
-      set.values = tokens;
-    } else {
-      tokens.resize(numSimple);
-      set.values = tokens;
-      for (std::size_t j = 0; j < numSimple; ++j)
-        working.params[j].value = std::atof(tokens[j].c_str());
-      for (std::size_t j = numSimple; j < numAll; ++j)
-        set.values.push_back(percentF(working.params[j].calcEquation(working.params)));
+    set.values = tokens;
+    for (std::size_t j = 0; j < numHeaderNames; ++j) {
+      double value = 0;
+      if (!parseFiniteNumber(tokens[j], value))
+        return refuse(
+            fileName, lineNumber,
+            "the value of " + header[j] + " is not a finite number, read \"" + tokens[j] + "\"");
+      if (fromEstimation) working.params[j].value = value;
+    }
+    for (std::size_t j = numSimple; fromEstimation && j < numAll; ++j) {
+      if (!working.params[j].calcEquation(working.params))
+        return refuse(fileName, lineNumber,
+                      "the complex parameter " + working.params[j].name.str() +
+                          " cannot be computed from these values");
+      set.values.push_back(percentF(working.params[j].value));
     }
     paramValueSets.push_back(set);
     ++numIterations;

@@ -11,6 +11,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/utilities.h"
+#include "parameters/parameter_names.h"
 #include "parameters/sample_parameters.h"
 
 namespace {
@@ -67,11 +68,20 @@ void readKeywords(const std::string& line, TParameter& p, bool isSimple) {
   if (lower.contains("paraminrange")) p.paramInRange = p.bounded = true;
 }
 
-// isInt: 0 or 1, read in base 10.
-bool readIsInt(const std::string& text, int& isInt) {
-  const long v = std::strtol(text.c_str(), nullptr, 10);
-  isInt = static_cast<int>(v);
-  return v == 0 || v == 1;
+// The place of a fault, as the parameter-file reader gives it.
+std::string where(const std::string& fileName, int lineNumber) {
+  return "ERROR in file \"" + fileName + "\", line " + std::to_string(lineNumber) + ": ";
+}
+
+[[noreturn]] void refuse(const std::string& fileName, int lineNumber, const std::string& text) {
+  throw TException(my_string(where(fileName, lineNumber) + text), ERROR_EXCEPTION);
+}
+
+// isInt: "0" or "1".
+void readIsInt(const std::string& text, int& isInt, const std::string& fileName, int lineNumber) {
+  if (text != "0" && text != "1")
+    refuse(fileName, lineNumber, "the first field (isInt) must be 0 or 1, read \"" + text + "\"");
+  isInt = text == "1" ? 1 : 0;
 }
 
 // The rest of a complex parameter line without its blanks: the expression.  The
@@ -99,14 +109,15 @@ bool TSampleParameters::readEstimationFile(const my_string& fileName, bool conso
   }
   if (consoleOutput)
     std::cout << "Reading parameter settings file " << fileName << "..." << std::endl;
-  const bool ok = readEstimationFile(in);
+  const bool ok = readEstimationFile(in, fileName.str());
   if (ok && consoleOutput) std::cout << "done reading parameter settings file!" << std::endl;
   return ok;
 }
 
-bool TSampleParameters::readEstimationFile(std::istream& in) {
+bool TSampleParameters::readEstimationFile(std::istream& in, const std::string& fileName) {
   params.clear();
   numSimpleParams = 0;
+  sourceName = fileName;
   try {
     ESection section = ESection::before;
     std::string raw;
@@ -116,6 +127,7 @@ bool TSampleParameters::readEstimationFile(std::istream& in) {
         if (next == ESection::simple && connectionSearch) addConnectionParameters();
         if (next == ESection::rules) warnRulesIgnored();
         if (next == ESection::complex) endSimpleParameters();
+        nameIndex = indexParameterNames(params);
         section = next;
         continue;
       }
@@ -139,11 +151,9 @@ bool TSampleParameters::readSimpleLine(const std::string& line, int lineNumber) 
   p.paramIndex = static_cast<int>(params.size());
   readKeywords(line, p, true);
   const std::vector<std::string> fields = splitFields(line);
-  if (!readIsInt(field(fields, 0), p.isInt)) {
-    std::cerr << "Incorrect value for isInt in est file on line " << lineNumber << std::endl;
-    throw TException(my_string("Incorrect value for parameter isInt"), ERROR_EXCEPTION);
-  }
+  readIsInt(field(fields, 0), p.isInt, sourceName, lineNumber);
   p.name = field(fields, 1);
+  if (p.name.empty()) refuse(sourceName, lineNumber, "the parameter has no name");
   my_string distribution = field(fields, 2);
   distribution.to_lower();
   if (distribution.contains("logunif")) {
@@ -151,21 +161,18 @@ bool TSampleParameters::readSimpleLine(const std::string& line, int lineNumber) 
   } else if (distribution.contains("unif")) {
     p.distribution = 0;
   } else {
-    std::cerr << "Incorrect value for distribution type in est file on line " << lineNumber
-              << std::endl;
-    throw TException(my_string("Incorrect value for distribution type in est file "),
-                     ERROR_EXCEPTION);
+    refuse(sourceName, lineNumber,
+           "the distribution of " + p.name.str() + " must be unif or logunif, read \"" +
+               field(fields, 2) + "\"");
   }
-  readBound(field(fields, 3), p.minIsParam, p.leftParam, p.min,
-            "Incorrect value for min in est file ");
-  readBound(field(fields, 4), p.maxIsParam, p.rightParam, p.max,
-            "Incorrect value for max in est file ");
+  readBound(field(fields, 3), p.minIsParam, p.leftParam, p.min, "min of " + p.name.str(),
+            lineNumber);
+  readBound(field(fields, 4), p.maxIsParam, p.rightParam, p.max, "max of " + p.name.str(),
+            lineNumber);
   // log10 of a bound at or below 0 is not a number: every draw would be NaN.
-  if (p.distribution == 1 && ((!p.minIsParam && !(p.min > 0)) || (!p.maxIsParam && !(p.max > 0)))) {
-    std::cerr << "Incorrect bounds of the log-uniform parameter " << p.name
-              << " in est file on line " << lineNumber << ": they must be above 0" << std::endl;
-    throw TException(my_string("Incorrect value for min in est file "), ERROR_EXCEPTION);
-  }
+  if (p.distribution == 1 && ((!p.minIsParam && !(p.min > 0)) || (!p.maxIsParam && !(p.max > 0))))
+    refuse(sourceName, lineNumber,
+           "the bounds of the log-uniform parameter " + p.name.str() + " must be above 0");
   if (p.paramInRange) {
     p.leftConst = p.min;
     p.rightConst = p.max;
@@ -183,19 +190,28 @@ bool TSampleParameters::readSimpleLine(const std::string& line, int lineNumber) 
     }
     p.computeRange();
   }
-  params.push_back(p);
+  addParameter(p);
   return true;
 }
 
-// A bound is the first parameter, in list order, whose name the field contains, or
-// else the number the field begins with.
+void TSampleParameters::addParameter(const TParameter& p) {
+  nameIndex.emplace(p.name.str(), static_cast<int>(params.size()));
+  params.push_back(p);
+}
+
+// A bound is a parameter defined above, named in full, or a finite number written in
+// full.
 void TSampleParameters::readBound(const std::string& text, bool& isParam, int& index,
-                                  double& number, const char* error) const {
-  index = getParamId(text, params);
+                                  double& number, const std::string& what, int lineNumber) const {
+  const auto found = nameIndex.find(text);
+  index = found == nameIndex.end() ? -1 : found->second;
   isParam = index >= 0;
   if (isParam) return;
-  number = convert_string_to_double(text, error);
-  if (std::isnan(number)) throw TException(my_string(error), ERROR_EXCEPTION);
+  if (text.empty()) refuse(sourceName, lineNumber, "the " + what + " is missing");
+  if (!parseFiniteNumber(text, number))
+    refuse(sourceName, lineNumber,
+           "the " + what + " is neither a parameter defined above nor a finite number, read \"" +
+               text + "\"");
 }
 
 bool TSampleParameters::readComplexLine(const std::string& line, int lineNumber) {
@@ -207,27 +223,22 @@ bool TSampleParameters::readComplexLine(const std::string& line, int lineNumber)
   std::string isInt, assignment;
   std::string name;
   in >> isInt >> name >> assignment;
-  if (!readIsInt(isInt, p.isInt)) {
-    std::cerr << "Incorrect value for isInt in parameter definition on line " << lineNumber
-              << std::endl;
-    throw TException(my_string("Incorrect value for isInt in parameter definition file "),
-                     ERROR_EXCEPTION);
-  }
+  readIsInt(isInt, p.isInt, sourceName, lineNumber);
   p.name = name;
-  if (assignment.find('=') == std::string::npos) {
-    std::cerr << "Missing \"=\" assignement of complex parameter on line " << lineNumber
-              << std::endl;
-    throw TException(my_string("Missing \"=\" assignement of complex parameter  "),
-                     ERROR_EXCEPTION);
-  }
+  if (assignment != "=")
+    refuse(sourceName, lineNumber,
+           "a complex parameter line is \"isInt name = expression\", read \"" + line + "\"");
   p.equation = expressionText(in);
-  p.dissectEquation(params);
+  try {
+    p.dissectEquation(nameIndex);
+  } catch (const TException& e) {
+    refuse(sourceName, lineNumber, e.message.str());
+  }
   if (!p.involvesParam)
-    throw TException(my_string("Equation ") + p.equation +
-                         " does not involve any previously defined parameter. Aborting "
-                         "computations\n",
-                     ERROR_EXCEPTION);
-  params.push_back(p);
+    refuse(sourceName, lineNumber,
+           "the expression " + p.equation.str() + " of " + name +
+               " does not involve any previously defined parameter");
+  addParameter(p);
   return true;
 }
 
@@ -241,7 +252,7 @@ void TSampleParameters::addConnectionParameters() {
     p.lowerName = p.name;
     p.lowerName.to_lower();
     p.isInt = 1;
-    params.push_back(p);
+    addParameter(p);
   }
   params[0].fixed = true;
   params[1].bounded = true;
@@ -277,7 +288,7 @@ void TSampleParameters::addRangeParameters() {
     simple.name = my_string("isBetweenParam_") + std::to_string(i);
     simple.output = false;
     simple.compBetweenOwner = visible.paramIndex;
-    params.push_back(visible);
+    params.push_back(visible);  // the names are indexed again once the section ends
   }
 }
 
@@ -286,20 +297,19 @@ void TSampleParameters::addRangeParameters() {
 // no expression or template, and their visible names are checked through their
 // generated complex parameters.
 bool TSampleParameters::checkParameterCompatibility() const {
-  bool compatible = true;
+  std::vector<std::string> names;
+  std::vector<std::size_t> position;  // in params, of each checked name
   for (std::size_t i = 0; i < params.size(); ++i) {
     if (params[i].compBetweenOwner >= 0) continue;
-    for (std::size_t j = i + 1; j < params.size(); ++j) {
-      if (params[j].compBetweenOwner >= 0) continue;
-      const my_string& a = params[i].name;
-      const my_string& b = params[j].name;
-      if (!a.contains(b) && !b.contains(a)) continue;
-      std::cerr << "\nERROR: Parameters " << a << " and " << b << " are incompatible\n"
-                << "\tas one is a subset of the other, which can lead to errors during parameter "
-                   "estimations\n"
-                << "\tPlease correct the tpl file accordingly" << std::endl;
-      compatible = false;
-    }
+    names.push_back(params[i].name.str());
+    position.push_back(i);
   }
-  return compatible;
+  const std::vector<std::pair<std::size_t, std::size_t>> pairs = namesContainingOthers(names);
+  for (const auto& [i, j] : pairs)
+    std::cerr << "\nERROR: Parameters " << params[position[i]].name << " and "
+              << params[position[j]].name << " are incompatible\n"
+              << "\tas one is a subset of the other, which can lead to errors during parameter "
+                 "estimations\n"
+              << "\tPlease correct the tpl file accordingly" << std::endl;
+  return pairs.empty();
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/utilities.h"
 #include "parameters/template_parameters.h"
 
 namespace {
@@ -31,25 +32,32 @@ std::string tokenAt(const std::vector<std::string>& tokens, std::size_t i) {
   return i < tokens.size() ? tokens[i] : std::string();
 }
 
-// The whole token read as a finite decimal number.
-bool readValue(const std::string& token, double& value) {
-  if (token.empty()) return false;
-  char* end = nullptr;
-  value = std::strtod(token.c_str(), &end);
-  return *end == '\0' && std::isfinite(value);
-}
-
 }  // namespace
 
-bool TTemplateParameters::readParametersFromFile() {
+EInitValues TTemplateParameters::readParametersFromFile() {
   std::ifstream in(initValuesFileName.c_str());
   if (!in) {
     std::cerr << "Unable to read initial parameter values in file " << initValuesFileName
               << ". Using random initial parameter values instead ...\n";
-    return false;
+    return EInitValues::missing;
   }
-  return readParametersFromFile(in);
+  return readParametersFromFile(in) ? EInitValues::read : EInitValues::refused;
 }
+
+namespace {
+
+// A value the prior of a simple parameter allows as a start: a log-uniform one above 0,
+// a bounded one within its numeric bounds (an unbounded search may have left them).  The
+// parameters of a connection search get their bounds from the search.
+bool allowedByPrior(const TParameter& p, double value) {
+  if (p.distribution == 1 && !(value > 0)) return false;
+  if (p.name == TSampleParameters::kConnectionTime || p.name == TSampleParameters::kPossibleSink)
+    return true;
+  if (!p.bounded || p.minIsParam || p.maxIsParam || p.fixed) return true;
+  return value >= p.min && value <= p.max;
+}
+
+}  // namespace
 
 bool TTemplateParameters::readParametersFromFile(std::istream& in) {
   std::string headerLine, valueLine;
@@ -59,23 +67,38 @@ bool TTemplateParameters::readParametersFromFile(std::istream& in) {
   const std::vector<std::string> texts = separatedTokens(valueLine);
   std::vector<TParameter>& params = sampleParams.params;
   const std::size_t numSimple = static_cast<std::size_t>(sampleParams.numSimpleParams);
-  for (std::size_t i = 0; i < numSimple; ++i) {
-    const std::string expected = i < paramNames.size() ? paramNames[i] : std::string();
+  for (std::size_t i = 0; i < numSimple || i < header.size(); ++i) {
+    const std::string expected = i < numSimple && i < paramNames.size() ? paramNames[i] : "";
     if (tokenAt(header, i) == expected) continue;
     std::cerr << "List of parameters in .est file does not match that in initial parameter "
                  "values file ("
-              << initValuesFileName << ")\n"
-              << "Parameter #" << i + 1 << " in est file is " << expected
-              << ", but that in pv file is " << tokenAt(header, i) << "\n";
+              << initValuesFileName << ")\n";
+    if (i < numSimple)
+      std::cerr << "Parameter #" << i + 1 << " in est file is " << expected
+                << ", but that in pv file is " << tokenAt(header, i) << "\n";
+    else
+      std::cerr << "The est file has " << numSimple << " simple parameters, the pv file names "
+                << header.size() << "\n";
+    return false;
+  }
+  if (texts.size() > numSimple) {
+    std::cerr << "The initial parameter values file " << initValuesFileName << " has "
+              << texts.size() << " values on its second line for " << numSimple << " parameters\n";
     return false;
   }
   for (std::size_t i = 0; i < numSimple; ++i) {
     TParameter& p = params[i];
     const std::string visibleName = i < paramNames.size() ? paramNames[i] : p.name.str();
     double value = 0;
-    if (!readValue(tokenAt(texts, i), value)) {
+    if (!parseFiniteNumber(tokenAt(texts, i), value)) {
       std::cerr << "Parameter " << visibleName << " has no valid value (\"" << tokenAt(texts, i)
                 << "\") in initial parameter values file " << initValuesFileName << "\n";
+      return false;
+    }
+    if (!allowedByPrior(p, value)) {
+      std::cerr << "Parameter " << visibleName << " has the value " << tokenAt(texts, i)
+                << " in initial parameter values file " << initValuesFileName
+                << ", outside its prior (" << p.min << " to " << p.max << ")\n";
       return false;
     }
     p.value = value;
@@ -100,7 +123,11 @@ bool TTemplateParameters::readParametersFromFile(std::istream& in) {
     }
     p.uniformDraw = p.min == p.max ? 1 : (value - p.min) / (p.max - p.min);
   }
-  sampleParams.computeComplexParameters();
+  if (!sampleParams.computeComplexParameters()) {
+    std::cerr << "The initial parameter values of " << initValuesFileName
+              << " leave a complex parameter that cannot be computed\n";
+    return false;
+  }
   paramValueSets.emplace_back(params);
   return true;
 }

@@ -2,24 +2,54 @@
 // complex (computed from other parameters by a one-operation expression).
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/my_string.h"
 
 class GlobalRandom;
+class TParameter;
+
+// The operation of a complex parameter's expression.
+enum class EOperation {
+  none,
+  sum,
+  product,
+  quotient,
+  log10,
+  log,
+  pow10,
+  exp,
+  abs,
+  min,
+  max,
+  conditional,
+  difference,
+  compBetween
+};
+
+// Parameter names to their indices in a parameter list (the first of a repeated name).
+using TParamNameIndex = std::unordered_map<std::string, int>;
+TParamNameIndex indexParameterNames(const std::vector<TParameter>& params);
 
 class TParameter {
  public:
-  // Parses `equation` against `params` into the operand fields below and sets
-  // `dissected`; returns true.  Throws TException (ERROR_EXCEPTION) when the
-  // parameter is simple, the expression is empty, an operand number overflows or a
-  // condition has no known comparison.
+  // Parses `equation` against the names of `params` into the operation and operand
+  // fields below and sets `dissected`; returns true.  Throws TException (ERROR_EXCEPTION)
+  // when the parameter is simple, the expression is empty, or it is not one operation
+  // whose operands are each a parameter name or a finite number written in full (the
+  // message names the parameter and the fault).
   bool dissectEquation(const std::vector<TParameter>& params);
+  // The same with the names already indexed (a long list is then read in linear time).
+  bool dissectEquation(const TParamNameIndex& names);
   // Evaluates the expression from the current values of `params` (parsing it first
-  // when needed), stores the result in `value` and returns it.  Never throws: a
-  // parameter that cannot be evaluated is reported on the error stream, keeps its
-  // value and gives 0.
-  double calcEquation(std::vector<TParameter>& params);
+  // when needed), stores the result in `value` and returns true.  Never throws: a
+  // parameter that cannot be parsed or evaluated, or whose result is no finite number
+  // (a division by zero, the logarithm of a value not above 0, an overflow), is reported
+  // on the error stream with its expression and operand values, keeps its value and
+  // gives false.
+  bool calcEquation(std::vector<TParameter>& params);
   // Draws a new value for a simple parameter from its prior: between the current values
   // of its bound parameters (paraminrange), otherwise uniform or log-uniform between min
   // and max (a bound named by a parameter being that parameter's current value).  The
@@ -71,9 +101,10 @@ class TParameter {
   bool reference = false;  // keyword "reference"
   bool bounded = false;    // keyword "bounded" (or "paraminrange")
   bool isComplex = false;
-  bool paramInRange = false;   // keyword "paraminrange": the bounds are other parameters
-  my_string equation;          // expression of a complex parameter, blanks removed
-  bool dissected = false;      // the expression has been parsed
+  bool paramInRange = false;  // keyword "paraminrange": the bounds are other parameters
+  my_string equation;         // expression of a complex parameter, blanks removed
+  bool dissected = false;     // the expression has been parsed
+  EOperation operation = EOperation::none;  // of the parsed expression
   bool involvesParam = false;  // an operand (not a conditional's result) is a parameter
   bool fixed = false;          // set by the program, never drawn
 };
@@ -81,7 +112,3 @@ class TParameter {
 // The current value of parameter `index` of `params`, or `number` when the index names
 // none (-1 for a number).
 double valueOrNumber(int index, double number, const std::vector<TParameter>& params);
-
-// Index of the first parameter of `params`, in list order, whose name occurs in `text`
-// (case-sensitive substring test), or -1.
-int getParamId(const my_string& text, const std::vector<TParameter>& params);

@@ -65,11 +65,12 @@ void TParameter::generateRandomValue(GlobalRandom& generator,
 }
 
 bool TSampleParameters::drawParameterValues(GlobalRandom& generator) {
+  bool drawn = true;
   for (TParameter& p : params) {
     if (p.isComplex)
-      p.calcEquation(params);
+      drawn = p.calcEquation(params) && drawn;
     else if (!p.fixed)
       p.generateRandomValue(generator, params);
   }
-  return true;
+  return drawn;
 }

@@ -1,12 +1,18 @@
 // Complex-parameter expressions: the parse of an expression into the operand fields of
 // its parameter, and its evaluation from the current parameter values.
 //
-// An expression holds one operation.  It is recognised by the first of a fixed list of
-// texts that occurs anywhere in it (in any case), so a text early in the list wins wherever it
-// stands: "1e+3*N" is a sum, "TEXP-1" an exponential, "T1<T2?T1*2:T2" a product.  Operand texts are
-// split at the first occurrence of the operator character.
+// An expression holds one operation between operands that are each a parameter name,
+// written in full, or a number, written in full.  The operations are tried in the order
+// of a fixed list, each where its text occurs (in any case), and the first whose form
+// the whole expression has is taken: "T1<T2?T1:T2" is a conditional, "TEXP-1" a
+// difference, "exp(TEXP)" an exponential, "1e+3*N" a product (split at its "+", the
+// sum's operands are no operands).  A binary expression is split at the first
+// occurrence of its operator character.
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <string>
 #include <utility>
 
 #include "foundation/exception.h"
@@ -15,29 +21,12 @@
 
 namespace {
 
-enum class EOperation {
-  none,
-  sum,
-  product,
-  quotient,
-  log10,
-  log,
-  pow10,
-  exp,
-  abs,
-  min,
-  max,
-  conditional,
-  difference,
-  compBetween
-};
-
 struct TOperationText {
   const char* text;
   EOperation operation;
 };
 
-// In the order of recognition: the first text found decides.
+// In the order in which they are tried.
 constexpr TOperationText kOperations[] = {{"+", EOperation::sum},
                                           {"*", EOperation::product},
                                           {"/", EOperation::quotient},
@@ -50,80 +39,150 @@ constexpr TOperationText kOperations[] = {{"+", EOperation::sum},
                                           {"%max%", EOperation::max},
                                           {"?", EOperation::conditional},
                                           {"-", EOperation::difference},
-                                          {"%compBetween%", EOperation::compBetween}};
+                                          {"%compbetween%", EOperation::compBetween}};
 
-// The texts are looked for regardless of case, so that a name such as TEXP or LOGN holds
-// "exp" or "log" as surely as Texp does.
-EOperation findOperation(const my_string& equation) {
-  my_string lower = equation;
-  lower.to_lower();
-  for (const TOperationText& op : kOperations) {
-    my_string text = op.text;
-    text.to_lower();
-    if (lower.contains(text)) return op.operation;
-  }
-  return EOperation::none;
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
-// The operator character that splits a binary arithmetic expression.
-char operatorChar(EOperation op) {
-  switch (op) {
-    case EOperation::sum:
-      return '+';
-    case EOperation::product:
-      return '*';
-    case EOperation::quotient:
-      return '/';
-    default:
-      return '-';
-  }
-}
-
-bool isFunction(EOperation op) {
+bool isFunctionOperation(EOperation op) {
   return op == EOperation::log10 || op == EOperation::log || op == EOperation::pow10 ||
          op == EOperation::exp || op == EOperation::abs;
 }
 
-// One operand: a parameter when a parameter name occurs in the text (index >= 0),
-// otherwise the number the text begins with (0 when it begins with none).  A number
-// beyond the double range throws `error`.
+// One operand: a parameter (index >= 0) or a number.
 struct TOperand {
   int index = -1;
   double number = 0;
 };
 
-TOperand resolveOperand(my_string text, const std::vector<TParameter>& params,
-                        const my_string& error) {
-  text.remove_blanks();
-  TOperand operand;
-  operand.index = getParamId(text, params);
-  if (operand.index < 0) operand.number = convert_string_to_double(text, error);
-  return operand;
+// The parse of an expression in one form: its operands, or why the form does not fit.
+struct TParse {
+  EOperation op = EOperation::none;
+  TOperand left, right, whenTrue, whenFalse;
+  bool condLess = false, condNotEqual = false;
+  std::string fault;  // empty when the expression has this form
+};
+
+// The operand `text` as a parameter name or a number; false, with the fault in parse,
+// when it is neither.  A text holding another operation or a name unknown so far is
+// told apart for the message.
+bool resolveOperand(const std::string& text, const TParamNameIndex& names, TOperand& operand,
+                    TParse& parse) {
+  operand = TOperand();
+  const auto found = names.find(text);
+  if (found != names.end()) {
+    operand.index = found->second;
+    return true;
+  }
+  if (parseFiniteNumber(text, operand.number)) return true;
+  if (text.empty())
+    parse.fault = "an operand is missing";
+  else if (text.find_first_of("+*/-?%<>!:()") != std::string::npos)
+    parse.fault = "\"" + text + "\" is not one operand: an expression holds one operation";
+  else
+    parse.fault = "\"" + text + "\" is neither a parameter defined above nor a number";
+  return false;
 }
 
-my_string termError(const char* side, const my_string& text) {
-  my_string blankless = text;
-  blankless.remove_blanks();
-  return my_string(side) + " term of Equation (" + blankless + ") cannot be computed";
+bool splitBinary(const std::string& e, std::size_t pos, std::size_t width,
+                 const TParamNameIndex& names, TParse& parse) {
+  return resolveOperand(e.substr(0, pos), names, parse.left, parse) &&
+         resolveOperand(e.substr(pos + width), names, parse.right, parse);
+}
+
+// "A<B?T:F", "A>B?T:F" or "A!=B?T:F".
+bool parseConditional(const std::string& e, const TParamNameIndex& names, TParse& parse) {
+  const std::size_t mark = e.find('?');
+  const std::string condition = e.substr(0, mark), results = e.substr(mark + 1);
+  std::size_t pos = condition.find('<'), width = 1;
+  if (pos != std::string::npos) {
+    parse.condLess = true;
+  } else if ((pos = condition.find('>')) == std::string::npos) {
+    pos = condition.find("!=");
+    width = 2;
+    parse.condNotEqual = true;
+    if (pos == std::string::npos) {
+      parse.fault = "unknown condition (" + condition + ") in conditional assignment";
+      return false;
+    }
+  }
+  const std::size_t colon = results.find(':');
+  if (colon == std::string::npos) {
+    parse.fault = "the conditional assignment has no \":\" between its two values";
+    return false;
+  }
+  return splitBinary(condition, pos, width, names, parse) &&
+         resolveOperand(results.substr(0, colon), names, parse.whenTrue, parse) &&
+         resolveOperand(results.substr(colon + 1), names, parse.whenFalse, parse);
+}
+
+// The expression `e` (blanks removed) read in the form of `op`, whose text `text` stands
+// at `pos` of its lower-case copy.
+TParse parseAs(EOperation op, const char* text, const std::string& e, const std::string& lower,
+               std::size_t pos, const TParamNameIndex& names) {
+  TParse parse;
+  parse.op = op;
+  const std::size_t width = std::char_traits<char>::length(text);
+  if (isFunctionOperation(op)) {
+    const std::string head = std::string(text) + "(";
+    if (lower.compare(0, head.size(), head) != 0 || e.size() < head.size() + 1 || e.back() != ')')
+      parse.fault = std::string("\"") + e + "\" is not written " + text + "(operand)";
+    else
+      resolveOperand(e.substr(head.size(), e.size() - head.size() - 1), names, parse.right, parse);
+  } else if (op == EOperation::conditional) {
+    parseConditional(e, names, parse);
+  } else {
+    splitBinary(e, pos, width, names, parse);
+  }
+  return parse;
+}
+
+// The first operation of the list whose form fits the whole expression; when none does,
+// the fault of the first one whose text occurs in it.
+TParse parseExpression(const std::string& e, const TParamNameIndex& names) {
+  const std::string lower = lowerCase(e);
+  TParse first;
+  for (const TOperationText& op : kOperations) {
+    if (op.operation == EOperation::compBetween) continue;
+    const std::size_t pos = lower.find(op.text);
+    if (pos == std::string::npos) continue;
+    TParse parse = parseAs(op.operation, op.text, e, lower, pos, names);
+    if (parse.fault.empty()) return parse;
+    if (first.op == EOperation::none) first = parse;
+  }
+  if (first.op == EOperation::none) first.fault = "\"" + e + "\" holds no operation";
+  return first;
+}
+
+EOperation operationOf(const my_string& equation) {
+  return lowerCase(equation.str()) == "%compbetween%" ? EOperation::compBetween : EOperation::none;
 }
 
 // "%compBetween%": the value lies between the current values of the two operands, at
 // the uniform deviate drawn for the hidden simple parameter, which takes the bounds as
 // its range and the placed value as its own.
-double placeBetweenBounds(TParameter& p, std::vector<TParameter>& params) {
+bool placeBetweenBounds(TParameter& p, std::vector<TParameter>& params) {
   if (p.compBetweenParam < 0 || p.compBetweenParam >= static_cast<int>(params.size())) {
     std::cerr << "Unable to find index of simple parameter " << p.name << std::endl;
-    return 0;
+    return false;
   }
   double upper = valueOrNumber(p.leftParam, p.leftConst, params);
   double lower = valueOrNumber(p.rightParam, p.rightConst, params);
   if (!(upper > lower)) std::swap(upper, lower);
   TParameter& hidden = params[static_cast<std::size_t>(p.compBetweenParam)];
-  p.value = lower + (upper - lower) * hidden.uniformDraw;
+  const double placed = lower + (upper - lower) * hidden.uniformDraw;
+  if (!std::isfinite(placed)) {
+    std::cerr << "Parameter " << p.name << " cannot be placed between " << lower << " and " << upper
+              << ": the result is not a finite number" << std::endl;
+    return false;
+  }
+  p.value = placed;
   hidden.min = lower;
   hidden.max = upper;
   hidden.value = p.value;
-  return p.value;
+  return true;
 }
 
 }  // namespace
@@ -134,13 +193,19 @@ double valueOrNumber(int index, double number, const std::vector<TParameter>& pa
   return number;
 }
 
-int getParamId(const my_string& text, const std::vector<TParameter>& params) {
+TParamNameIndex indexParameterNames(const std::vector<TParameter>& params) {
+  TParamNameIndex names;
+  names.reserve(params.size());
   for (std::size_t i = 0; i < params.size(); ++i)
-    if (text.contains(params[i].name)) return static_cast<int>(i);
-  return -1;
+    names.emplace(params[i].name.str(), static_cast<int>(i));  // the first of a repeated name
+  return names;
 }
 
 bool TParameter::dissectEquation(const std::vector<TParameter>& params) {
+  return dissectEquation(indexParameterNames(params));
+}
+
+bool TParameter::dissectEquation(const TParamNameIndex& names) {
   lowerName = name;
   lowerName.to_lower();
   if (!isComplex) {
@@ -152,146 +217,112 @@ bool TParameter::dissectEquation(const std::vector<TParameter>& params) {
     std::cerr << "Equation for parameter " << name << " is empty " << std::endl;
     throw TException(my_string("Equation for parameter ") + name + " is empty ", ERROR_EXCEPTION);
   }
-  const EOperation op = findOperation(equation);
   // The operands of "%compBetween%" are set by the estimation file reader: nothing to parse.
-  if (op != EOperation::compBetween) {
-    leftParam = rightParam = trueParam = falseParam = -1;
-    leftConst = rightConst = trueConst = falseConst = 0;
-    condLess = condNotEqual = false;
-    involvesParam = false;
+  if (operationOf(equation) == EOperation::compBetween) {
+    operation = EOperation::compBetween;
+    dissected = true;
+    return true;
   }
-
-  const auto setLeft = [&](const my_string& text, const my_string& error) {
-    const TOperand a = resolveOperand(text, params, error);
-    leftParam = a.index;
-    leftConst = a.number;
-    if (a.index >= 0) involvesParam = true;
-  };
-  const auto setRight = [&](const my_string& text, const my_string& error) {
-    const TOperand b = resolveOperand(text, params, error);
-    rightParam = b.index;
-    rightConst = b.number;
-    if (b.index >= 0) involvesParam = true;
-  };
-
-  if (op == EOperation::sum || op == EOperation::product || op == EOperation::quotient ||
-      op == EOperation::difference) {
-    const char c = operatorChar(op);
-    const my_string a = equation.extract_before(c), b = equation.extract_after(c);
-    setLeft(a, termError("Left", a));
-    setRight(b, termError("Right", b));
-  } else if (isFunction(op)) {
-    const my_string x = equation.extract_after('(').extract_before(')');
-    setRight(x, termError("Right", x));
-  } else if (op == EOperation::min || op == EOperation::max) {
-    const my_string a = equation.extract_before('%');
-    const my_string b = equation.extract_after('%').extract_after('%');
-    setLeft(a, termError("Left", a));
-    setRight(b, termError("Right", b));
-  } else if (op == EOperation::conditional) {
-    const my_string condition = equation.extract_before('?');
-    my_string a, b;
-    if (condition.contains('<')) {
-      a = condition.extract_before('<');
-      b = condition.extract_after('<');
-      condLess = true;
-    } else if (condition.contains('>')) {
-      a = condition.extract_before('>');
-      b = condition.extract_after('>');
-    } else if (condition.contains("!=")) {
-      a = condition.extract_before('!');
-      b = condition.extract_after('=');
-      condNotEqual = true;
-    } else {
-      throw TException(my_string("Unknown condition (") + condition + ") in conditional assignment",
-                       ERROR_EXCEPTION);
-    }
-    setLeft(a, termError("Left", a));
-    setRight(b, termError("Right", b));
-
-    const my_string results = equation.extract_after('?');
-    const my_string t = results.extract_before(':'), f = results.extract_after(':');
-    const TOperand whenTrue = resolveOperand(
-        t, params,
-        my_string("Value (") + t + ") if condition (" + condition + ") is true is not a number");
-    const TOperand whenFalse = resolveOperand(
-        f, params,
-        my_string("Value (") + f + ") if condition (" + condition + ") is false is not a number");
-    trueParam = whenTrue.index;
-    trueConst = whenTrue.number;
-    falseParam = whenFalse.index;
-    falseConst = whenFalse.number;
-  }
+  my_string blankless = equation;
+  blankless.remove_blanks();
+  const TParse parse = parseExpression(blankless.str(), names);
+  if (!parse.fault.empty())
+    throw TException(
+        my_string("the expression of ") + name + " cannot be read: " + parse.fault.c_str(),
+        ERROR_EXCEPTION);
+  leftParam = parse.left.index;
+  leftConst = parse.left.number;
+  rightParam = parse.right.index;
+  rightConst = parse.right.number;
+  trueParam = parse.whenTrue.index;
+  trueConst = parse.whenTrue.number;
+  falseParam = parse.whenFalse.index;
+  falseConst = parse.whenFalse.number;
+  condLess = parse.condLess;
+  condNotEqual = parse.condNotEqual;
+  involvesParam = leftParam >= 0 || rightParam >= 0;
+  operation = parse.op;
   dissected = true;
   return true;
 }
 
-double TParameter::calcEquation(std::vector<TParameter>& params) {
+namespace {
+
+// The result of an operation from its operand values; the fault stays empty when the
+// result is a finite number.
+double operate(EOperation op, double a, double b, std::string& fault) {
+  switch (op) {
+    case EOperation::sum:
+      return a + b;
+    case EOperation::product:
+      return a * b;
+    case EOperation::quotient:
+      if (b == 0) fault = "division by zero";
+      return a / b;
+    case EOperation::difference:
+      return a - b;
+    case EOperation::log10:
+    case EOperation::log:
+      if (!(b > 0)) fault = "logarithm of a value that is not above 0";
+      return op == EOperation::log10 ? std::log10(b) : std::log(b);
+    case EOperation::pow10:
+      return std::pow(10.0, b);
+    case EOperation::exp:
+      return std::exp(b);
+    case EOperation::abs:
+      return std::fabs(b);
+    case EOperation::min:
+      return a < b ? a : b;
+    case EOperation::max:
+      return a > b ? a : b;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+bool TParameter::calcEquation(std::vector<TParameter>& params) {
   lowerName = name;
   lowerName.to_lower();
   if (!isComplex) {
     std::cerr << "Equation cannot be computed for the simple parameter " << name << std::endl;
-    return 0;
+    return false;
   }
   if (equation.empty()) {
     std::cerr << "Equation for parameter " << name << " is empty " << std::endl;
-    return 0;
+    return false;
   }
   if (!dissected) {
     try {
       dissectEquation(params);
     } catch (const TException& e) {
       std::cerr << e.message << std::endl;
-      return 0;
+      return false;
     }
   }
-
+  if (operation == EOperation::compBetween) return placeBetweenBounds(*this, params);
   const double a = valueOrNumber(leftParam, leftConst, params);
   const double b = valueOrNumber(rightParam, rightConst, params);
-  switch (findOperation(equation)) {
-    case EOperation::sum:
-      value = a + b;
-      break;
-    case EOperation::product:
-      value = a * b;
-      break;
-    case EOperation::quotient:
-      value = a / b;
-      break;
-    case EOperation::difference:
-      value = a - b;
-      break;
-    case EOperation::log10:
-      value = std::log10(b);
-      break;
-    case EOperation::log:
-      value = std::log(b);
-      break;
-    case EOperation::pow10:
-      value = std::pow(10.0, b);
-      break;
-    case EOperation::exp:
-      value = std::exp(b);
-      break;
-    case EOperation::abs:
-      value = std::fabs(b);
-      break;
-    case EOperation::min:
-      value = a < b ? a : b;
-      break;
-    case EOperation::max:
-      value = a > b ? a : b;
-      break;
-    case EOperation::conditional: {
-      const bool holds = condLess ? a < b : (condNotEqual ? a != b : a > b);
-      value = holds ? valueOrNumber(trueParam, trueConst, params)
-                    : valueOrNumber(falseParam, falseConst, params);
-      break;
-    }
-    case EOperation::compBetween:
-      return placeBetweenBounds(*this, params);
-    case EOperation::none:
-      break;
+  double result = 0;
+  std::string fault;
+  if (operation == EOperation::conditional) {
+    const bool holds = condLess ? a < b : (condNotEqual ? a != b : a > b);
+    result = holds ? valueOrNumber(trueParam, trueConst, params)
+                   : valueOrNumber(falseParam, falseConst, params);
+  } else {
+    result = operate(operation, a, b, fault);
   }
-  return value;
+  if (fault.empty() && !std::isfinite(result)) fault = "the result is not a finite number";
+  if (!fault.empty()) {
+    std::cerr << "Complex parameter " << name << " = " << equation << " cannot be computed ";
+    if (isFunctionOperation(operation))
+      std::cerr << "for the value " << b;
+    else
+      std::cerr << "for the values " << a << " and " << b;
+    std::cerr << ": " << fault << " (" << result << ")" << std::endl;
+    return false;
+  }
+  value = result;
+  return true;
 }

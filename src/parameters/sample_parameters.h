@@ -14,16 +14,23 @@ class TSampleParameters {
   // Reads an estimation file (messages on std::cout when consoleOutput is set); false,
   // with the fault on the error stream, when it cannot be opened or read.
   bool readEstimationFile(const my_string& fileName, bool consoleOutput);
-  // Reads the text of an estimation file, replacing the parameter list.
-  bool readEstimationFile(std::istream& in);
+  // Reads the text of an estimation file, replacing the parameter list; faults name
+  // `fileName` and their line.  Every number is a finite number written in full and
+  // every bound or operand a parameter defined above it, named in full; a file of n
+  // parameters is read in time linear in n.
+  bool readEstimationFile(std::istream& in, const std::string& fileName = "estimation file");
   // Draws every simple parameter that is not fixed, then computes every complex one, in
-  // list order.  Returns true.
+  // list order.  False when a complex parameter cannot be computed (reported).
   bool drawParameterValues(GlobalRandom& generator);
   // False, each pair named on the error stream, when a parameter name contains another.
   bool checkParameterCompatibility() const;
   // Evaluates every complex parameter, in list order, from the current values: each
-  // sees the new values of the parameters above it.
-  void computeComplexParameters();
+  // sees the new values of the parameters above it.  False when one cannot be computed
+  // (reported; it keeps its value and the others are still computed).
+  bool computeComplexParameters();
+  // The simple parameters that are searched: neither fixed nor of a prior reduced to
+  // one value.
+  int numFreeParameters() const;
   // A parameter carries the keyword "reference".
   bool isReferenceParameters() const;
   // One line of the parameter table: the names (header) or the current values of the
@@ -52,8 +59,13 @@ class TSampleParameters {
   bool readSimpleLine(const std::string& line, int lineNumber);
   bool readComplexLine(const std::string& line, int lineNumber);
   void readBound(const std::string& text, bool& isParam, int& index, double& number,
-                 const char* error) const;
+                 const std::string& what, int lineNumber) const;
+  void addParameter(const TParameter& p);
   void endSimpleParameters();
   void addConnectionParameters();
   void addRangeParameters();
+
+  // --- state of a reading ---
+  std::string sourceName;     // the file named in messages
+  TParamNameIndex nameIndex;  // names of params, kept up to date while reading
 };

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iostream>
 #include <ostream>
+#include <set>
+
+#include "parameters/parameter_names.h"
 
 bool TTemplateParameters::readEstimationFile(const my_string& fileName, bool consoleOutput) {
   if (!sampleParams.readEstimationFile(fileName, consoleOutput)) return false;
@@ -71,4 +74,48 @@ TTemplateScan scanTplFile(const my_string& fileName) {
     }
   }
   return scan;
+}
+
+namespace {
+
+// Parameters whose value another parameter reads (a bound, an operand, a result), or
+// that the result tables show: these need not appear in the template.
+std::vector<bool> parametersUsedElsewhere(const std::vector<TParameter>& params) {
+  std::vector<bool> used(params.size(), false);
+  const auto mark = [&](int index) {
+    if (index >= 0 && index < static_cast<int>(used.size()))
+      used[static_cast<std::size_t>(index)] = true;
+  };
+  for (const TParameter& p : params) {
+    if (p.isComplex) {
+      if (p.output) mark(p.paramIndex);
+      for (int index : {p.leftParam, p.rightParam, p.trueParam, p.falseParam, p.compBetweenParam})
+        mark(index);
+    } else {
+      if (p.minIsParam) mark(p.leftParam);
+      if (p.maxIsParam) mark(p.rightParam);
+    }
+  }
+  return used;
+}
+
+}  // namespace
+
+bool TTemplateParameters::checkTemplateNames(const std::string& text,
+                                             const std::string& templateName) const {
+  const TTemplateNameUse use = scanTemplateNames(text, paramNames);
+  for (const std::string& fault : use.insideWords)
+    std::cerr << "ERROR in template \"" << templateName << "\", " << fault
+              << ": its value would replace part of that word (rename the parameter)" << std::endl;
+  if (!use.insideWords.empty()) return false;
+  const std::vector<TParameter>& params = sampleParams.params;
+  std::vector<bool> usedElsewhere = parametersUsedElsewhere(params);
+  usedElsewhere.resize(paramNames.size(), false);
+  std::set<std::string> warned;
+  for (std::size_t i = 0; i < paramNames.size(); ++i) {
+    if (use.used[i] || usedElsewhere[i] || !warned.insert(paramNames[i]).second) continue;
+    std::cerr << "Warning: the parameter " << paramNames[i] << " does not appear in the template \""
+              << templateName << "\": its values change nothing" << std::endl;
+  }
+  return true;
 }

@@ -13,6 +13,10 @@
 #include "parameters/param_values.h"
 #include "parameters/sample_parameters.h"
 
+// What became of an initial-values file: read, not there (the values are then drawn),
+// or refused (the fault is on the error stream).
+enum class EInitValues { read, missing, refused };
+
 class TTemplateParameters {
  public:
   // Reads the estimation file; on success the names to substitute are those of its
@@ -28,18 +32,30 @@ class TTemplateParameters {
   // Reads a definition file: a header of names, then one value set per line, stored as
   // written (with fromEstimation, the complex parameters of the estimation file are
   // recomputed from each line and stored with "%f").  numIterations becomes the number
-  // of value lines.  False when the file cannot be opened.
+  // of value lines.  False when the file cannot be opened, and, with the file and line on
+  // the error stream, when a header name contains another, the header of a
+  // fromEstimation file is not the estimation file's simple parameters in order, a line
+  // holds another number of values than the header names, a value is not a finite
+  // number written in full, or a complex parameter cannot be computed.
   bool readDefinitionFile(const my_string& fileName, bool fromEstimation, bool consoleOutput,
                           int& numIterations);
   bool readDefinitionFile(std::istream& in, bool fromEstimation, bool consoleOutput,
-                          int& numIterations);
+                          int& numIterations, const std::string& fileName = "definition file");
   // Reads the initial values of the simple parameters from initValuesFileName (a header
-  // of names matching the estimation file, then a line of values) and appends the value
-  // set of all parameters.  False, with the fault on the error stream, when the file
-  // cannot be opened, a name differs or a parameter-range value lies outside its range
-  // (bounds in either order) or in a range whose width is no finite number.
-  bool readParametersFromFile();
+  // naming the simple parameters of the estimation file, in order and no other, then a
+  // line of their values) and appends the value set of all parameters.  Refused, with
+  // the fault on the error stream, when a name differs, a value is missing or no finite
+  // number, a value lies outside what its prior allows (a log-uniform one not above 0, a
+  // bounded one outside its bounds, a parameter-range one outside its range or in a
+  // range whose width is no finite number) or a complex parameter cannot be computed.
+  // A file that cannot be opened is `missing`, with a line saying random values are used.
+  EInitValues readParametersFromFile();
   bool readParametersFromFile(std::istream& in);
+  // Checks the names to substitute against the template `text` (of the file
+  // templateName): a name inside a longer word of the template (EXP in OUTEXP) is
+  // refused, each named with its line (false); a name the template does not hold, and
+  // that no other parameter reads and no result table shows, is warned about.
+  bool checkTemplateNames(const std::string& text, const std::string& templateName) const;
   // Replaces the parameter names in `text` by the texts of `values`.
   void substitute(std::string& text, const TParamValues& values) const;
   // The names (index < 0) or the texts of value set `index`, tab-separated, without a
@@ -53,6 +69,8 @@ class TTemplateParameters {
   my_string initValuesFileName;              // --initValues
 
  private:
+  bool readDefinitionLines(std::istream& in, bool fromEstimation, bool consoleOutput,
+                           int& numIterations, const std::string& fileName);
   void echoDefinitions(std::size_t numTexts, const TSampleParameters& working) const;
 };
 

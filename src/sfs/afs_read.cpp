@@ -25,7 +25,8 @@ void setObservedTotals(AFS& a, int row, int col) {
 }  // namespace
 
 bool AFS::readObsPopAFS(TSFSTextReader& in, int pool) {
-  const std::string what = "the spectrum of pool " + std::to_string(pool);
+  const std::string what =
+      "the spectrum of " + (in.demes.empty() ? "pool " + std::to_string(pool) : in.demes);
   if (!skipHeaderLines(in) || !in.nextLine(what)) return false;
   std::vector<double> values;
   if (!in.readCountsOnLine(poolSize(pool) + 1, values, what)) return false;
@@ -46,8 +47,10 @@ bool AFS::readObsPopPairAFS(TSFSTextReader& in, int row, int col) {
   std::vector<double> values;
   std::string label;
   for (int r = 0; r < t.rows; ++r) {
-    const std::string what = "row " + std::to_string(r) + " of the joint spectrum of pools " +
-                             std::to_string(hi) + " and " + std::to_string(lo);
+    const std::string what =
+        "row " + std::to_string(r) + " of the joint spectrum of " +
+        (in.demes.empty() ? "pools " + std::to_string(hi) + " and " + std::to_string(lo)
+                          : in.demes);
     if (!in.nextLine(what)) return false;
     if (!in.nextToken(label)) return in.fail("empty line where " + what + " was expected");
     if (!in.readCountsOnLine(t.cols, values, what)) return false;

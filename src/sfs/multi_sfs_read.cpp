@@ -1,4 +1,6 @@
 // Reader of one observation of a multidimensional spectrum file.
+#include <string>
+
 #include "sfs/multi_sfs.h"
 #include "sfs/sfs_text_reader.h"
 
@@ -35,7 +37,10 @@ bool multiSFS::readObsSFS(TSFSTextReader& in, bool first) {
     if (!in.readEntry(value, x, totSFSEntries)) return false;
     total += value;
   }
-  in.skipRestOfLine();
+  std::string extra;
+  if (in.nextToken(extra))
+    return in.fail("the spectrum has more than the " + std::to_string(totSFSEntries) +
+                   " entries the model's samples give (\"" + extra + "\" follows them)");
   totObsNumSites = total;
   return true;
 }

@@ -1,6 +1,5 @@
 #include "sfs/obs_afs.h"
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -35,12 +34,48 @@ bool reportObservation(long long k, long long numObs, const std::string& name) {
   return false;
 }
 
-// The number of observations at the head of a file; false when it does not open.
+// The number of observations at the head of a file; false when it does not open.  A
+// file without its header line gives TSFSTextReader::kNoCount (reported).
 bool countAtHead(const std::string& name, long long& count) {
   TSFSTextReader in;
   if (!in.open(name)) return false;
   count = in.readLeadingInteger();
   return true;
+}
+
+// A count read from the head of an opened file: at least one observation.
+bool announcesObservations(long long count, const std::string& name) {
+  if (count == TSFSTextReader::kNoCount) return false;
+  return count >= 1 || reportEmpty(name);
+}
+
+// A spectrum scores sites: one holding none (all zero, or only the all-zero class when
+// monomorphic sites are left out) is refused.
+bool holdsSites(double total, double monomorphic, const TRunSwitches& switches,
+                const TSFSTextReader& in, long long k) {
+  const double scored = switches.includeMonoSites ? total : total - monomorphic;
+  if (scored > 0) return true;
+  return in.fail("observation " + std::to_string(k + 1) + " of " + in.demes + " holds " +
+                 (total > 0 ? "only monomorphic sites, which -0 leaves out" : "no site") +
+                 ": there is nothing to score");
+}
+
+// Every line of a file is read once its announced observations are: a line left over
+// is an observation the first line does not announce, or a spectrum of more classes
+// than the model's samples give.
+bool nothingLeft(TSFSTextReader& in, long long count) {
+  const int last = in.lineNo;
+  const long long left = in.countDataLinesLeft();
+  if (left == 0) return true;
+  std::cerr << "\nError! in file \"" << in.name << "\": " << left
+            << " line(s) of values follow line " << last << ", the end of the " << count
+            << " observation(s) its first line announces for the model's samples of " << in.demes
+            << "\n";
+  return false;
+}
+
+std::string demeLabel(int deme) {
+  return "deme " + std::to_string(deme);
 }
 
 std::string minorOrDerived(bool minorAllele, const char* minor, const char* derived) {
@@ -66,7 +101,7 @@ bool TObsAFS::readObsAFS(const std::string& prefix, const TDemeCollection& c, bo
     found = countAtHead(name, n);
   }
   if (!found) return reportMissing(name);
-  if (n < 1) return reportEmpty(name);
+  if (!announcesObservations(n, name)) return false;
   return readObsJointAFS(prefix, c, isMAF, n);
 }
 
@@ -88,11 +123,15 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
     std::unique_ptr<TSFSTextReader> in;
   };
   std::vector<TSource> sources;
+  auto indexOf = [&](int p) { return fileIndex[static_cast<std::size_t>(p)]; };
   auto addSource = [&](int row, int col, const std::string& name) {
     sources.push_back({row, col, std::make_unique<TSFSTextReader>()});
-    return sources.back().in->open(name) || reportUnopened(name);
+    TSFSTextReader& in = *sources.back().in;
+    in.demes = row == col ? demeLabel(indexOf(row))
+                          : "demes " + std::to_string(indexOf(row)) + " and " +
+                                std::to_string(indexOf(col));
+    return in.open(name) || reportUnopened(name);
   };
-  auto indexOf = [&](int p) { return fileIndex[static_cast<std::size_t>(p)]; };
   // One pool: its own spectrum; several: the joint spectrum of every pair, higher first.
   if (pools == 1 &&
       !addSource(0, 0,
@@ -117,6 +156,8 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
       const bool ok =
           s.row == s.col ? a.readObsPopAFS(*s.in, s.row) : a.readObsPopPairAFS(*s.in, s.row, s.col);
       if (!ok) return reportObservation(k, count, s.in->name);
+      const TSFSTable& t = s.row == s.col ? a.pop(s.row) : a(s.row, s.col);
+      if (!holdsSites(t.sum(), t[0], switches, *s.in, k)) return false;
     }
     if (!isMAF && switches.foldedSFS) {
       if (pools == 1)
@@ -126,6 +167,8 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
     }
     list.push_back(std::move(a));
   }
+  for (TSource& s : sources)
+    if (!nothingLeft(*s.in, count)) return false;
   numObs = static_cast<int>(count);
   return true;
 }
@@ -135,21 +178,21 @@ bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection&
       sfsObsFileName(switches, prefix,
                      minorOrDerived(isMAF || switches.foldedSFS, "_MAFpooled", "_DAFpooled"), "");
   long long count = 0;
-  if (!countAtHead(name, count)) {
-    std::ofstream("where.ami") << name;
-    return reportMissing(name);
-  }
-  if (count < 1) return reportEmpty(name);
+  if (!countAtHead(name, count)) return reportMissing(name);
+  if (!announcesObservations(count, name)) return false;
   TSFSTextReader in;
   if (!in.open(name)) return reportUnopened(name);
+  in.demes = "the pooled sample";
   std::vector<AFS>& list = afs(isMAF);
   list.clear();
   for (long long k = 0; k < count; ++k) {
     AFS a(switches, isMAF);
     if (!a.createPooledArray(c)) return false;
     if (!a.readPooledObsPopAFS(in)) return reportObservation(k, count, name);
+    if (!holdsSites(a.pop(0).sum(), a.pop(0)[0], switches, in, k)) return false;
     list.push_back(std::move(a));
   }
+  if (!nothingLeft(in, count)) return false;
   numObs = static_cast<int>(count);
   return true;
 }
@@ -162,18 +205,21 @@ bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& 
     std::cerr << "\nError! Unable to open multiSFS file \"" << name << "\"\n";
     return false;
   }
-  if (count < 1) return reportEmpty(name);
+  if (!announcesObservations(count, name)) return false;
   TSFSTextReader in;
   if (!in.open(name)) return reportUnopened(name);
+  in.demes = "the multidimensional spectrum";
   std::vector<multiSFS>& list = multi(isMAF);
   list.clear();
   for (long long k = 0; k < count; ++k) {
     multiSFS m(switches, isMAF);
     if (!m.createSFSdadiLike(c)) return false;
     if (!m.readObsSFS(in, k == 0)) return reportObservation(k, count, name);
+    if (!holdsSites(m.totObsNumSites, m.sfs.empty() ? 0 : m.sfs[0], switches, in, k)) return false;
     if (switches.noSingleton) m.identifySingletonEntries();
     list.push_back(std::move(m));
   }
+  if (!nothingLeft(in, count)) return false;
   numObs = static_cast<int>(count);
   return true;
 }

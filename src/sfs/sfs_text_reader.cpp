@@ -22,13 +22,29 @@ bool TSFSTextReader::open(const std::string& fileName) {
 }
 
 long long TSFSTextReader::readLeadingInteger() {
-  if (!nextLine("the number of observations")) return 0;
+  if (!nextLine("the number of observations")) return kNoCount;
   std::string token;
-  if (!nextToken(token)) return 0;
+  long long n = 0;
   char* end = nullptr;
-  const long long n = std::strtoll(token.c_str(), &end, 10);
+  if (nextToken(token)) n = std::strtoll(token.c_str(), &end, 10);
+  if (end == nullptr || end == token.c_str()) {
+    fail("the first line must give the number of observations (\"1 observation\"), read \"" + line +
+         "\": the header line is missing");
+    return kNoCount;
+  }
   skipRestOfLine();
-  return end == token.c_str() ? 0 : n;
+  return n;
+}
+
+long long TSFSTextReader::countDataLinesLeft() {
+  long long count = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (line.find_first_not_of(" \t\r") != std::string::npos) ++count;
+  }
+  line.clear();
+  pos = 0;
+  return count;
 }
 
 bool TSFSTextReader::nextLine(const std::string& what) {
@@ -65,14 +81,22 @@ bool TSFSTextReader::badValue(const std::string& token, const std::string& what)
 
 bool TSFSTextReader::readCountsOnLine(int count, std::vector<double>& values,
                                       const std::string& what) {
-  values.assign(static_cast<std::size_t>(count), 0.0);
+  values.clear();
+  values.reserve(static_cast<std::size_t>(count));
   std::string token;
-  for (int k = 0; k < count; ++k) {
-    if (!nextToken(token))
-      return fail(std::to_string(k) + " values where " + what + " needs " + std::to_string(count));
-    if (!parseCount(token, values[static_cast<std::size_t>(k)])) return badValue(token, what);
+  double value = 0;
+  // Words after the values (a note) are passed over; one more number is one more class.
+  while (nextToken(token)) {
+    if (!parseCount(token, value)) {
+      if (values.size() >= static_cast<std::size_t>(count)) break;
+      return badValue(token, what);
+    }
+    values.push_back(value);
   }
-  return true;
+  skipRestOfLine();
+  if (values.size() == static_cast<std::size_t>(count)) return true;
+  return fail(what + " has " + std::to_string(values.size()) + " classes where the model's " +
+              "samples give " + std::to_string(count));
 }
 
 bool TSFSTextReader::readEntry(double& value, int index, int total) {

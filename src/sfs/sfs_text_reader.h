@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,21 @@ class TSFSTextReader {
   bool open(const std::string& fileName);
   bool isOpen() const { return in.is_open(); }
 
-  // The integer that starts the first line (the number of observations); 0 when the
-  // line does not start with one.  The line is consumed.
+  // The integer that starts the first line (the number of observations); kNoCount, with
+  // a message naming the file and what the line holds, when the line does not start
+  // with one (a file without its header line) or the file is empty.  The line is consumed.
   long long readLeadingInteger();
+  static constexpr long long kNoCount = std::numeric_limits<long long>::min();
   // Moves to the next line; false, with a message naming `what`, at the end of the file.
   bool nextLine(const std::string& what);
   // The next token of the current line; false when the line holds no more.
   bool nextToken(std::string& token);
-  // `count` counts from the rest of the current line.
+  // `count` counts from the rest of the current line, which must hold that many and no
+  // more: a line of another length is a spectrum of other sample sizes, refused with
+  // `what` and both numbers of classes.
   bool readCountsOnLine(int count, std::vector<double>& values, const std::string& what);
+  // The lines left that are not blank (read to the end of the file).
+  long long countDataLinesLeft();
   // Entry `index` of `total` of a flat spectrum, moving to later lines when the current
   // one is used up.
   bool readEntry(double& value, int index, int total);
@@ -32,7 +39,8 @@ class TSFSTextReader {
   bool badValue(const std::string& token, const std::string& what) const;
 
   std::string name;
-  int lineNo = 0;  // 1-based number of the current line
+  std::string demes;  // the deme(s) of the file's spectra, for messages ("deme 2")
+  int lineNo = 0;     // 1-based number of the current line
 
  private:
   std::ifstream in;

@@ -334,6 +334,9 @@ bool TDataSimulator::writeSimulation(int n, TMergedSimulation& simulation, bool 
   simulation.data.releaseSimulation();
   resetSiteLists(simulation.sites, settings.numIndependentChroms);
   if (!written) {
+    // Nothing of a simulation whose files could not all be written stays behind.
+    for (const char* extension : {".tsp", ".gen", ".vcf"})
+      std::remove(simulationFileName(settings.outputPrefix, n, extension).c_str());
 #pragma omp critical
     std::cerr << "Unable to write the output files of simulation " << n + 1 << std::endl;
     return false;

@@ -1,6 +1,7 @@
 #include "vcf/callable_regions.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 bool TCallableRegions::read(const std::string& fileName, const std::string& text,
@@ -49,8 +50,19 @@ bool TCallableRegions::contains(const std::string& chrom, int64_t position) cons
 }
 
 int64_t TCallableRegions::numSites() const {
+  // Saturates: regions of many chromosomes may together exceed the integer range.
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
   int64_t n = 0;
   for (const auto& [chrom, list] : regions)
-    for (const auto& r : list) n += r.second - r.first;
+    for (const auto& r : list) {
+      const int64_t length = r.second - r.first;
+      n = length > kMax - n ? kMax : n + length;
+    }
   return n;
+}
+
+std::vector<std::string> TCallableRegions::chromosomes() const {
+  std::vector<std::string> names;
+  for (const auto& entry : regions) names.push_back(entry.first);
+  return names;
 }

@@ -17,8 +17,12 @@ class TCallableRegions {
   bool read(const std::string& fileName, const std::string& text, std::string& error);
   // Site `position` (0-based) of chromosome `chrom` lies in a region.
   bool contains(const std::string& chrom, int64_t position) const;
-  // Sites covered, overlaps counted once.
+  // Sites covered, overlaps counted once (at most the largest int64_t).
   int64_t numSites() const;
+  // Chromosome `chrom` has a region.
+  bool hasChromosome(const std::string& chrom) const { return regions.count(chrom) != 0; }
+  // The chromosomes with a region, in name order.
+  std::vector<std::string> chromosomes() const;
 
  private:
   // Per chromosome, disjoint regions [start, end) in ascending order.

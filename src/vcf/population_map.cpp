@@ -47,7 +47,9 @@ bool readPopulationMap(const std::string& fileName, const std::string& text, int
                        TPopulationMap& map, std::string& error) {
   map = TPopulationMap();
   std::map<std::string, int> lineOfSample;
-  std::istringstream in(text);
+  // A UTF-8 byte-order mark, as some editors write, is no part of the first name.
+  const std::string bom = "\xEF\xBB\xBF";
+  std::istringstream in(text.compare(0, bom.size(), bom) == 0 ? text.substr(bom.size()) : text);
   std::string line;
   int lineNumber = 0;
   int firstKindLine = 0;  // the line that decided between indices and names

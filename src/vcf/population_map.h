@@ -26,7 +26,8 @@ struct TPopulationMap {
 };
 
 // Reads `text` (the content of the file `fileName`): one sample a line, its name and its
-// deme separated by blanks; empty lines and lines starting with '#' are passed over.
+// deme separated by blanks; empty lines and lines starting with '#' are passed over, and
+// a UTF-8 byte-order mark at the start is dropped.
 // The demes are all indices (0, 1, ...) or all names.  With maxDemes > 0 an index of
 // maxDemes or more is refused.  False with `error` naming the file and line on a line
 // of one or more than two fields, a repeated sample, a negative index, indices mixed

@@ -44,6 +44,8 @@ bool setFlag(const std::string& name, TSfsOptions& o) {
     s.computePooledSFS = true;
   } else if (name == "--all-filters") {
     o.allFilters = true;
+  } else if (name == "--allow-empty") {
+    o.allowEmpty = true;
   } else if (name == "-q" || name == "--quiet") {
     o.quiet = true;
   } else if (name == "-h" || name == "--help") {
@@ -164,6 +166,7 @@ const char* sfsUsage() {
          " --ancestral-field NAME  INFO field of the ancestral allele (default AA)\n"
          " --all-filters           keeps sites whatever their FILTER (default: PASS or .)\n"
          " --num-demes N           the model's number of demes: deme indices must be below N\n"
+         " --allow-empty           writes the spectra even when they hold no site at all\n"
          " -q  --quiet             no summary on standard output\n"
          " -h  --help              this text\n";
 }

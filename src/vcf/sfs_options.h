@@ -17,6 +17,7 @@ struct TSfsOptions {
   std::string ancestralField = "AA";  // --ancestral-field
   int64_t monomorphicSites = -1;      // --monomorphic (-1: not given)
   bool allFilters = false;            // --all-filters
+  bool allowEmpty = false;            // --allow-empty: all-zero spectra are written
   int numModelDemes = 0;              // --num-demes (0: not checked)
   bool quiet = false;                 // -q: no summary
   bool help = false;                  // -h
@@ -27,9 +28,9 @@ struct TSfsOptions {
 };
 
 // Reads the arguments (program name excluded): "--name value", "--name=value" and the
-// flags -d -m -u -P -q -h.  False with `error` on an unknown option, a missing value, a
-// value that is not a number where one is needed, or a missing --vcf, --popmap, --out
-// or spectrum kind (unless -h).
+// flags -d -m -u -P -q -h --all-filters --allow-empty.  False with `error` on an unknown option, a
+// missing value, a value that is not a number where one is needed, or a missing --vcf, --popmap,
+// --out or spectrum kind (unless -h).
 bool parseSfsCommandLine(const std::vector<std::string>& args, TSfsOptions& options,
                          std::string& error);
 

@@ -90,6 +90,9 @@ class TConverter {
   int polarisation();  // 1 ALT derived, -1 REF derived, 0 unknown
   bool writeFiles();
   void printSummary() const;
+  void printPloidies(std::ostream& out) const;
+  void warnAboutUnsampledDemes() const;
+  void warnAboutCallableRegions() const;
   void showProgress(bool last);
   std::string recordPlace() const;
   bool fail(const std::string& message) const {
@@ -253,6 +256,20 @@ bool TConverter::readFirstRecord(bool& haveRecord) {
   return true;
 }
 
+// Deme indices without a sample (gaps in the map's indices, or demes of the model
+// beyond them) get no spectrum: named, as a misnumbered map looks the same.
+void TConverter::warnAboutUnsampledDemes() const {
+  std::vector<std::string> unsampled;
+  const int numDemes = std::max(map.numDemes, options.numModelDemes);
+  for (int d = 0; d < numDemes; ++d)
+    if (d >= static_cast<int>(demes.size()) || demes[static_cast<std::size_t>(d)].fullCopies == 0)
+      unsampled.push_back(map.demeLabel(d));
+  if (!unsampled.empty())
+    std::cerr << "Warning: " << unsampled.size() << " deme(s) have no sample in "
+              << options.popmapFile << " and get no spectrum: " << someNames(unsampled)
+              << std::endl;
+}
+
 bool TConverter::planDemes() {
   demes.assign(static_cast<std::size_t>(map.numDemes), TDemePlan());
   for (const TMappedSample& s : samples)
@@ -272,6 +289,7 @@ bool TConverter::planDemes() {
     plan.spectrumCopies = copies;
     projectedDemes.emplace_back(d, copies);
   }
+  warnAboutUnsampledDemes();
   summary.projectedKept.assign(projectedDemes.size(), 0);
   summary.projectedWithMissing.assign(projectedDemes.size(), 0);
   std::vector<int> sizes;
@@ -344,8 +362,11 @@ bool TConverter::processRecord() {
     return true;
   };
   const bool useCallable = !options.callableBed.empty();
-  if (useCallable && !callable.contains(bcf_seqname(header.get(), r), r->pos))
-    return skip(TSkipReason::notCallable);
+  if (useCallable) {
+    const char* chrom = bcf_seqname(header.get(), r);
+    if (callable.hasChromosome(chrom)) ++summary.recordsOnCallableChromosomes;
+    if (!callable.contains(chrom, r->pos)) return skip(TSkipReason::notCallable);
+  }
   char pass[] = "PASS";
   if (!options.allFilters && r->d.n_flt > 0 && bcf_has_filter(header.get(), r, pass) != 1)
     return skip(TSkipReason::filtered);
@@ -424,12 +445,28 @@ bool TConverter::readSites(bool haveRecord) {
   return true;
 }
 
+void TConverter::warnAboutCallableRegions() const {
+  if (options.callableBed.empty()) return;
+  if (callable.numSites() == 0) {
+    std::cerr << "Warning: " << options.callableBed << " holds no callable region: no site of "
+              << options.vcfFile << " is callable" << std::endl;
+  } else if (summary.recordsRead > 0 && summary.recordsOnCallableChromosomes == 0) {
+    std::cerr << "Warning: no chromosome of " << options.callableBed << " ("
+              << someNames(callable.chromosomes()) << ") is a chromosome of the sites of "
+              << options.vcfFile << ": no site is callable" << std::endl;
+  }
+}
+
 // Files go to a fresh folder beside their destination and are renamed into place when
 // every one is complete, so a failure leaves no spectrum file behind.
 bool TConverter::writeFiles() {
   if (options.monomorphicSites > 0)
     spectra->addMonomorphicSites(static_cast<double>(options.monomorphicSites));
   summary.monomorphicSites = spectra->monomorphicSites;
+  if (summary.sitesKept == 0 && summary.monomorphicSites == 0 && !options.allowEmpty)
+    return fail("no site of " + options.vcfFile +
+                " is kept and no monomorphic site is given: every spectrum would be all zero, "
+                "so none is written (--allow-empty writes them)");
   const fs::path out(options.outName);
   const fs::path dir = out.has_parent_path() ? out.parent_path() : fs::path();
   const std::string prefix = out.filename().string();
@@ -483,13 +520,37 @@ void TConverter::printSummary() const {
   else
     out << "Monomorphic sites: none given (no --monomorphic or --callable): only polymorphic "
            "sites will be scored (estimation option -0)\n";
+  printPloidies(out);
   for (const std::string& name : summary.filesWritten) out << "Written: " << name << "\n";
+}
+
+// Samples whose ploidy is not that of most samples (a haploid male X, a mislabelled
+// sample): listed, as they weigh differently in their deme's spectrum.
+void TConverter::printPloidies(std::ostream& out) const {
+  std::map<int, int> samplesOfPloidy;
+  for (const TMappedSample& s : samples) ++samplesOfPloidy[s.ploidy];
+  if (samplesOfPloidy.size() < 2) return;
+  int usual = 0, most = 0;
+  for (const auto& [ploidy, count] : samplesOfPloidy)
+    if (count > most) {
+      most = count;
+      usual = ploidy;
+    }
+  std::vector<std::string> others;
+  for (const TMappedSample& s : samples)
+    if (s.ploidy != usual)
+      others.push_back(std::string(header->samples[s.column]) + " (" + std::to_string(s.ploidy) +
+                       (s.ploidy == 1 ? " copy)" : " copies)"));
+  out << "Samples of another ploidy than the " << usual << " copies of " << most
+      << " samples: " << someNames(others) << "\n";
 }
 
 int TConverter::run() {
   bool haveRecord = false;
-  const bool ok = readInputs() && openVcf() && mapSamples() && readFirstRecord(haveRecord) &&
-                  planDemes() && readSites(haveRecord) && writeFiles();
+  bool ok = readInputs() && openVcf() && mapSamples() && readFirstRecord(haveRecord) &&
+            planDemes() && readSites(haveRecord);
+  if (ok) warnAboutCallableRegions();
+  ok = ok && writeFiles();
   if (!ok) return 1;
   printSummary();
   return 0;

@@ -17,6 +17,7 @@ struct TConversionSummary {
   int64_t sitesKept = 0;          // in the spectra (polarised or not)
   int64_t sitesUnpolarised = 0;   // kept, ancestral allele unknown: minor-allele spectra alone
   int64_t monomorphicInData = 0;  // kept sites with one allele in the sample
+  int64_t recordsOnCallableChromosomes = 0;  // records of a chromosome of --callable
   int64_t skipped[static_cast<int>(TSkipReason::count)] = {};
   double monomorphicSites = 0;  // the all-zero entry (given or counted)
   // Per projected deme: sites kept, and those of them that had missing copies there.

@@ -26,6 +26,9 @@ const std::vector<std::string> kAcceptedRunLines = {
 const std::vector<std::string> kTemplateRunLines = {
     "Impossible to draw parameter values... exiting program",
     "Unable to read input files. Exit program."};
+// A maximisation of the (empty) template stops before any file is read: it holds no
+// frequency data.
+const std::string kNotFrequencyData = "-M needs a model whose blocks are FREQ data";
 const std::string kLaunched =
     "orv was launched without any argument: attempting to read file \"orv_run.txt\"";
 const std::string kInvoked = "orvenna was invoked with the following command line arguments:";
@@ -399,7 +402,7 @@ std::vector<TCliCase> cliCases() {
        1,
        {"Minimum number of loops is larger than predefined number of loops. Resetting it to 20 "
         "loops.",
-        kStub},
+        kNotFrequencyData},
        {},
        0,
        kTemplateFiles},
@@ -407,7 +410,7 @@ std::vector<TCliCase> cliCases() {
        {"-t", "test.tpl", "-e", "test.est", "-M", "-w", "1", "-n", "2"},
        1,
        {"Warning: parameter -w set to too large value. Resetting it to max value of 0.1",
-        "Unspecified number of loops to perform. Setting it to 20", kStub},
+        "Unspecified number of loops to perform. Setting it to 20", kNotFrequencyData},
        {},
        0,
        kTemplateFiles},
@@ -418,7 +421,7 @@ std::vector<TCliCase> cliCases() {
         "Unspecified number of loops to perform. Setting it to 10",
         "Minimum number of loops is larger than predefined number of loops. Resetting it to 5 "
         "loops.",
-        kStub},
+        kNotFrequencyData},
        {},
        0,
        kTemplateFiles},

@@ -124,15 +124,26 @@ TEST(TemplateRun, InitialValuesOrTheirFallback) {
             "//1234 and 4321 are the deme sizes");
   EXPECT_EQ(lines(readFile(dir / "model.params")).at(1), "1234\t4321\t3.5016207");
 
+  // A file asked for that does not match the estimation file stops the run.
   const TProgramResult bad = run(dir, {"-t", "model.tpl", "-e", "model.est", "-E", "1", "-n", "1",
                                        "-r", "3", "--initValues", "bad.pv"});
-  ASSERT_EQ(bad.status, 0) << bad.err;
+  EXPECT_EQ(bad.status, 1) << bad.err;
   EXPECT_NE(bad.err.find("List of parameters in .est file does not match that in initial "
                          "parameter values file (bad.pv)\nParameter #2 in est file is NPOP2, but "
-                         "that in pv file is TDIV\n"),
+                         "that in pv file is TDIV\nThe initial parameter values of \"bad.pv\" "
+                         "cannot be used: the run stops here\n"),
             std::string::npos)
       << bad.err;
   EXPECT_EQ(bad.out.find("successfully read"), std::string::npos);
+
+  // Only a missing file falls back to values drawn from the priors, and says so.
+  const TProgramResult missing = run(dir, {"-t", "model.tpl", "-e", "model.est", "-E", "1", "-n",
+                                           "1", "-r", "3", "--initValues", "none.pv"});
+  ASSERT_EQ(missing.status, 0) << missing.err;
+  EXPECT_NE(missing.err.find("Unable to read initial parameter values in file none.pv. Using "
+                             "random initial parameter values instead ...\n"),
+            std::string::npos)
+      << missing.err;
 }
 
 // What a template run says when it cannot go on: status 1, and nothing written when
@@ -148,8 +159,8 @@ TEST(TemplateRun, FailuresAreReported) {
       {"tpl_bad_est",
        {{"model.est", "[PARAMETERS]\n1 NPOP1 normal 1 2\n"}},
        {"-e", "model.est", "-E", "2"},
-       "Incorrect value for distribution type in est file on line 2\n"
-       "Incorrect value for distribution type in est file \n"
+       "ERROR in file \"model.est\", line 2: the distribution of NPOP1 must be unif or logunif, "
+       "read \"normal\"\n"
        "Problems in reading estimation file \"model.est\", aborting computations\n\n",
        false},
       {"tpl_empty_def",

@@ -16,8 +16,8 @@ TEST(UsageText, LinesAndBanner) {
   EXPECT_EQ(lines[1], bannerLine());
   EXPECT_EQ(lines[3], "Usage:");
   EXPECT_EQ(lines[5], " -h  --help              : prints this help ");
-  // Still says 10000 although the default is 100000: the text is kept as users know it.
-  EXPECT_EQ(lines[40], "                           are created. Default value is 10000");
+  // The default of -k, as the messages about too many sites give it.
+  EXPECT_EQ(lines[40], "                           are created. Default value is 100000");
   EXPECT_EQ(lines[54],
             "                           likelihood computation (default = 1, but value can be < "
             "1. e.g  0.5)");

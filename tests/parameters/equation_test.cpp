@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // Evaluates `equation` as a complex parameter appended to the simple parameters.
 double evaluate(const TSimpleValues& values, const char* equation) {
   std::vector<TParameter> params = simpleParams(values);
   params.push_back(complexParam("C", equation));
   params.back().dissectEquation(params);
-  return params.back().calcEquation(params);
+  EXPECT_TRUE(params.back().calcEquation(params));
+  return params.back().value;
 }
 
 TEST(Equation, ValuesOfEveryOperation) {
@@ -33,18 +31,19 @@ TEST(Equation, ValuesOfEveryOperation) {
       {{}, "NPOP*2", 3000},
       {{}, "2*NPOP", 3000},
       {{}, "NPOP+1e-3", 1500.001},
-      {{}, "1e+3*NPOP", 1501},  // "+" comes first: 1e reads 1, "3*NPOP" names NPOP
+      {{}, "1e+3*NPOP", 1.5e6},  // the sum does not fit, the product does
       {{}, "T2/T1", 3},
       {{}, "T2-T1", 200},
+      {{}, "N-1e-3", 4.999},
       {{1000}, "log10(NPOP)", 3},
       {{1000}, "log(NPOP)", std::log(1000.0)},
       {{}, "pow10(RES)", 100},
       {{}, "exp(TEXP)", std::exp(2.0)},
-      {{}, "TEXP-1", std::exp(2.0)},  // the name holds "exp": an exponential, not a difference
-      {{1500, 100, 300, 2, 3}, "RES%max%TEXP", std::exp(2.0)},  // "exp" before "%max%"
+      {{}, "TEXP-1", 1},  // the name holds "exp", but the expression is a difference
+      {{1500, 100, 300, 2, 3}, "RES%max%TEXP", 3},
       {{1000}, "LOG10(NPOP)", 3},
       {{1500, -7}, "abs(T1)", 7},
-      {{}, "log10NPOP", std::log10(1500.0)},  // no parentheses: the whole text is the argument
+      {{1500, -7}, "abs(TEXP)", 2},  // not an exponential
       {{}, "T1%min%T2", 100},
       {{1500, 300, 100}, "T1%min%T2", 100},
       {{}, "T1%max%T2", 300},
@@ -56,22 +55,11 @@ TEST(Equation, ValuesOfEveryOperation) {
       {{1500, 100, 100}, "T1!=T2?1:0", 0},
       {{}, "T1<5000?T1:5000", 100},
       {{1500, 6000}, "T1<5000?T1:5000", 5000},
-      {{1500, 100, 100}, "T1<=T2?1:0", 0},  // no "<=": the right operand "=T2" still names T2
-      {{}, "T1<=5000?1:0", 0},              // "=5000" reads 0, and 100 < 0 fails
-      {{}, "T1<T2?T1*2:T2", 30000},         // "*" wins: "T1<T2?T1" names T1, "2:T2" names T2
-      {{}, "N/0", kInf},
-      {{1500, 0}, "log10(T1)", -kInf},
-      {{1500, -1}, "log(T1)", kNaN},
+      {{}, "T1<-1?1:0", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.equation);
-    const double got = evaluate(c.values, c.equation);
-    if (std::isnan(c.expected))
-      EXPECT_TRUE(std::isnan(got)) << got;
-    else if (std::isinf(c.expected))
-      EXPECT_EQ(got, c.expected);
-    else
-      EXPECT_NEAR(got, c.expected, 1e-9 * std::fabs(c.expected));
+    EXPECT_NEAR(evaluate(c.values, c.equation), c.expected, 1e-9 * std::fabs(c.expected));
   }
 }
 
@@ -89,13 +77,11 @@ TEST(Equation, OperandFieldsOfTheParse) {
     double falseConst;
   } cases[] = {
       {"NPOP+1e-3", kNPOP, 0, -1, 1e-3, true, false, false, -1, 0, -1, 0},
-      {"1e+3*NPOP", -1, 1, kNPOP, 0, true, false, false, -1, 0, -1, 0},
+      {"1e+3*NPOP", -1, 1000, kNPOP, 0, true, false, false, -1, 0, -1, 0},
       {"5*2", -1, 5, -1, 2, false, false, false, -1, 0, -1, 0},
       {"log10(5)", -1, 0, -1, 5, false, false, false, -1, 0, -1, 0},
       {"pow10(RES)", -1, 0, kRES, 0, true, false, false, -1, 0, -1, 0},
-      {"xyz", -1, 0, -1, 0, false, false, false, -1, 0, -1, 0},  // no operation at all
       {"T1 %max% T2", kT1, 0, kT2, 0, true, false, false, -1, 0, -1, 0},
-      {"T1<=5000?1:0", kT1, 0, -1, 0, true, true, false, -1, 1, -1, 0},
       {"T1>T2?T1:T2", kT1, 0, kT2, 0, true, false, false, kT1, 0, kT2, 0},
       {"T1!=T2?T2:7", kT1, 0, kT2, 0, true, false, true, kT2, 0, -1, 7},
       {"3<4?T1:T2", -1, 3, -1, 4, false, true, false, kT1, 0, kT2, 0},  // results do not count
@@ -120,34 +106,47 @@ TEST(Equation, OperandFieldsOfTheParse) {
   }
 }
 
-TEST(Equation, GetParamIdFindsTheFirstNameInListOrder) {
-  const std::vector<TParameter> params = simpleParams({});
-  EXPECT_EQ(getParamId("2*T2", params), kT2);
-  EXPECT_EQ(getParamId("T2<T1", params), kT1);  // T1 comes first in the list
-  EXPECT_EQ(getParamId("NPOP", params), kNPOP);
-  EXPECT_EQ(getParamId("npop", params), -1);  // case-sensitive
-  EXPECT_EQ(getParamId("", params), -1);
+// An operand names a parameter in full: the first of a repeated name.
+TEST(Equation, NamesAreIndexedInFull) {
+  std::vector<TParameter> params = simpleParams({});
+  params.push_back(simpleParam("T1", 7));
+  const TParamNameIndex names = indexParameterNames(params);
+  EXPECT_EQ(names.at("T1"), kT1);
+  EXPECT_EQ(names.count("T"), 0u);
+  EXPECT_EQ(names.count("npop"), 0u);  // case-sensitive
 }
 
 TEST(Equation, ParseErrorsThrowTheirTexts) {
+  const std::string head = "the expression of C cannot be read: ";
   const struct {
     bool isComplex;
     const char* equation;
-    const char* exception;
+    std::string exception;
     const char* errorStream;
   } cases[] = {
       {false, "T1*2", "Equation cannot be computed for the simple parameter C",
        "Equation cannot be computed for the simple parameter C\n"},
       {true, "", "Equation for parameter C is empty ", "Equation for parameter C is empty \n"},
-      {true, "1e999+T1", "Left term of Equation (1e999) cannot be computed", ""},
-      {true, "T1 + 1e999", "Right term of Equation (1e999) cannot be computed", ""},
-      {true, "log10(1e999)", "Right term of Equation (1e999) cannot be computed", ""},
-      {true, "1e999%max%T1", "Left term of Equation (1e999) cannot be computed", ""},
-      {true, "1e999<T1?1:0", "Left term of Equation (1e999) cannot be computed", ""},
-      {true, "T1>1e999?1:0", "Right term of Equation (1e999) cannot be computed", ""},
-      {true, "T1=T2?1:0", "Unknown condition (T1=T2) in conditional assignment", ""},
-      {true, "T1<T2?1e999:0", "Value (1e999) if condition (T1<T2) is true is not a number", ""},
-      {true, "T1<T2?0:1e999", "Value (1e999) if condition (T1<T2) is false is not a number", ""},
+      {true, "1e999+T1", head + "\"1e999\" is neither a parameter defined above nor a number", ""},
+      {true, "log10(1e999)", head + "\"1e999\" is neither a parameter defined above nor a number",
+       ""},
+      {true, "T1=T2?1:0", head + "unknown condition (T1=T2) in conditional assignment", ""},
+      {true, "T1<T2?1:", head + "an operand is missing", ""},
+      {true, "T1<T2?1", head + "the conditional assignment has no \":\" between its two values",
+       ""},
+      {true, "NPOP*2+1", head + "\"NPOP*2\" is not one operand: an expression holds one operation",
+       ""},
+      {true, "T1<=5000?1:0", head + "\"=5000\" is neither a parameter defined above nor a number",
+       ""},
+      {true, "T1<T2?T1*2:T2",
+       head + "\"T1<T2?T1\" is not one operand: an expression holds one "
+              "operation",
+       ""},
+      {true, "NPOPX/2", head + "\"NPOPX\" is neither a parameter defined above nor a number", ""},
+      {true, "log10NPOP", head + "\"log10NPOP\" is not written log10(operand)", ""},
+      {true, "2log(N)", head + "\"2log(N)\" is not written log(operand)", ""},
+      {true, "xyz", head + "\"xyz\" holds no operation", ""},
+      {true, "NPOP", head + "\"NPOP\" holds no operation", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.equation);
@@ -167,27 +166,58 @@ TEST(Equation, ParseErrorsThrowTheirTexts) {
   }
 }
 
-// Evaluation reports what it cannot compute, keeps the value and gives 0.
-TEST(Equation, EvaluationErrorsReturnZero) {
+// Evaluation reports what it cannot compute, with the operand values, and keeps the
+// value: nothing infinite or undefined becomes a parameter value.
+TEST(Equation, EvaluationErrorsKeepTheValue) {
   const struct {
     bool isComplex;
+    TSimpleValues values;
     const char* equation;
     const char* errorStream;
   } cases[] = {
-      {false, "T1*2", "Equation cannot be computed for the simple parameter C\n"},
-      {true, "", "Equation for parameter C is empty \n"},
-      {true, "T1=T2?1:0", "Unknown condition (T1=T2) in conditional assignment\n"},
-      {true, "%compBetween%", "Unable to find index of simple parameter C\n"},
+      {false, {}, "T1*2", "Equation cannot be computed for the simple parameter C\n"},
+      {true, {}, "", "Equation for parameter C is empty \n"},
+      {true,
+       {},
+       "T1=T2?1:0",
+       "the expression of C cannot be read: unknown condition (T1=T2) in conditional "
+       "assignment\n"},
+      {true, {}, "%compBetween%", "Unable to find index of simple parameter C\n"},
+      {true,
+       {},
+       "N/0",
+       "Complex parameter C = N/0 cannot be computed for the values 5 and 0: division by zero "
+       "(inf)\n"},
+      {true,
+       {1500, 0},
+       "log10(T1)",
+       "Complex parameter C = log10(T1) cannot be computed for the value 0: logarithm of a "
+       "value that is not above 0 (-inf)\n"},
+      {true,
+       {1500, -1},
+       "log(T1)",
+       "Complex parameter C = log(T1) cannot be computed for the value -1: logarithm of a value "
+       "that is not above 0 ("},  // the sign printed for NaN varies
+      {true,
+       {1500, 400},
+       "pow10(T1)",
+       "Complex parameter C = pow10(T1) cannot be computed for the value 400: the result is not "
+       "a finite number (inf)\n"},
+      {true,
+       {1e308},
+       "NPOP*10",
+       "Complex parameter C = NPOP*10 cannot be computed for the values 1e+308 and 10: the "
+       "result is not a finite number (inf)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.equation);
-    std::vector<TParameter> params = simpleParams({});
+    std::vector<TParameter> params = simpleParams(c.values);
     params.push_back(complexParam("C", c.equation));
     params.back().isComplex = c.isComplex;
     params.back().value = 42;
     TStreamCapture err(std::cerr);
-    EXPECT_EQ(params.back().calcEquation(params), 0);
-    EXPECT_EQ(err.text(), c.errorStream);
+    EXPECT_FALSE(params.back().calcEquation(params));
+    EXPECT_EQ(err.text().substr(0, std::string(c.errorStream).size()), c.errorStream);
     EXPECT_EQ(params.back().value, 42);
     EXPECT_EQ(params.back().lowerName, "c");
   }
@@ -226,7 +256,8 @@ TEST(Equation, CompBetweenPlacesTheValueBetweenTheBounds) {
     EXPECT_EQ(p.leftParam, c.leftParam);
     EXPECT_EQ(p.rightParam, c.rightParam);
     EXPECT_TRUE(p.involvesParam);
-    EXPECT_DOUBLE_EQ(p.calcEquation(params), c.expected);
+    EXPECT_TRUE(p.calcEquation(params));
+    EXPECT_DOUBLE_EQ(p.value, c.expected);
     EXPECT_DOUBLE_EQ(params[6].min, c.lower);
     EXPECT_DOUBLE_EQ(params[6].max, c.upper);
     EXPECT_DOUBLE_EQ(params[6].value, c.expected);
@@ -236,7 +267,8 @@ TEST(Equation, CompBetweenPlacesTheValueBetweenTheBounds) {
 TEST(Equation, EvaluationParsesLazily) {
   std::vector<TParameter> params = simpleParams({});
   params.push_back(complexParam("Twice", "NPOP*2"));
-  EXPECT_DOUBLE_EQ(params.back().calcEquation(params), 3000);
+  EXPECT_TRUE(params.back().calcEquation(params));
+  EXPECT_DOUBLE_EQ(params.back().value, 3000);
   EXPECT_TRUE(params.back().dissected);
   EXPECT_EQ(params.back().lowerName, "twice");
 }
@@ -251,12 +283,12 @@ TEST(Equation, ComputeComplexParametersFollowsListOrder) {
   set.params.push_back(complexParam("EMPTY", ""));
   set.params.push_back(complexParam("PLUS", "TWICE+1"));
   TStreamCapture err(std::cerr);
-  set.computeComplexParameters();
+  EXPECT_FALSE(set.computeComplexParameters());
   EXPECT_DOUBLE_EQ(set.params[6].value, 3000);
   EXPECT_DOUBLE_EQ(set.params[8].value, 3001);
 
   set.params[kNPOP].value = 10;
-  set.computeComplexParameters();
+  EXPECT_FALSE(set.computeComplexParameters());
   EXPECT_DOUBLE_EQ(set.params[6].value, 20);
   EXPECT_DOUBLE_EQ(set.params[8].value, 21);
   EXPECT_EQ(err.text(),

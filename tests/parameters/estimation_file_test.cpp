@@ -123,48 +123,69 @@ TEST(EstimationFile, DistributionsAndKeywords) {
 
 TEST(EstimationFile, FaultsAreReportedAndRefused) {
   const std::string head = "[PARAMETERS]\n1 N unif 1 10\n[COMPLEX PARAMETERS]\n";
+  const std::string at2 = "ERROR in file \"estimation file\", line 2: ";
+  const std::string at4 = "ERROR in file \"estimation file\", line 4: ";
+  const std::string incompatible =
+      " are incompatible\n"
+      "\tas one is a subset of the other, which can lead to errors during parameter "
+      "estimations\n"
+      "\tPlease correct the tpl file accordingly\n";
   const struct {
     std::string text, errorStream;
   } cases[] = {
       {"[PARAMETERS]\n2 N unif 1 2\n",
-       "Incorrect value for isInt in est file on line 2\nIncorrect value for parameter isInt\n"},
+       at2 + "the first field (isInt) must be 0 or 1, read \"2\"\n"},
+      {"[PARAMETERS]\nabc N unif 1 2\n",
+       at2 + "the first field (isInt) must be 0 or 1, read \"abc\"\n"},
+      {"[PARAMETERS]\n1\n", at2 + "the parameter has no name\n"},
       {"[PARAMETERS]\n1 N normal 1 2\n",
-       "Incorrect value for distribution type in est file on line 2\n"
-       "Incorrect value for distribution type in est file \n"},
-      {"[PARAMETERS]\n1 N unif 1e999 2\n", "Incorrect value for min in est file \n"},
-      {"[PARAMETERS]\n1 N unif 1 -1e999\n", "Incorrect value for max in est file \n"},
+       at2 + "the distribution of N must be unif or logunif, read \"normal\"\n"},
+      {"[PARAMETERS]\n1 N unif 1e999 2\n",
+       at2 + "the min of N is neither a parameter defined above nor a finite number, read "
+             "\"1e999\"\n"},
+      {"[PARAMETERS]\n1 N unif 1 -1e999\n",
+       at2 + "the max of N is neither a parameter defined above nor a finite number, read "
+             "\"-1e999\"\n"},
+      {"[PARAMETERS]\n1 N unif 1 abc\n",
+       at2 + "the max of N is neither a parameter defined above nor a finite number, read "
+             "\"abc\"\n"},
+      {"[PARAMETERS]\n1 N unif 100x 1000\n",
+       at2 + "the min of N is neither a parameter defined above nor a finite number, read "
+             "\"100x\"\n"},
+      {"[PARAMETERS]\n1 N unif 1\n", at2 + "the max of N is missing\n"},
       {"[PARAMETERS]\n1 N logunif 0 100\n",
-       "Incorrect bounds of the log-uniform parameter N in est file on line 2: they must be "
-       "above 0\nIncorrect value for min in est file \n"},
-      {"[PARAMETERS]\n1 N unif nan 2\n", "Incorrect value for min in est file \n"},
+       at2 + "the bounds of the log-uniform parameter N must be above 0\n"},
+      {"[PARAMETERS]\n1 N unif nan 2\n",
+       at2 + "the min of N is neither a parameter defined above nor a finite number, read "
+             "\"nan\"\n"},
+      {"[PARAMETERS]\n1 N unif M 2\n",  // a bound names a parameter defined above
+       at2 + "the min of N is neither a parameter defined above nor a finite number, read "
+             "\"M\"\n"},
       {"[PARAMETERS]\n1 N unif 1 2 paraminrange\n",
        "\nBoundary parameter for simple parameter \"N\" not defined yet. Impossible to estimate "
        "it. Check your est file. \n\n"},
-      {head + "3 C = N*2\n",
-       "Incorrect value for isInt in parameter definition on line 4\n"
-       "Incorrect value for isInt in parameter definition file \n"},
+      {head + "3 C = N*2\n", at4 + "the first field (isInt) must be 0 or 1, read \"3\"\n"},
       {head + "0 C N*2\n",
-       "Missing \"=\" assignement of complex parameter on line 4\n"
-       "Missing \"=\" assignement of complex parameter  \n"},
+       at4 + "a complex parameter line is \"isInt name = expression\", read \"0 C N*2\"\n"},
       {head + "0 C = N*2\n[RULES]\n",  // no section after the complex parameters
-       "Missing \"=\" assignement of complex parameter on line 5\n"
-       "Missing \"=\" assignement of complex parameter  \n"},
+       "ERROR in file \"estimation file\", line 5: the first field (isInt) must be 0 or 1, read "
+       "\"[RULES]\"\n"},
       {head + "0 C = 5 * 2\n",
-       "Equation 5*2 does not involve any previously defined parameter. Aborting computations\n\n"},
-      {head + "0 C = N=2?1:0\n", "Unknown condition (N=2) in conditional assignment\n"},
+       at4 + "the expression 5*2 of C does not involve any previously defined parameter\n"},
+      {head + "0 C = N=2?1:0\n",
+       at4 + "the expression of C cannot be read: unknown condition (N=2) in conditional "
+             "assignment\n"},
+      {head + "0 C = N*2+1\n",
+       at4 + "the expression of C cannot be read: \"N*2\" is not one operand: an expression "
+             "holds one operation\n"},
+      {head + "0 C = N/M\n",
+       at4 + "the expression of C cannot be read: \"M\" is neither a parameter defined above "
+             "nor a number\n"},
       {"[PARAMETERS]\n1 N unif 1 10\n0 N2 unif 1 10\n[COMPLEX PARAMETERS]\n0 XN2 = N*2\n",
-       "\nERROR: Parameters N and N2 are incompatible\n"
-       "\tas one is a subset of the other, which can lead to errors during parameter "
-       "estimations\n"
-       "\tPlease correct the tpl file accordingly\n"
-       "\nERROR: Parameters N and XN2 are incompatible\n"
-       "\tas one is a subset of the other, which can lead to errors during parameter "
-       "estimations\n"
-       "\tPlease correct the tpl file accordingly\n"
-       "\nERROR: Parameters N2 and XN2 are incompatible\n"
-       "\tas one is a subset of the other, which can lead to errors during parameter "
-       "estimations\n"
-       "\tPlease correct the tpl file accordingly\n"},
+       "\nERROR: Parameters N and N2" + incompatible + "\nERROR: Parameters N and XN2" +
+           incompatible + "\nERROR: Parameters N2 and XN2" + incompatible},
+      {"[PARAMETERS]\n1 N unif 1 10\n0 N unif 1 10\n",
+       "\nERROR: Parameters N and N" + incompatible},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -200,3 +221,23 @@ TEST(EstimationFile, MissingFileAndConsoleMessages) {
 }
 
 }  // namespace
+
+// A file of many parameters, each bound by the one above and each used by a complex
+// parameter (names of one width, so that none contains another).
+TEST(EstimationFile, ManyParametersAreRead) {
+  constexpr int kCount = 100000;
+  const auto name = [](char head, int i) {
+    std::string digits = std::to_string(i);
+    return head + std::string(6 - digits.size(), '0') + digits;
+  };
+  std::string text = "[PARAMETERS]\n1 " + name('P', 0) + " unif 1 10\n";
+  for (int i = 1; i < kCount; ++i)
+    text += "1 " + name('P', i) + " unif 1 " + name('P', i - 1) + "\n";
+  text += "[COMPLEX PARAMETERS]\n";
+  for (int i = 0; i < kCount; ++i) text += "0 " + name('C', i) + " = " + name('P', i) + "*2\n";
+  TSampleParameters set;
+  ASSERT_TRUE(readText(set, text));
+  ASSERT_EQ(set.params.size(), 2u * kCount);
+  EXPECT_EQ(set.params[kCount - 1].rightParam, kCount - 2);
+  EXPECT_EQ(set.params[2 * kCount - 1].leftParam, kCount - 1);
+}

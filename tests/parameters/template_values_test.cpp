@@ -147,16 +147,16 @@ TEST(DefinitionFile, ColumnsAsWritten) {
   TTemplateParameters t;
   int numIterations = -1;
   std::string console;
-  ASSERT_TRUE(readDefinitions(t, "NPOP\tTDIV\r\n10.0  500\r\n\n  2e3\t1000 extra\n7\n", false,
+  ASSERT_TRUE(readDefinitions(t, "NPOP\tTDIV\r\n10.0  500\r\n\n  2e3\t1000 \n7\t-0.5\n", false,
                               numIterations, &console));
   EXPECT_EQ(numIterations, 3);
   EXPECT_EQ(t.paramNames, (std::vector<std::string>{"NPOP", "TDIV"}));
   ASSERT_EQ(t.paramValueSets.size(), 3u);
   EXPECT_EQ(t.paramValueSets[0].values, (std::vector<std::string>{"10.0", "500"}));
   EXPECT_EQ(t.paramValueSets[1].values, (std::vector<std::string>{"2e3", "1000"}));
-  EXPECT_EQ(t.paramValueSets[2].values, (std::vector<std::string>{"7", ""}));
+  EXPECT_EQ(t.paramValueSets[2].values, (std::vector<std::string>{"7", "-0.5"}));
   EXPECT_EQ(console,
-            "\n\nDefinition file contains...\nNPOP\tTDIV\t\n10.0\t500\t\n2e3\t1000\t\n7\t\t\n\n"
+            "\n\nDefinition file contains...\nNPOP\tTDIV\t\n10.0\t500\t\n2e3\t1000\t\n7\t-0.5\t\n\n"
             "No parameters defined\n");
   std::ostringstream names, values;
   t.writeParametersFromDef(names, -1);
@@ -167,6 +167,52 @@ TEST(DefinitionFile, ColumnsAsWritten) {
   std::string text = "NPOP TDIV";
   t.substitute(text, t.paramValueSets[0]);
   EXPECT_EQ(text, "10.0 500");
+}
+
+// Faults of definition files, each named with the file and line; nothing is kept.
+TEST(DefinitionFile, FaultsAreRefusedWithTheirLine) {
+  const std::string at = "ERROR in file \"definition file\", line ";
+  const struct {
+    const char* text;
+    bool fromEstimation;
+    std::string errors;
+  } cases[] = {
+      {"", false, at + "1: the header of parameter names is missing\n"},
+      {"NPOP NPOP2\n1 2\n", false,
+       at + "1: the parameter names NPOP and NPOP2 are incompatible: one contains the other, so "
+            "the values of one would be written into the other\n"},
+      {"N N\n1 2\n", false,
+       at + "1: the parameter names N and N are incompatible: one contains the other, so the "
+            "values of one would be written into the other\n"},
+      {"NPOP TDIV\n1 2\n3\n", false, at + "3: 1 values where the header names 2 parameters\n"},
+      {"NPOP TDIV\n1 2 3\n", false, at + "2: 3 values where the header names 2 parameters\n"},
+      {"NPOP TDIV\n1 abc\n", false,
+       at + "2: the value of TDIV is not a finite number, read \"abc\"\n"},
+      {"NPOP TDIV\n100x 1\n", false,
+       at + "2: the value of NPOP is not a finite number, read \"100x\"\n"},
+      {"NPOP TDIV\n1 inf\n", false,
+       at + "2: the value of TDIV is not a finite number, read \"inf\"\n"},
+      {"MIG NPOP\n0.1 5\n", true,
+       at + "1: the header must name the simple parameters of the estimation file, in its "
+            "order: NPOP MIG\n"},
+      {"NPOP MIG\n0 0.5\n", true, ""},  // HALF = MIG/NPOP divides by zero
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TTemplateParameters t = readModel(
+        "[PARAMETERS]\n1 NPOP unif 1 10 output\n0 MIG unif 0 1 output\n"
+        "[COMPLEX PARAMETERS]\n0 HALF = MIG/NPOP hide\n");
+    int numIterations = -1;
+    TStreamCapture err(std::cerr);
+    EXPECT_FALSE(readDefinitions(t, c.text, c.fromEstimation, numIterations));
+    if (c.errors.empty())
+      EXPECT_NE(err.text().find(at + "2: the complex parameter HALF cannot be computed from "
+                                     "these values\n"),
+                std::string::npos)
+          << err.text();
+    else
+      EXPECT_EQ(err.text(), c.errors);
+  }
 }
 
 // -F: the complex parameters are recomputed from every line and written with "%f"; the
@@ -225,6 +271,17 @@ TEST(InitialValues, ChecksAndValueSet) {
        "Parameter MIG has no valid value (\"x\") in initial parameter values file init.pv\n"},
       {header + "1500 0.2 50\n", false,
        "Parameter THIGH has no valid value (\"\") in initial parameter values file init.pv\n"},
+      {header + "1500 0.2 50 250 100 7\n", false,
+       "The initial parameter values file init.pv has 6 values on its second line for 5 "
+       "parameters\n"},
+      {"NPOP MIG TLOW THIGH TSPLIT X\n1500 0.2 50 250 100 7\n", false,
+       "List of parameters in .est file does not match that in initial parameter values file "
+       "(init.pv)\nThe est file has 5 simple parameters, the pv file names 6\n"},
+      {header + "-1500 0.2 50 250 100\n", false,
+       "Parameter NPOP has the value -1500 in initial parameter values file init.pv, outside "
+       "its prior (100 to 10000)\n"},
+      // an unbounded value beyond its prior: where a search may have taken it
+      {header + "20000 2.5 50 250 100\n", true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -244,10 +301,27 @@ TEST(InitialValues, ChecksAndValueSet) {
 
   t.initValuesFileName = "/nonexistent/init.pv";
   TStreamCapture err(std::cerr);
-  EXPECT_FALSE(t.readParametersFromFile());
+  EXPECT_EQ(t.readParametersFromFile(), EInitValues::missing);
   EXPECT_EQ(err.text(),
             "Unable to read initial parameter values in file /nonexistent/init.pv. Using random "
             "initial parameter values instead ...\n");
+}
+
+// The values of a connection search's own parameters, written by an earlier search, are
+// taken whatever the bounds they had when the estimation file was read.
+TEST(InitialValues, ConnectionParametersComeFromTheSearch) {
+  TTemplateParameters t;
+  t.sampleParams.connectionSearch = true;
+  std::istringstream est("[PARAMETERS]\n1 NPOP logunif 100 10000 output bounded\n");
+  ASSERT_TRUE(t.sampleParams.readEstimationFile(est));
+  t.useEstimationParameters();
+  std::string errors;
+  ASSERT_TRUE(
+      readInitialValues(t, "%POSSIBLESINK%\t%CONNECTIONTIME%\tNPOP\n1\t3000\t500\n", errors))
+      << errors;
+  EXPECT_DOUBLE_EQ(t.sampleParams.params[1].value, 3000);
+  EXPECT_FALSE(
+      readInitialValues(t, "%POSSIBLESINK%\t%CONNECTIONTIME%\tNPOP\n1\t3000\t50000\n", errors));
 }
 
 TEST(TemplateScan, ConnectionAndFrequencyData) {

@@ -222,6 +222,63 @@ TEST(Conversion, CallableRegionsCountTheMonomorphicSites) {
   EXPECT_NE(r.out.find("Monomorphic sites counted in the callable regions: 2"), std::string::npos);
 }
 
+// What the input may hide is told: a map's byte-order mark is dropped, demes without a
+// sample and samples of another ploidy are named, callable regions that match no site
+// are warned about, and spectra without any site are written only when asked for.
+TEST(Conversion, NoticesOfTheInput) {
+  const fs::path dir = freshDir("notices");
+  const std::string sites = "1\t2\t.\tA\tG\t.\tPASS\tAA=A\tGT\t0/1\t0/0\t1\n";
+  writeText(dir / "in.vcf", std::string(kOneDemeHeader) + sites);
+  writeText(dir / "empty.vcf", kOneDemeHeader);
+  writeText(dir / "map.txt", "\xEF\xBB\xBFs1 0\ns2 0\ns3 2\n");
+  writeText(dir / "other.bed", "chr1\t0\t100\nchr2\t0\t100\n");
+  writeText(dir / "none.bed", "# nothing callable\n");
+  TSfsOptions o;
+  o.vcfFile = (dir / "in.vcf").string();
+  o.popmapFile = (dir / "map.txt").string();
+  o.outName = (dir / "n").string();
+  o.switches.compDAF = true;
+  o.monomorphicSites = 10;
+  TRun r = convert(o);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("Warning: 1 deme(s) have no sample in " + o.popmapFile +
+                       " and get no spectrum: deme 1"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("Samples of another ploidy than the 2 copies of 2 samples: s3 (1 copy)"),
+            std::string::npos)
+      << r.out;
+
+  fs::remove(dir / "n_DAFpop0.obs");
+  o.monomorphicSites = -1;
+  o.callableBed = (dir / "other.bed").string();
+  r = convert(o);
+  EXPECT_NE(r.err.find("Warning: no chromosome of " + o.callableBed +
+                       " (chr1, chr2) is a chromosome of the sites of " + o.vcfFile),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.status, 1);  // no site kept and none monomorphic: nothing written
+  EXPECT_NE(r.err.find("every spectrum would be all zero, so none is written (--allow-empty "
+                       "writes them)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "n_DAFpop0.obs"));
+
+  o.callableBed = (dir / "none.bed").string();
+  r = convert(o);
+  EXPECT_NE(r.err.find("Warning: " + o.callableBed + " holds no callable region"),
+            std::string::npos)
+      << r.err;
+
+  o.callableBed.clear();
+  o.vcfFile = (dir / "empty.vcf").string();
+  EXPECT_EQ(convert(o).status, 1);
+  o.allowEmpty = true;
+  r = convert(o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "n_DAFpop0.obs"));
+}
+
 // Every refusal names the file and, for records, the record (and line); no spectrum
 // file is left behind.
 TEST(Conversion, BadInputIsRefusedWithItsPlace) {
