@@ -47,7 +47,7 @@ double ksDistance(std::vector<double> a, std::vector<double> b) {
     double x = std::min(a[i], b[j]);
     while (i < a.size() && a[i] <= x) ++i;
     while (j < b.size() && b[j] <= x) ++j;
-    d = std::max(d, std::fabs(double(i) / a.size() - double(j) / b.size()));
+    d = std::max(d, std::fabs(double(i) / double(a.size()) - double(j) / double(b.size())));
   }
   return d;
 }

@@ -226,11 +226,11 @@ struct TNumericCase {
 // or a number outside its range, stops the run naming the option and the value; the
 // clamped options still clamp numbers, whatever their spelling.
 TEST_F(CommandLine, NumericValues) {
-  const auto run = TCommandLineOutcome::run;
+  const auto runs = TCommandLineOutcome::run;
   const auto stop = TCommandLineOutcome::endFailure;
   const std::string intMax = "2147483647";
   const std::vector<TNumericCase> cases = {
-      {{"-n", "1e6"}, run, ""},
+      {{"-n", "1e6"}, runs, ""},
       {{"-n", "abc"}, stop, "Need to specify how many simulations to perform after -n option"},
       {{"-n", "0e3"},
        stop,
@@ -243,26 +243,26 @@ TEST_F(CommandLine, NumericValues) {
        "Invalid value for option -n (2147483648): too large, must be at most " + intMax},
       {{"-n", " 5"}, stop, "Need to specify how many simulations to perform after -n option"},
       {{"-n", "0x10"}, stop, "Need to specify how many simulations to perform after -n option"},
-      {{"-r", "1e6"}, run, ""},
+      {{"-r", "1e6"}, runs, ""},
       {{"-r", "abc"}, stop, "Invalid value for option -r (abc): must be a whole number"},
       {{"-r", "7.5"}, stop, "Invalid value for option -r (7.5): must be a whole number"},
       {{"-r", "-2147483648"},
        stop,
        "Invalid value for option -r (-2147483648): too small, must be at least -2147483647"},
-      {{"-b", "1e6"}, run, ""},
+      {{"-b", "1e6"}, runs, ""},
       {{"-b", "ten"}, stop, "Invalid value for option -b (ten): must be a whole number"},
       {{"-b", "-1"}, stop, "Invalid value for option -b (-1): too small, must be at least 0"},
       {{"-c", "abc"}, stop, "Invalid value for option -c (abc): must be a whole number"},
       {{"-c", "1.5"}, stop, "Invalid value for option -c (1.5): must be a whole number"},
       {{"-c", "-2"}, stop, "Invalid value for option -c (-2): too small, must be at least 0"},
       {{"-c", "1e12", "-B", "100"},
-       run,
+       runs,
        "Adjusting number of threads (100) to number maximum allowed (100)"},
       {{"-B", "many"}, stop, "Invalid value for option -B (many): must be a whole number"},
       {{"-B", "2.5"}, stop, "Invalid value for option -B (2.5): must be a whole number"},
       {{"-B", "-1"}, stop, "Invalid value for option -B (-1): too small, must be at least 0"},
       {{"-B", "4294967297"},
-       run,
+       runs,
        "Chosen no. of batches (4294967297) is too large, setting it to maximum allowed value of "
        "100"},
       {{"-a", "0", "-A", "-5"},
@@ -295,10 +295,10 @@ TEST_F(CommandLine, NumericValues) {
        stop,
        "Invalid value for option --logprecision (18.5): must be a whole number"},
       {{"--logprecision", "-1"},
-       run,
+       runs,
        "precision bit for log computation value is too low ( -1), resetting it to min value of 10"},
       {{"--logprecision", "1e10"},
-       run,
+       runs,
        "precision bit for log computation value is too high ( 1e10), resetting it to max value of "
        "23"},
       {{"--timeScan", "soon"},
@@ -337,7 +337,7 @@ TEST_F(CommandLine, NumericValues) {
       {{"-L", "0"}, stop, "Invalid value for option -L (0): too small, must be at least 1", true},
       {{"-L", "x"}, stop, "Invalid value for option -L (x): must be a whole number", true},
       {{"-l", "2.5"}, stop, "Invalid value for option -l (2.5): must be a whole number", true},
-      {{"-l", "-1e20"}, run, "Unspecified number of loops to perform. Setting it to 10", true},
+      {{"-l", "-1e20"}, runs, "Unspecified number of loops to perform. Setting it to 10", true},
       {{"-l", "1e10"},
        stop,
        "Invalid value for option -l (1e10): too large, must be at most " + intMax,

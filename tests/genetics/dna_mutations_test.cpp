@@ -86,7 +86,8 @@ TEST(DnaMutations, HitsFallOnBranchesInProportionToTheirLength) {
   const double shares[] = {1000 / 9000.0, 1000 / 9000.0, 4000 / 9000.0, 3000 / 9000.0};
   for (int i = 0; i < 4; ++i) {
     const double p = shares[i];
-    EXPECT_NEAR(static_cast<double>(ch.mutations(i)) / k, p, 4 * std::sqrt(p * (1 - p) / k))
+    EXPECT_NEAR(static_cast<double>(ch.mutations(i)) / static_cast<double>(k), p,
+                4 * std::sqrt(p * (1 - p) / static_cast<double>(k)))
         << "branch above node " << i;
   }
 }

@@ -111,7 +111,7 @@ TMarginals marginals(const TModel& model, double rho, int reps, uint64_t seed) {
   TChromosome chrom(model, seed);
   int64_t N = model.sizes[0];
   TBlock b = block(DNA, sites, 0);
-  b.recRate = rho / (2.0 * N * (sites - 1));
+  b.recRate = rho / (2.0 * static_cast<double>(N) * (sites - 1));
   chrom.addBlock(b);
   chrom.settings.finishStructure(0);
   chrom.switches.recordMRCAs = true;

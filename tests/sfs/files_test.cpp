@@ -26,7 +26,8 @@ AFS observedAFS(const TRunSwitches& sw, const TDemeCollection& c, bool isMAF, do
   EXPECT_TRUE(a.createArrays(c));
   for (auto& row : a.jointSFS)
     for (TSFSTable& t : row)
-      for (std::size_t x = 0; x < t.v.size(); ++x) t.v[x] = std::fmod(seed * (x + 3), 7.0) * 0.5;
+      for (std::size_t x = 0; x < t.v.size(); ++x)
+        t.v[x] = std::fmod(seed * static_cast<double>(x + 3), 7.0) * 0.5;
   return a;
 }
 
@@ -130,7 +131,7 @@ TEST(SpectrumFiles, EveryObservedLayoutReadsBackUnchanged) {
       if (k.multi) {
         multiSFS m(sw, c, k.maf);
         for (std::size_t x = 0; x < m.sfs.size(); ++x)
-          m.sfs[x] = std::fmod((obs + 2.0) * (x + 5), 9.0) * 0.5;
+          m.sfs[x] = std::fmod((obs + 2.0) * static_cast<double>(x + 5), 9.0) * 0.5;
         m.printSFS(dir, prefix, 0, 1, first, true, 2, false, !first, 0, 0, false);
         writtenMulti.push_back(m);
         continue;

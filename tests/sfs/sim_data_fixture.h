@@ -84,7 +84,7 @@ inline std::vector<std::vector<std::string>> randomSites(int numChroms, int site
   std::vector<std::vector<std::string>> chroms(static_cast<std::size_t>(numChroms));
   for (auto& sites : chroms)
     for (int k = 0; k < sitesPerChrom; ++k) {
-      const unsigned kind = rng() % 10;
+      const auto kind = static_cast<unsigned>(rng() % 10);
       const char a = kind == 9 ? '1' : '0';
       const char b = char('1' + (kind == 9 ? 1 : rng() % 3));
       std::string s;
