@@ -5,6 +5,8 @@
 set -euo pipefail
 
 packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm libhts-dev)
+# The estimation report (tools/orvenna-report) and the browser its test opens it in.
+packages+=(python3-matplotlib python3-numpy chromium)
 # The workflow's engine and the one-node SLURM its tests run on, installed without
 # their recommended packages (snakemake recommends cloud and bioinformatics libraries
 # the workflow does not use).

@@ -45,7 +45,8 @@ YAML
 }
 
 # The tables of a finished run: replicates best first, the best replicate's files,
-# one bootstrap line per data set, an interval per parameter, distinct seeds.
+# one bootstrap line per data set, an interval per parameter, distinct seeds, and the
+# report with every figure (the spectrum, the search's two, the model, the bootstrap).
 check_results() {
   local table=$work/results/replicates.tsv
   [[ -s $table ]] || fail "no results/replicates.tsv"
@@ -65,6 +66,8 @@ assert float(best["MaxEstLhood"]) == lhoods[0], "results/best is not the best re
 for name in ("one_deme.pv", "one_deme_maxL.par", "one_deme_DAFpop0.txt"):
     assert os.path.isfile(os.path.join(work, "results/best", name)), f"results/best lacks {name}"
 assert len(table("results/bootstrap.tsv")) == 2
+report = open(os.path.join(work, "results/report.html")).read()
+assert "Missing files" not in report and report.count("<img") == 5, "results/report.html"
 rows = table("results/intervals.tsv")
 assert [r["parameter"] for r in rows] == ["NPOP", "NANC", "TCHANGE"], rows
 for r in rows:

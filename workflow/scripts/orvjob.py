@@ -132,7 +132,7 @@ def collect(args):
     ranked = write_ranked_table(args.table, records)
     best_folder = os.path.join(ranked[0]["folder"], name)
     fresh_folder(args.best)
-    kept = [name + ".bestlhoods", name + ".pv", name + "_maxL.par"]
+    kept = [name + ".bestlhoods", name + ".pv", name + "_maxL.par", name + ".brent_lhoods"]
     kept += [os.path.basename(p) for p in sorted(glob.glob(os.path.join(best_folder, name + "_*.txt")))]
     for base in kept:
         source = os.path.join(best_folder, base)
