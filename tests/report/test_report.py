@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Unit tests of tools/orvenna-report: the residuals against a table computed by hand,
 the fitted classes of derived and minor-allele spectra, marginals, the model's history
-read from a parameter file, and a report written for a folder that lacks files."""
+read from a parameter file, and reports written for folders that lack files."""
 
 import contextlib
 import io
 import os
+import shutil
 import tempfile
 import unittest
 from importlib.machinery import SourceFileLoader
@@ -111,6 +112,7 @@ class FittedClasses(unittest.TestCase):
         np.testing.assert_array_equal(spectra.pairs[(2, 0)][0], cube.sum(axis=1).T)
         np.testing.assert_array_equal(spectra.single[1][0], cube.sum(axis=(0, 2)))
         self.assertEqual(sorted(spectra.single), [0, 1, 2])
+        self.assertEqual(spectra.marginal, {0, 1, 2, (1, 0), (2, 0), (2, 1)})
 
 
 class Model(unittest.TestCase):
@@ -152,6 +154,19 @@ class MissingFiles(unittest.TestCase):
             self.assertEqual(text.count("<img"), 1)  # the model
             with contextlib.redirect_stderr(errors):
                 self.assertEqual(report.main_with([os.path.join(work, "none")]), 1)
+
+    def test_workflow_tables_without_the_best_replicate(self):
+        with tempfile.TemporaryDirectory() as work:
+            results = os.path.join(work, "results")
+            shutil.copytree(os.path.join(HERE, "results"), results)
+            os.remove(os.path.join(results, "intervals.tsv"))
+            errors = io.StringIO()
+            with contextlib.redirect_stderr(errors), contextlib.redirect_stdout(io.StringIO()):
+                self.assertEqual(report.main_with(["--results", results]), 0)
+            text = report.read_text(os.path.join(results, "report.html"))
+            for missing in ("best", "intervals.tsv"):
+                self.assertIn(os.path.join(results, missing), errors.getvalue())
+            self.assertEqual((text.count("<img"), "<h2>Replicates</h2>" in text), (1, True))
 
 
 if __name__ == "__main__":
