@@ -18,7 +18,8 @@ report = SourceFileLoader("orvenna_report",
                           os.path.join(HERE, "..", "..", "tools", "orvenna-report")).load_module()
 
 # Two demes of 10 genes; deme 1 joins deme 0 at 900 generations (backward), deme 0
-# then doubles; deme 1 grows at rate 0.001 (shrinks backward); migration until then.
+# then doubles; deme 1 has growth rate 0.001 (its size N e^(0.001 t) at t generations
+# back, as the engine grows it); migration until the join.
 MAXL = """//Parameters for the coalescent simulation program : orvenna
 2 samples to simulate :
 //Population effective sizes (number of genes)
@@ -124,12 +125,12 @@ class Model(unittest.TestCase):
             model = report.read_model(path)
         stretches, moves, matrices, top = report.model_history(model)
         self.assertEqual(top, 1080)
-        # deme 0: 4000 until the join, then twice that; deme 1 grows backward shrinking
+        # deme 0: 4000 until the join, then twice that; deme 1 grows backward in time
         # until 300 (growth kept), ends at 900.
         self.assertEqual([(b, e, s) for b, e, s, _ in stretches[0]],
                          [(0, 900, 4000), (900, 1080, 8000)])
         self.assertEqual([(b, e) for b, e, _, _ in stretches[1]], [(0, 300), (300, 900)])
-        self.assertAlmostEqual(stretches[1][1][2], 1000 * np.exp(-0.3))
+        self.assertAlmostEqual(stretches[1][1][2], 1000 * np.exp(0.3))
         self.assertEqual(stretches[1][1][3], 0.001)
         self.assertEqual(moves, [(900, 1, 0, 1.0)])
         self.assertEqual(matrices, [(0, 900, 0), (900, 1080, 1)])
@@ -152,6 +153,15 @@ class MissingFiles(unittest.TestCase):
                 self.assertIn(missing, errors.getvalue())
                 self.assertIn(missing, text)
             self.assertEqual(text.count("<img"), 1)  # the model
+            # A file that cannot be read leaves its section out, with the reason.
+            with open(os.path.join(folder, "m.brent_lhoods"), "w") as f:
+                f.write("Param#\tN\tDAFLHood\n0\tmany\t-12.5\n")
+            errors = io.StringIO()
+            with contextlib.redirect_stderr(errors), contextlib.redirect_stdout(io.StringIO()):
+                self.assertEqual(report.main_with([folder, "-o", page]), 0)
+            self.assertIn("search not shown", errors.getvalue())
+            self.assertIn("'many'", errors.getvalue())
+            self.assertEqual(report.read_text(page).count("<img"), 1)
             with contextlib.redirect_stderr(errors):
                 self.assertEqual(report.main_with([os.path.join(work, "none")]), 1)
 

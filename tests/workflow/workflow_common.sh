@@ -67,7 +67,7 @@ for name in ("one_deme.pv", "one_deme_maxL.par", "one_deme_DAFpop0.txt"):
     assert os.path.isfile(os.path.join(work, "results/best", name)), f"results/best lacks {name}"
 assert len(table("results/bootstrap.tsv")) == 2
 report = open(os.path.join(work, "results/report.html")).read()
-assert "Missing files" not in report and report.count("<img") == 5, "results/report.html"
+assert "Missing or unreadable" not in report and report.count("<img") == 5, "results/report.html"
 rows = table("results/intervals.tsv")
 assert [r["parameter"] for r in rows] == ["NPOP", "NANC", "TCHANGE"], rows
 for r in rows:
