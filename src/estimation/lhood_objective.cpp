@@ -1,6 +1,7 @@
 #include "estimation/lhood_objective.h"
 
 #include "coalescent/build_deme_collection.h"
+#include "foundation/interruption.h"
 #include "sfs/sfs_lhood.h"
 
 namespace {
@@ -36,7 +37,8 @@ double TLhoodObjective::currentModelLhood() {
   const TRunSwitches& sw = settings.switches;
   if (commonStreams) reseedBatchGenerators();
   if (sfs.generateSFSPerSimulationNoRec(simsPerLhood) != 1) {
-    ++failedEvaluations;
+    // A computation a stop request ended says nothing of the model.
+    if (!sfs.interrupted) ++failedEvaluations;
     return kWorstLhood;
   }
   ++scoredEvaluations;
@@ -86,7 +88,8 @@ void reportSearchFailures(TLhoodObjective& objective) {
   objective.failures.writeAndClear(
       "Genealogies that failed during the search (the likelihood of their values counted as "
       "the worst):");
-  if (objective.scoredEvaluations == 0 && objective.failedEvaluations > 0)
+  if (objective.scoredEvaluations == 0 && objective.failedEvaluations > 0 &&
+      !interruptionRequested())
     objective.settings.write_bad_param_file();
 }
 

@@ -84,8 +84,8 @@ class TLhoodObjective : public TObjective {
 };
 
 // The genealogies that failed during the search of `objective`, each distinct report
-// once with its count; when no evaluation gave a likelihood, the model itself cannot be
-// simulated and is kept as "<name>_bad.par".
+// once with its count; when no evaluation gave a likelihood (and the search was not
+// stopped), the model itself cannot be simulated and is kept as "<name>_bad.par".
 void reportSearchFailures(TLhoodObjective& objective);
 
 // The maximum likelihood the observed spectra allow: with both kinds of spectra the sum

@@ -113,34 +113,40 @@ void expectCompleteStepFile(const fs::path& file, std::size_t steps) {
     EXPECT_EQ(fieldCount(text[i]), fieldCount(text[0])) << text[i];
 }
 
-// A maximisation (and a connection search) told to stop once its step file has a step:
-// status 128 + the signal, a message saying where it stopped, the step file complete,
-// and no result of the unfinished search.
+// A maximisation told to stop once its step file has a step (or during the likelihood
+// of its initial values): status 128 + the signal, a message saying where it stopped,
+// the step file complete, and no result of the unfinished search.
 TEST(StoppedRuns, EstimationStopsAtTheNextLikelihood) {
-  const std::vector<std::string> maximise = {"-t", "model.tpl", "-e",     "model.est", "-M",
-                                             "-d", "-n",        "200000", "-L",        "1000",
-                                             "-r", "5",         "-q"};
   const struct {
     const char* name;
     int signal;
     int status;
+    bool initial;  // stopped as soon as the set's parameter file is kept
     std::string message;
   } cases[] = {
-      {"stop_estimation_term", SIGTERM, 143, "Estimation stopped by SIGTERM in cycle "},
-      {"stop_estimation_int", SIGINT, 130, "Estimation stopped by SIGINT in cycle "},
+      {"stop_estimation_term", SIGTERM, 143, false, "Estimation stopped by SIGTERM in cycle "},
+      {"stop_estimation_int", SIGINT, 130, false, "Estimation stopped by SIGINT in cycle "},
+      {"stop_estimation_initial", SIGTERM, 143, true,
+       "Estimation stopped by SIGTERM in the likelihood of the initial values"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = prepareFiles(c.name, kEstimation);
-    TBackgroundRun run(dir, maximise);
+    // The initial likelihood alone takes long enough for the signal to come during it.
+    TBackgroundRun run(dir, {"-t", "model.tpl", "-e", "model.est", "-M", "-d", "-n",
+                             c.initial ? "20000000" : "200000", "-L", "1000", "-r", "5", "-q"});
     ASSERT_GT(run.pid, 0);
     const fs::path steps = dir / "model" / "model.brent_lhoods";
-    const int status = run.stopWhen([&] { return hasStepLine(steps); }, c.signal);
+    const fs::path kept = dir / "model" / "model_1.par";
+    const int status =
+        run.stopWhen([&] { return c.initial ? fs::exists(kept) : hasStepLine(steps); }, c.signal);
     EXPECT_EQ(status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("Run stopped by"), std::string::npos) << run.err;
-    expectCompleteStepFile(steps, 1);
+    expectCompleteStepFile(steps, c.initial ? 0 : 1);
     expectAbsent(dir, kResults);
+    // A likelihood the stop request cut short is no sign of a bad model.
+    expectAbsent(dir, {"model_bad.par"});
   }
 }
 
