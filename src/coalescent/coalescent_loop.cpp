@@ -111,6 +111,13 @@ bool TDemeCollection::processEventGroup(int& nextEvent, double& t) {
 
 void TDemeCollection::reportNonConvergence(int64_t steps, double t, int nextEvent, bool stepLimit,
                                            const std::string& cause) const {
+  if (failureTally) {
+    // Counted: the texts leave out what differs from genealogy to genealogy.
+    failureTally->add(std::string("Simulations did not converge: ") +
+                      (stepLimit ? "the step limit was reached" : "MRCA not found") +
+                      (cause.empty() ? std::string() : " (" + cause + ")"));
+    return;
+  }
   std::string text = "Simulations did not converge. MRCA not found!";
   if (stepLimit) text += messageText(" (", numRemainingLineages, " lineages remaining)");
   text += messageText('\n',                                                //

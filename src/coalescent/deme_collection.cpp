@@ -260,7 +260,10 @@ void TDemeCollection::reportExtinction(int id) {
 
 void TDemeCollection::failModel(const std::string& message) {
   if (stopped()) return;  // the first error only: the genealogy stops there
-  writeEngineMessage(message + "\n");
+  if (failureTally)
+    failureTally->add(message.substr(message.find_first_not_of('\n')));
+  else
+    writeEngineMessage(message + "\n");
   extinctionError = true;
 }
 

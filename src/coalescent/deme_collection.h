@@ -24,6 +24,7 @@
 #include "model/time_unit.h"
 
 class TDemeCollection;
+class TMessageTally;
 class TSimSettings;
 
 // The whole state of a deme collection as plain members: a collection copies it as one
@@ -82,6 +83,10 @@ struct TDemeCollectionState {
   void* stepHookContext = nullptr;
   // Told of every coalescence when set; not owned, and not passed on to copies.
   TCoalescenceObserver* coalescenceObserver = nullptr;
+  // When set, the reports of genealogies that fail on their model (no convergence, a
+  // deme dying with lineages) are counted there instead of written; not owned, passed
+  // on to copies.
+  TMessageTally* failureTally = nullptr;
 
   // --- recombining chromosomes ------------------------------------------------------
   // The first genealogy of a chromosome records its history into eventLog; each later

@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Writes text, as it is, to the error stream inside the critical section.  Must not be
 // called from inside that section (it is not re-entrant).
@@ -25,3 +27,17 @@ template <class... Parts>
 void writeEngineLine(const Parts&... parts) {
   writeEngineMessage(messageText(parts..., '\n'));
 }
+
+// Messages counted rather than written: each distinct text once, with the number of
+// times it came, in the order they first came.  add() may be called from any thread
+// (not from inside the critical section).
+class TMessageTally {
+ public:
+  void add(const std::string& text);
+  bool empty() const { return entries.empty(); }
+  // `title` on a line, then each text after its count ("   12 x text"), on the error
+  // stream; the tally is then empty.
+  void writeAndClear(const std::string& title);
+
+  std::vector<std::pair<std::string, int>> entries;
+};

@@ -6,6 +6,7 @@
 #include "driver/template_run.h"
 #include "estimation/estimate_parameters.h"
 #include "estimation/lhood_objective.h"
+#include "foundation/interruption.h"
 #include "simulation/expected_sfs_simulator.h"
 
 namespace {
@@ -38,7 +39,7 @@ TIterationOutcome runEstimationIteration(TRunContext& context, TSimSettings& set
   const TRunSwitches& switches = context.modelSwitches;
   const bool connect = settings.popToConnectFound;
   // The parameter file of the starting values is kept in the output folder.
-  if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
+  if (!keepTemplateParFile(context, settings, k)) return TIterationOutcome::failed;
   if (k == 0) {
     if (connect)
       std::cout << "\nConnecting deme " << settings.popToConnect << " to current modeled demes";
@@ -48,14 +49,26 @@ TIterationOutcome runEstimationIteration(TRunContext& context, TSimSettings& set
               << (switches.numThreads < 2 ? " thread" : " threads") << "\n";
   }
   TExpectedSFSSimulator sfs(settings, context.generators.batches);
-  if (!prepareExpectedSpectra(context, built, sfs)) return TIterationOutcome::stop;
+  if (!prepareExpectedSpectra(context, built, sfs)) {
+    discardParameterSetFiles(context, settings);
+    return TIterationOutcome::stop;
+  }
   TLhoodObjective objective(settings, sfs, *context.observedSFS, context.generators.master);
   objective.runSeed = context.seed;
   const TEstimationOutcome outcome = estimateParameters(objective, estimationOptions(run));
+  // The simulation-conditions file took the model's echo when the set was read.
+  const bool conditionsWritten = conditionsFileIntact(settings);
   if (outcome.fatal) return TIterationOutcome::stop;
-  if (outcome.done) return TIterationOutcome::done;
+  if (outcome.stopped) {
+    std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
+              << " during parameter set " << k + 1 << ": " << outcome.files.summary() << std::endl;
+    return TIterationOutcome::interrupted;
+  }
+  if (outcome.done && conditionsWritten) return TIterationOutcome::done;
+  TResultFiles files = outcome.files;
+  if (!conditionsWritten) files.failed.push_back(settings.simParamFileName.c_str());
   std::cerr << (connect ? "The connection search of parameter set "
                         : "The estimation of parameter set ")
-            << k + 1 << " failed: no result was written" << std::endl;
+            << k + 1 << " failed: " << files.summary() << std::endl;
   return TIterationOutcome::failed;
 }

@@ -71,10 +71,12 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
   const TRunOptions& run = context.run;
   const TRunSwitches& switches = run.switches;
   TExpectedSFSSimulator sfs(settings, context.generators.batches);
-  if (!prepareExpectedSpectra(context, built, sfs)) return TIterationOutcome::stop;
-  if (!openLikelihoodFile(context, settings, sfs.expSFS)) return TIterationOutcome::failed;
+  if (!prepareExpectedSpectra(context, built, sfs)) {
+    discardParameterSetFiles(context, settings);
+    return TIterationOutcome::stop;
+  }
   // The parameter file of a template run is kept in the output folder, one per set.
-  if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
+  if (!keepTemplateParFile(context, settings, k)) return TIterationOutcome::failed;
   if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
 
   // One genealogy per simulation, whatever the number of chromosomes.
@@ -83,6 +85,8 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
     std::cout << "\nComputing expected SFS using " << switches.numBatches << " batches and "
               << switches.numThreads << " threads.\n\n";
   if (!sfs.generateSFSPerSimulationVer2(run.numSims)) {
+    // The set has no data: nothing of it is left.
+    discardParameterSetFiles(context, settings);
     if (sfs.interrupted) {
       std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
                 << ": the expected spectra of parameter set " << k + 1 << " were not computed"
@@ -94,6 +98,9 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
     return TIterationOutcome::failed;
   }
   TExpectedSFS& acc = sfs.expSFS;
+  // The likelihood file is opened by the first set with spectra: a run stopped before
+  // leaves none.
+  if (!openLikelihoodFile(context, settings, acc)) return TIterationOutcome::failed;
   acc.setMutRate(settings.blocks[0][0].mutRate);
   acc.setNumSims(sfs.numGenealogies);
   acc.setRelativeValues(context.observedSFS.get());

@@ -47,6 +47,9 @@ struct TRunContext {
   // likelihood file with one line per parameter set.
   std::unique_ptr<TObsAFS> observedSFS;
   std::ofstream lhoodFile;
+  // The parameter file the current set of a template run moved into the output folder
+  // (empty before the move).
+  std::string keptParFile;
 };
 
 // How a parameter set ended: a failure to read or check its model stops the run at
@@ -63,3 +66,10 @@ void announceGenealogies(TSimSettings& settings, const TRunContext& context,
 // The end-of-iteration lines on the console and in the conditions file; false when the
 // conditions file could not be written.
 bool reportIterationDone(TSimSettings& settings, const TRunOptions& run, int k, int numIterations);
+// In a template run, moves the parameter file of set k into the output folder
+// (moveTemplateParFile) and remembers it in context.keptParFile; true in other runs.
+bool keepTemplateParFile(TRunContext& context, const TSimSettings& settings, int k);
+// A parameter set that ends without any data (stopped before its first result, or
+// failed) leaves nothing: the parameter file it kept and its simulation-conditions file
+// are removed.
+void discardParameterSetFiles(TRunContext& context, TSimSettings& settings);

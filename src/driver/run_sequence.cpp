@@ -48,6 +48,22 @@ void announceGenealogies(TSimSettings& settings, const TRunContext& context,
                               << std::endl;
 }
 
+bool keepTemplateParFile(TRunContext& context, const TSimSettings& settings, int k) {
+  if (!context.run.isTemplateRun) return true;
+  if (!moveTemplateParFile(settings, k)) return false;
+  context.keptParFile = keptParFileName(settings, k);
+  return true;
+}
+
+void discardParameterSetFiles(TRunContext& context, TSimSettings& settings) {
+  std::error_code ec;
+  if (!context.keptParFile.empty()) std::filesystem::remove(context.keptParFile, ec);
+  context.keptParFile.clear();
+  if (!settings.TsySimulConditions.is_open()) return;
+  settings.TsySimulConditions.close();
+  std::filesystem::remove(std::string("./") + settings.simParamFileName.c_str(), ec);
+}
+
 namespace {
 
 double secondsSince(const timeval& start) {
@@ -162,7 +178,9 @@ TIterationOutcome finishParameterSet(TRunContext& context, TSimSettings& setting
   // what it holds.
   bool written = !stopped || correctSpectrumCounts(sim, run);
   written = writeObservedLhoods(sim) && written;
-  if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
+  // A set stopped before its first simulation has no row of values: it has no data.
+  if (run.isTemplateRun && (!stopped || sim.interruptedAfter > 0))
+    written = context.paramsTable.append(settings, k) && written;
   if (batchList.is_open())
     written = closeOutputFile(batchList, settings.batchListFileName.c_str()) && written;
   if (settings.switches.outputTree) {
@@ -171,40 +189,43 @@ TIterationOutcome finishParameterSet(TRunContext& context, TSimSettings& setting
   }
   if (stopped) {
     std::cerr << "Run stopped by " << interruptionSignalName(interruptionSignal())
-              << ": parameter set " << k + 1 << " ends after " << sim.interruptedAfter << " of "
-              << run.numSims << " simulations, whose files are complete" << std::endl;
+              << ": parameter set " << k + 1;
+    if (sim.interruptedAfter > 0)
+      std::cerr << " ends after " << sim.interruptedAfter << " of " << run.numSims
+                << " simulations, whose files are complete" << std::endl;
+    else
+      std::cerr << " ends before its first simulation was complete: none of its files is left"
+                << std::endl;
     return written ? TIterationOutcome::interrupted : TIterationOutcome::failed;
   }
   written = reportIterationDone(settings, run, k, context.numIterations) && written;
   return written ? TIterationOutcome::done : TIterationOutcome::failed;
 }
 
-// Reads, checks and simulates parameter set k.
-TIterationOutcome runIteration(TRunContext& context, int k) {
+// The batch list of a parameter set without any simulation, closed and removed.
+void discardBatchList(std::ofstream& batchList, const TSimSettings& settings) {
+  if (!batchList.is_open()) return;
+  batchList.close();
+  std::error_code ec;
+  std::filesystem::remove(settings.batchListFileName.c_str(), ec);
+}
+
+// Simulates parameter set k, read and built in settings and sim.  A set that ends before
+// its first simulation is written leaves none of its files.
+TIterationOutcome simulateParameterSet(TRunContext& context, TSimSettings& settings,
+                                       TDataSimulator& sim, int k) {
   const TRunOptions& run = context.run;
-  TRunReports& reports = context.reports;
-  TSimSettings settings(context.modelSwitches);
   const TRunSwitches& switches = settings.switches;
-  settings.numIterations = context.numIterations;
-  settings.iteration = k;
-  if (!readIteration(settings, context, k)) return TIterationOutcome::stop;
-  std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
-                                              : "\nNo population growth detected in input file\n");
-  TDataSimulator sim(settings, context.generators.batches, &reports.trees,
-                     switches.recordMRCAs ? &reports.mrcaReport : nullptr);
-  if (!buildModel(settings, sim, context) || !applyAscertainment(context, settings))
-    return TIterationOutcome::stop;
-  if (settings.firstDataType() == FREQ)
-    return run.maxLikelihood
-               ? runEstimationIteration(context, settings, sim.demeCollection, k)
-               : runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
   if (!refuseUnproducibleOutputs(settings, run.genotypic) ||
-      !sim.prepareSpectra(run.numSims, run.numBoot, run.jobs))
+      !sim.prepareSpectra(run.numSims, run.numBoot, run.jobs)) {
+    discardParameterSetFiles(context, settings);
     return TIterationOutcome::stop;
+  }
   // The parameter file of a template run is kept in the output folder, one per set.
-  if (run.isTemplateRun && !moveTemplateParFile(settings, k)) return TIterationOutcome::failed;
+  if (!keepTemplateParFile(context, settings, k)) return TIterationOutcome::failed;
   std::ofstream batchList;
-  if (!openParameterSetFiles(settings, reports, batchList)) return TIterationOutcome::failed;
+  if (!openParameterSetFiles(settings, context.reports, batchList))
+    return TIterationOutcome::failed;
 
   announceGenealogies(settings, context,
                       static_cast<long long>(run.numSims) * settings.numIndependentChroms);
@@ -217,12 +238,42 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
       sim.generateDataPerSimulation(run.numSims, simCounter, run.genotypic, run.phased, run.numBoot,
                                     batchList.is_open() ? &batchList : nullptr);
   const bool stopped = !completed && sim.interruptedAfter >= 0;
+  if (!completed && simCounter == 0) {
+    discardBatchList(batchList, settings);
+    discardParameterSetFiles(context, settings);
+  }
   if (!completed && !stopped) {
     std::cerr << "Simulation " << sim.failedSimulation + 1 << " of parameter set " << k + 1
               << " failed: the run stops here" << std::endl;
     return TIterationOutcome::failed;
   }
   return finishParameterSet(context, settings, sim, batchList, stopped, k);
+}
+
+// Reads, checks and simulates parameter set k.
+TIterationOutcome runIteration(TRunContext& context, int k) {
+  const TRunOptions& run = context.run;
+  TSimSettings settings(context.modelSwitches);
+  settings.numIterations = context.numIterations;
+  settings.iteration = k;
+  context.keptParFile.clear();
+  if (!readIteration(settings, context, k)) {
+    discardParameterSetFiles(context, settings);
+    return TIterationOutcome::stop;
+  }
+  std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
+                                              : "\nNo population growth detected in input file\n");
+  TDataSimulator sim(settings, context.generators.batches, &context.reports.trees,
+                     settings.switches.recordMRCAs ? &context.reports.mrcaReport : nullptr);
+  if (!buildModel(settings, sim, context) || !applyAscertainment(context, settings)) {
+    discardParameterSetFiles(context, settings);
+    return TIterationOutcome::stop;
+  }
+  if (settings.firstDataType() == FREQ)
+    return run.maxLikelihood
+               ? runEstimationIteration(context, settings, sim.demeCollection, k)
+               : runExpectedSpectraIteration(context, settings, sim.demeCollection, k);
+  return simulateParameterSet(context, settings, sim, k);
 }
 
 // runIteration, with the allocation failures of the driver's thread (a model or options

@@ -144,8 +144,7 @@ bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
 bool moveTemplateParFile(const TSimSettings& settings, int k) {
   namespace fs = std::filesystem;
   const fs::path from = settings.switches.parFileName.c_str();
-  const fs::path to = std::string("./") + settings.workingDirectory.c_str() +
-                      settings.genericName.c_str() + "_" + std::to_string(k + 1) + ".par";
+  const fs::path to = keptParFileName(settings, k);
   std::error_code ec;
   fs::rename(from, to, ec);
   if (ec == std::errc::cross_device_link) {
@@ -156,6 +155,11 @@ bool moveTemplateParFile(const TSimSettings& settings, int k) {
   std::cerr << "Unable to move the parameter file " << from.string() << " to " << to.string()
             << ": " << ec.message() << std::endl;
   return false;
+}
+
+std::string keptParFileName(const TSimSettings& settings, int k) {
+  return std::string("./") + settings.workingDirectory.c_str() + settings.genericName.c_str() +
+         "_" + std::to_string(k + 1) + ".par";
 }
 
 void writeParameterColumns(std::ostream& out, const TRunOptions& run,

@@ -34,8 +34,9 @@ bool assignInitialConnectionTimeBeforeFirstParameterDraw(TSimSettings& settings,
                                                          GlobalRandom& generator, int k);
 
 // Moves the parameter file of parameter set k into the output folder as
-// <name>_<k + 1>.par; false, with the message, when it cannot be moved.
+// <name>_<k + 1>.par (keptParFileName); false, with the message, when it cannot be moved.
 bool moveTemplateParFile(const TSimSettings& settings, int k);
+std::string keptParFileName(const TSimSettings& settings, int k);
 
 // The parameter columns of a result line of parameter set k (header: their names): the
 // columns of its definition line when a definition file is used (-f, -F), otherwise the

@@ -14,6 +14,7 @@
 #include "estimation/brent.h"
 #include "estimation/result_files.h"
 #include "estimation/step_range.h"
+#include "foundation/interruption.h"
 #include "foundation/output_file.h"
 #include "sfs/sfs_format.h"
 #include "sfs/sfs_lhood.h"
@@ -61,7 +62,8 @@ TBrentMinimization::TBrentMinimization(TObjective& f, TSampleParameters& work,
       workParams(work),
       options(searchOptions),
       lhoodStream(stepLines),
-      simsPerLhood(searchOptions.simsPerLhood) {
+      simsPerLhood(searchOptions.simsPerLhood),
+      stopRequested(interruptionRequested) {
   objective.setSimsPerLhood(simsPerLhood);
 }
 
@@ -70,7 +72,13 @@ void TBrentMinimization::updateComplexParameterValues(int index) {
     if (!p.paramInRange || p.paramIndex != index) continue;
     p.uniformDraw = p.min == p.max ? 0 : (p.value - p.min) / (p.max - p.min);
   }
-  workParams.computeComplexParameters();
+  // A complex parameter that cannot be computed (named by its equation) ends the search:
+  // its model would hold a value the user never allowed.
+  if (fatal || workParams.computeComplexParameters()) return;
+  std::cerr << "The estimation stops: the complex parameters cannot be computed from the "
+               "values of the search"
+            << std::endl;
+  fatal = true;
 }
 
 void TBrentMinimization::takeValues(const TSampleParameters& params) {
@@ -84,17 +92,30 @@ void TBrentMinimization::setParameterValue(int index, double value) {
   updateComplexParameterValues(p.paramIndex);
 }
 
+// An evaluation a stop request interrupted, or one that finished as it came, is not
+// used: the step under way is dropped whole.
+double TBrentMinimization::evaluate() {
+  if (fatal) return kWorstLhood;
+  if (stopped || stopRequested()) {
+    stopped = true;
+    return kWorstLhood;
+  }
+  ++evaluations;
+  const double lhood = objective.lhood(workParams);
+  if (stopRequested()) stopped = true;
+  return lhood;
+}
+
 double TBrentMinimization::computeLhood(const TSampleParameters& params) {
   takeValues(params);
-  ++evaluations;
-  return objective.lhood(workParams);
+  return evaluate();
 }
 
 double TBrentMinimization::computeLhoodForParameterNew(int index, double value) {
+  if (fatal) return kWorstLhood;
   curParam = index;
   setParameterValue(index, value);
-  ++evaluations;
-  return objective.lhood(workParams);
+  return evaluate();
 }
 
 void TBrentMinimization::initialiseSearchRanges() {
@@ -125,6 +146,8 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
   TParameter& p = work.params[static_cast<std::size_t>(i)];
   const bool console = options.console;
   curParam = i;
+  if (stopRequested()) stopped = true;
+  if (stopped || fatal) return false;
   if (p.paramInRange) p.updateInBetweenParamBoundaries(work.params);
   const TStepRange range = stepRange(p, c, options.numLoops, shrink);
   logScale = range.logScale;
@@ -146,6 +169,8 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
         options.rangeTolerance ? stepAbsoluteTolerance(p, range, options.tol) : 0.0;
     const TBrentResult r = brentMinimize(minusLhood, std::min(range.low, range.high),
                                          std::max(range.low, range.high), v, relTol, absTol);
+    // Once stopped, the evaluations returned the worst likelihood without computing it.
+    if (stopped || fatal) return false;
     if (r.tooManyIterations) {
       reportFatal("Too many iterations in brent", 309);
       fatal = true;
@@ -237,6 +262,7 @@ bool TBrentMinimization::run(double initial) {
 
   int unsuccessful = 0;
   for (int c = 0; c < numLoops; ++c) {
+    cycle = c;
     if (unsuccessful == resetAfter) {
       takeValues(bestParams);
       std::cout << "\n***  Restoring parameters to current best values since there was no "
@@ -292,20 +318,23 @@ void writeLhoodHeader(std::ostream& out, const TSampleParameters& params,
 // values is evaluated once more, for its expected spectra and the rescale factor (on
 // fresh streams when the options ask for the independent likelihood, which is then
 // written with the best values).  In a connection search, the line of best values in
-// connectionResults instead.
+// connectionResults instead.  Nothing is written when a stop request interrupts that
+// evaluation.
 bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
-                        std::ostream* connectionResults, double& independent) {
+                        std::ostream* connectionResults, TSearchResult& result) {
   TSimSettings& s = objective.settings;
-  bool written = connectionResults != nullptr || writeBestModelFile(s, b.bestParams);
+  TResultFiles& files = result.files;
   if (b.options.independentLhood) objective.useCommonStreams(kIndependentStreamKey);
   const double finalLhood = b.computeLhood(b.bestParams);
-  if (b.options.independentLhood) independent = finalLhood;
+  if (b.stopped) return false;
+  if (b.options.independentLhood) result.independentLhood = finalLhood;
+  bool written = connectionResults != nullptr || writeBestModelFile(s, b.bestParams, files);
   if (s.writeExpectedSFS && !connectionResults)
-    written = writeBestExpectedSpectra(s, objective.sfs, finalLhood) && written;
+    written = writeBestExpectedSpectra(s, objective.sfs, finalLhood, files) && written;
   if (objective.monoSitesLeftOut()) {
     // The reference parameters were left out: the factor that rescales the estimates.
     b.bestParams.rescalingFactor = objective.rescaleFactor();
-    written = writeRescaleFactorFile(s, b.bestParams.rescalingFactor) && written;
+    written = writeRescaleFactorFile(s, b.bestParams.rescalingFactor, files) && written;
   }
   const double maxObs = objective.maxObservedLhood();
   if (connectionResults) {
@@ -313,11 +342,28 @@ bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
     return written;
   }
   const std::optional<double> column =
-      b.options.independentLhood ? std::optional<double>(independent) : std::nullopt;
-  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, column) && written;
+      b.options.independentLhood ? std::optional<double>(result.independentLhood) : std::nullopt;
+  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, files, column) && written;
+}
+
+// The lines of a search a stop request ended: where it was, and what it left.
+void reportStoppedSearch(const TBrentMinimization& b, const std::string& lhoodName) {
+  std::cout << std::endl;
+  std::cerr << "Estimation stopped by " << interruptionSignalName(interruptionSignal()) << " in "
+            << stopPlace(b) << ": " << lhoodName << " holds the " << b.stepsDone
+            << " Brent step(s) completed, and no other result file was written" << std::endl;
 }
 
 }  // namespace
+
+std::string stopPlace(const TBrentMinimization& b) {
+  if (b.cycle < 0) return "the likelihood of the initial values";
+  const TSampleParameters& p = b.workParams;
+  const bool named = b.curParam >= 0 && b.curParam < static_cast<int>(p.params.size());
+  return "cycle " + std::to_string(b.cycle + 1) + " of " + std::to_string(b.options.numLoops) +
+         (named ? ", at the step of " + p.params[static_cast<std::size_t>(b.curParam)].name.str()
+                : std::string());
+}
 
 TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchOptions& options,
                                       std::ostream* connectionResults) {
@@ -337,19 +383,23 @@ TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchO
   double initial = 0;
   if (connectionResults) {
     initial = b.computeLhoodForParameterNew(0, work.params[0].value);
+  } else if (b.stopRequested()) {
+    b.stopped = true;
   } else {
     initial = objective.currentModelLhood();
     ++b.evaluations;
+    if (b.stopRequested()) b.stopped = true;
   }
   TSearchResult result;
-  if (b.run(initial)) {
-    const bool written =
-        writeSearchResults(b, objective, connectionResults, result.independentLhood);
-    lhoodFile << "\n" << std::string(77, '-') << "\n" << std::endl;
-    const bool lhoodWritten = closeOutputFile(lhoodFile, lhoodName);
-    if (written && lhoodWritten) result.bestLhood = b.bestLhood;
-  }
+  const bool searched = !b.stopped && b.run(initial);
+  const bool written = searched && writeSearchResults(b, objective, connectionResults, result);
+  // The steps file ends with its separator line, whether the search ended or stopped.
+  if (searched || b.stopped) lhoodFile << "\n" << std::string(77, '-') << "\n" << std::endl;
+  const bool lhoodWritten = result.files.add(lhoodName, closeOutputFile(lhoodFile, lhoodName));
+  if (b.stopped) reportStoppedSearch(b, lhoodName);
+  if (written && lhoodWritten) result.bestLhood = b.bestLhood;
   result.bestParams = b.bestParams;
   result.fatal = b.fatal;
+  result.stopped = b.stopped;
   return result;
 }

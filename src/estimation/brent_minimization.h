@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <string>
 
 #include "estimation/lhood_objective.h"
+#include "estimation/result_files.h"
 #include "parameters/sample_parameters.h"
 
 // The settings of a search (from the command line: -n, -L, -l, -w, -z, -y, -q).
@@ -50,7 +53,7 @@ class TBrentMinimization {
 
   // The cycles, from the working set whose likelihood is `initial`; the best set is then
   // in bestParams with bestLhood.  False when the search must end early (the messages
-  // written; `fatal` when a report ends the program).
+  // written; `fatal` when a report ends the program, `stopped` on a stop request).
   bool run(double initial);
 
   // Likelihood of a whole parameter set, which becomes the working set.
@@ -77,15 +80,23 @@ class TBrentMinimization {
   bool logScale = false;  // the current step searches log10 values
   bool fatal = false;     // a report that ends the program was written
   int evaluations = 0;    // likelihoods computed so far
+  // Asked before and after every evaluation (the user's SIGINT or SIGTERM by default):
+  // once true, no likelihood is computed any more, the step under way is dropped and
+  // the search ends with `stopped` set.  `cycle` and curParam then tell where.
+  std::function<bool()> stopRequested;
+  bool stopped = false;
+  int cycle = -1;     // the cycle under way (-1: the initial likelihood)
+  int stepsDone = 0;  // Brent steps completed (one line of the step file each)
 
  private:
   void initialiseSearchRanges();
   void leaveOutReferenceParameters();
   bool optimiseParameter(int i, int c, double shrink, double& lastLhood, bool& improved);
   void showProgress(int c, int i);
+  // The likelihood of the working set, unless a stop is requested (kWorstLhood then).
+  double evaluate();
 
   double startedAt = 0;  // seconds, for the progress line
-  int stepsDone = 0;
   int stepsPlanned = 0;
 };
 
@@ -96,14 +107,22 @@ struct TSearchResult {
   double bestLhood = kWorstLhood;
   double independentLhood = kWorstLhood;  // of the best values on fresh streams (when asked)
   bool fatal = false;
+  bool stopped = false;  // a stop request ended the search: no result file was written
+  TResultFiles files;    // the files of the search, written or not
 };
+
+// "cycle 2 of 5, at the step of NPOP" (or "at the initial likelihood"): where a stopped
+// search was.
+std::string stopPlace(const TBrentMinimization& b);
 
 // One maximisation by Brent's method of the objective's likelihood over the parameters
 // of its settings (the template's parameter set is the working set), in the output
 // folder of the settings: the ".brent_lhoods" file, one line per Brent step, then the
 // result files of the best values (result_files.h) and, after a switch to reference
-// parameters, "_maxL.rsf".  In a connection search (connectionResults set) the model is
-// first rebuilt from the current values, and the run ends by appending its best values
-// and likelihoods to the search's results instead of writing its own result files.
+// parameters, "_maxL.rsf".  A stop request (SIGINT, SIGTERM) ends it at the next
+// evaluation: ".brent_lhoods" keeps the steps completed and its closing line, no other
+// result file is written, and the result says `stopped`.  In a connection search (connectionResults
+// set) the model is first rebuilt from the current values, and the run ends by appending its best
+// values and likelihoods to the search's results instead of writing its own result files.
 TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchOptions& options,
                                       std::ostream* connectionResults = nullptr);

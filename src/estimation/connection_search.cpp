@@ -7,6 +7,7 @@
 #include <string>
 
 #include "estimation/result_files.h"
+#include "foundation/interruption.h"
 #include "foundation/output_file.h"
 
 TConnectionBounds connectionTimeBounds(const TSimSettings& s, int sink) {
@@ -90,6 +91,7 @@ class TConnectionResults {
   std::string name;
   std::ofstream out;
   bool headerWritten = false;
+  int maximisations = 0;  // lines of best values written
 };
 
 struct TSearch {
@@ -99,15 +101,24 @@ struct TSearch {
   TSearchResult best;
   bool haveBest = false;
   bool fatal = false;
+  bool stopped = false;
+  TResultFiles failedFiles;  // files of the maximisations that could not be written
 
   // One maximisation from the current values; the best result is replaced only by a
   // strictly better one.
   bool run() {
     const TSearchResult current = maximiseLikelihood(objective, options, &results.out);
+    failedFiles.failed.insert(failedFiles.failed.end(), current.files.failed.begin(),
+                              current.files.failed.end());
+    if (current.stopped) {
+      stopped = true;
+      return false;
+    }
     if (current.fatal) {
       fatal = true;
       return false;
     }
+    ++results.maximisations;
     if (!haveBest || current.bestLhood > best.bestLhood) {
       best = current;
       haveBest = true;
@@ -161,28 +172,48 @@ struct TSearch {
 
 }  // namespace
 
-bool connectDetachedDeme(TLhoodObjective& objective, const TEstimationOptions& options,
-                         bool& fatal) {
+namespace {
+
+// Where a stopped search was (the sink and the connection time of the maximisation under
+// way), and what it left.
+void reportStoppedConnectionSearch(const TLhoodObjective& objective,
+                                   const TConnectionResults& results) {
+  const TSampleParameters& p = objective.settings.templateParams.sampleParams;
+  std::cerr << "Connection search stopped by " << interruptionSignalName(interruptionSignal())
+            << " in the maximisation of sink deme " << p.params[0].value << " at time "
+            << p.params[1].value << ": " << results.name << " holds the " << results.maximisations
+            << " maximisation(s) completed, and no best connection was written" << std::endl;
+}
+
+}  // namespace
+
+TEstimationOutcome connectDetachedDeme(TLhoodObjective& objective,
+                                       const TEstimationOptions& options) {
   TSimSettings& settings = objective.settings;
   TConnectionResults results(resultFileName(
       settings, settings.findBestConnection ? ".bestConnectLhoods" : ".allConnectLhoods"));
-  TSearch search{objective, options, results, {}, false, false};
-  fatal = false;
-  for (int k = 0; k < settings.connectablePops.GetItemsInContainer(); ++k) {
-    if (!search.searchSink(settings.connectablePops[k])) {
-      fatal = search.fatal;
-      results.close();
-      return false;
-    }
+  TSearch search{objective, options, results, {}, false, false, false, {}};
+  TEstimationOutcome outcome;
+  TResultFiles& files = outcome.files;
+  bool searched = true;
+  for (int k = 0; k < settings.connectablePops.GetItemsInContainer() && searched; ++k)
+    searched = search.searchSink(settings.connectablePops[k]);
+  bool written = files.add(results.name, results.close());
+  files.append(search.failedFiles);
+  outcome.fatal = search.fatal;
+  outcome.stopped = search.stopped;
+  if (search.stopped) reportStoppedConnectionSearch(objective, results);
+  if (!searched) return outcome;
+  if (search.haveBest) {
+    const TSearchResult& best = search.best;
+    const double maxObs =
+        maxObservedLhood(objective.observed, settings.switches, settings.switches.includeMonoSites);
+    written =
+        writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs, files) && written;
+    written = writeBestModelFile(settings, best.bestParams, files) && written;
+    if (settings.writeExpectedSFS)
+      written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood, files) && written;
   }
-  bool written = results.close();
-  if (!search.haveBest) return written;
-  const TSearchResult& best = search.best;
-  const double maxObs =
-      maxObservedLhood(objective.observed, settings.switches, settings.switches.includeMonoSites);
-  written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs) && written;
-  written = writeBestModelFile(settings, best.bestParams) && written;
-  if (settings.writeExpectedSFS)
-    written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood) && written;
-  return written;
+  outcome.done = written && search.failedFiles.failed.empty();
+  return outcome;
 }

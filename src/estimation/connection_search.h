@@ -34,8 +34,9 @@ bool checkCompatibilityOfBoundaryConditionsForIsBetweenparameters(TSampleParamet
 // (".allConnectLhoods" in scan mode, ".bestConnectLhoods" in best-connection mode: one
 // line per maximisation), then ".bestlhoods", ".pv", "_maxL.par" and, with OUTEXP, the
 // expected spectra of the best connection.  The parameter draws come from the
-// objective's generator.  False, with the message, when a parameter draw or the
+// objective's generator.  Not done, with the message, when a parameter draw or the
 // parameter-range check fails or a file cannot be written; `fatal` when a report of the
-// maximisation ends the program.
-bool connectDetachedDeme(TLhoodObjective& objective, const TEstimationOptions& options,
-                         bool& fatal);
+// maximisation ends the program; `stopped` when a stop request ended a maximisation (the
+// results file then holds the maximisations completed, and nothing else is written).
+TEstimationOutcome connectDetachedDeme(TLhoodObjective& objective,
+                                       const TEstimationOptions& options);

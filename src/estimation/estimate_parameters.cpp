@@ -16,13 +16,17 @@ TSearchResult maximiseLikelihood(TLhoodObjective& objective, const TEstimationOp
 
 TEstimationOutcome estimateParameters(TLhoodObjective& objective,
                                       const TEstimationOptions& options) {
-  TEstimationOutcome outcome;
   if (objective.settings.popToConnectFound) {
-    outcome.done = connectDetachedDeme(objective, options, outcome.fatal);
+    const TEstimationOutcome outcome = connectDetachedDeme(objective, options);
+    reportSearchFailures(objective);
     return outcome;
   }
   const TSearchResult result = maximiseLikelihood(objective, options);
+  reportSearchFailures(objective);
+  TEstimationOutcome outcome;
   outcome.fatal = result.fatal;
+  outcome.stopped = result.stopped;
   outcome.done = result.bestLhood != kWorstLhood;
+  outcome.files = result.files;
   return outcome;
 }

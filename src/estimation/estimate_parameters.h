@@ -32,10 +32,13 @@ TSearchResult maximiseLikelihood(TLhoodObjective& objective, const TEstimationOp
                                  std::ostream* connectionResults = nullptr);
 
 // How an estimation ended: its results written (done), or not; fatal when a report
-// ends the program.
+// ends the program; stopped by a stop request.  `files` lists the result files written
+// and those that could not be.
 struct TEstimationOutcome {
   bool done = false;
   bool fatal = false;
+  bool stopped = false;
+  TResultFiles files;
 };
 
 // The estimation of the objective's parameter set: the connection search when the

@@ -1,6 +1,7 @@
 #include "estimation/lhood_objective.h"
 
 #include "coalescent/build_deme_collection.h"
+#include "foundation/interruption.h"
 #include "sfs/sfs_lhood.h"
 
 namespace {
@@ -26,7 +27,9 @@ TLhoodObjective::TLhoodObjective(TSimSettings& s, TExpectedSFSSimulator& simulat
       sfs(simulator),
       observed(obs),
       generator(random),
-      includeMonoSites(s.switches.includeMonoSites) {}
+      includeMonoSites(s.switches.includeMonoSites) {
+  sfs.demeCollection.failureTally = &failures;
+}
 
 // The expected spectra of simsPerLhood genealogies, made relative and scored against the
 // last observation of each kind requested (the sum of the two with -m and -d).
@@ -34,9 +37,11 @@ double TLhoodObjective::currentModelLhood() {
   const TRunSwitches& sw = settings.switches;
   if (commonStreams) reseedBatchGenerators();
   if (sfs.generateSFSPerSimulationNoRec(simsPerLhood) != 1) {
-    ++failedEvaluations;
+    // A computation a stop request ended says nothing of the model.
+    if (!sfs.interrupted) ++failedEvaluations;
     return kWorstLhood;
   }
+  ++scoredEvaluations;
   TExpectedSFS& acc = sfs.expSFS;
   acc.setMutRate(settings.blocks[0][0].mutRate);
   acc.setNumSims(sfs.numGenealogies);
@@ -66,6 +71,7 @@ bool TLhoodObjective::rebuildModel() {
   sfs.demeCollection = TDemeCollection();
   if (!buildDemeCollection(settings, sfs.demeCollection)) return false;
   sfs.demeCollection.random = &generator;
+  sfs.demeCollection.failureTally = &failures;
   return true;
 }
 
@@ -76,6 +82,15 @@ double TLhoodObjective::lhood(const TSampleParameters& params) {
     return kWorstLhood;
   }
   return currentModelLhood();
+}
+
+void reportSearchFailures(TLhoodObjective& objective) {
+  objective.failures.writeAndClear(
+      "Genealogies that failed during the search (the likelihood of their values counted as "
+      "the worst):");
+  if (objective.scoredEvaluations == 0 && objective.failedEvaluations > 0 &&
+      !interruptionRequested())
+    objective.settings.write_bad_param_file();
 }
 
 double TLhoodObjective::rescaleFactor() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "coalescent/engine_message.h"
 #include "model/sim_settings.h"
 #include "parameters/param_values.h"
 #include "parameters/sample_parameters.h"
@@ -64,11 +65,15 @@ class TLhoodObjective : public TObjective {
   TSimSettings& settings;
   TExpectedSFSSimulator& sfs;
   const TObsAFS& observed;
-  GlobalRandom& generator;     // of the rebuilt collection (template-level draws)
-  TParamValues paramValues;    // the texts substituted into the template at the last rebuild
-  int simsPerLhood = 0;        // genealogies per evaluation
-  bool includeMonoSites;       // the monomorphic sites are scored
-  int failedEvaluations = 0;   // model or genealogies that could not be made
+  GlobalRandom& generator;    // of the rebuilt collection (template-level draws)
+  TParamValues paramValues;   // the texts substituted into the template at the last rebuild
+  int simsPerLhood = 0;       // genealogies per evaluation
+  bool includeMonoSites;      // the monomorphic sites are scored
+  int failedEvaluations = 0;  // model or genealogies that could not be made
+  int scoredEvaluations = 0;  // evaluations that gave a likelihood
+  // The reports of the genealogies that failed, each distinct one counted: a failure
+  // belongs to the values tried, not to the model (see reportSearchFailures).
+  TMessageTally failures;
   uint64_t runSeed = 0;        // the seed the common streams derive from
   bool commonStreams = false;  // every evaluation reseeds the batch generators from streamKey
   uint64_t streamKey = 0;
@@ -77,6 +82,11 @@ class TLhoodObjective : public TObjective {
   bool rebuildModel();
   void reseedBatchGenerators();
 };
+
+// The genealogies that failed during the search of `objective`, each distinct report
+// once with its count; when no evaluation gave a likelihood (and the search was not
+// stopped), the model itself cannot be simulated and is kept as "<name>_bad.par".
+void reportSearchFailures(TLhoodObjective& objective);
 
 // The maximum likelihood the observed spectra allow: with both kinds of spectra the sum
 // of the two kinds', as the likelihoods of the search are.

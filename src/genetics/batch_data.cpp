@@ -61,8 +61,9 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
   locusStore.storeFirstChrom = first;
   const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
-    // A stop request abandons the simulation between two chromosomes.
-    if (interruptionRequested()) return false;
+    // A stop request, or another batch's failure, abandons the simulation between two
+    // chromosomes.
+    if (interruptionRequested() || (simulationFailed && *simulationFailed)) return false;
     const int s = settings.differentChromStructures ? chrom : 0;
     placer.curChrom = chrom;
     MY_TArrayAsVector<TPolymSiteInfo>& siteList =

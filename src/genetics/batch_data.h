@@ -7,6 +7,7 @@
 // merges batches; the coalescent engine (TDemeCollection) knows nothing of it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class TBatchData {
 
   TDemeCollection& collection;   // the engine whose genealogies these data annotate
   const TRunSwitches& switches;  // the run's switches, read-only
+  // Set by the batch of the same simulation that failed (when the simulator gives one):
+  // the other batches give up at their next chromosome, as on a stop request.
+  const std::atomic<bool>* simulationFailed = nullptr;
 
   // --- the parts, each reading the ones declared before it ---------------------------
   TMutationPlacer placer;             // node states and mutation placement

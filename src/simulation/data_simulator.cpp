@@ -57,8 +57,10 @@ std::string simulationFileName(const my_string& prefix, int simIndex, const char
 
 // Runs batch b of the plan on its own collection and generator.  An allocation that
 // fails on a worker thread cannot leave the parallel region: it fails the batch here.
-bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) {
+bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex,
+              const std::atomic<bool>& failed) {
   TBatchWorker& batch = *sim.batchCollections[static_cast<std::size_t>(b)];
+  batch.data.simulationFailed = &failed;
   assert(static_cast<std::size_t>(b) < sim.batchGenerators.size());
   batch.demes.random = &sim.batchGenerators[static_cast<std::size_t>(b)];
   std::size_t i = static_cast<std::size_t>(b);
@@ -73,7 +75,8 @@ bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex) 
   return false;
 }
 
-// Every batch runs even when another fails; the result says whether all succeeded.
+// A batch that fails ends the others at their next chromosome; the result says whether
+// all succeeded.
 // `alongside` (when set) runs once on one of the threads, which then takes batches like
 // the others: batches go to whichever thread is free, so the work alongside takes the
 // place of a batch thread rather than competing with all of them for the cores.  Each
@@ -90,7 +93,7 @@ bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simInde
 #pragma omp single nowait
     if (alongside) alongside();
     for (int b = nextBatch++; b < numBatches; b = nextBatch++)
-      if (!runBatch(s, plan, b, simIndex)) failed = true;
+      if (!runBatch(s, plan, b, simIndex, failed)) failed = true;
   }
   return !failed;
 }
@@ -245,7 +248,9 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex,
   bool ok = true;
   if (switches.numThreads == 1 || plan.numBatches() == 1) {
     if (alongside) alongside();
-    for (int b = 0; b < plan.numBatches() && ok; ++b) ok = runBatch(*this, plan, b, simIndex);
+    const std::atomic<bool> failed{false};  // batches run one after the other here
+    for (int b = 0; b < plan.numBatches() && ok; ++b)
+      ok = runBatch(*this, plan, b, simIndex, failed);
   } else {
     ok = runBatchesInParallel(*this, plan, simIndex, alongside);
   }

@@ -33,7 +33,10 @@ int buildGenealogy(TDemeCollection& c, const TSimSettings& s) {
   return c.buildTreeNoRecContinousTimeForFreqDataNoMigrNoExpGrowth();
 }
 
-void reportFailedGenealogy(const TSimSettings& s, int batch) {
+// A collection whose failures are tallied (a search trying values) leaves the report to
+// the tally's owner.
+void reportFailedGenealogy(const TSimSettings& s, const TDemeCollection& main, int batch) {
+  if (main.failureTally) return;
 #pragma omp critical
   {
     std::cerr << "Genealogy of batch " << batch + 1
@@ -58,7 +61,7 @@ TBatchResult runSFSBatch(TSFSBatchWorker& w, const TDemeCollection& main, const 
   for (int g = first; g < end; ++g) {
     if (interruptionRequested()) return TBatchResult::interrupted;
     if (buildGenealogy(c, s) != TDemeCollection::kMRCAFound) {
-      reportFailedGenealogy(s, batch);
+      reportFailedGenealogy(s, main, batch);
       return TBatchResult::failed;
     }
     if (sw.SNPascertainment)

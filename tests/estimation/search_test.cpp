@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,9 +81,12 @@ struct TSearchFixture {
   // Runs the search from the current values; false when it ended early.
   bool run() {
     TBrentMinimization b(objective, params, options, lines);
+    if (stop) b.stopRequested = stop;
     const bool ok = b.run(objective.lhood(params));
     best = b.bestParams;
     bestLhood = b.bestLhood;
+    stopped = b.stopped;
+    fatal = b.fatal;
     return ok;
   }
   double bestValue(int i) const { return best.params[static_cast<std::size_t>(i)].value; }
@@ -100,6 +104,9 @@ struct TSearchFixture {
   std::ostringstream lines;
   TSampleParameters best;
   double bestLhood = 0;
+  std::function<bool()> stop;  // the search's stop request, when given
+  bool stopped = false;
+  bool fatal = false;
 };
 
 int countLines(const std::string& text) {
@@ -207,6 +214,63 @@ TEST(Search, ReferenceParametersAreLeftOutAfterMinLoops) {
   }
   // Two steps in each of the first two cycles, then B alone.
   EXPECT_EQ(countLines(f.lines.str()), 6);
+}
+
+// A stop request ends the search at the next evaluation: the Brent step under way is
+// dropped whole, the steps before it are the lines of an uninterrupted search, and no
+// likelihood is computed after the request.
+TEST(Search, StopRequestEndsTheSearchAtTheNextEvaluation) {
+  TSearchFixture reference;
+  reference.options = withCommonStreams(reference.options);
+  ASSERT_TRUE(reference.run());
+  // The evaluations each step line ends with (its count excludes the initial one).
+  std::vector<std::string> referenceLines;
+  std::vector<std::size_t> evaluationsAtLine;
+  {
+    std::istringstream in(reference.lines.str());
+    for (std::string line; std::getline(in, line);) {
+      referenceLines.push_back(line);
+      evaluationsAtLine.push_back(std::stoul(line.substr(line.rfind('\t') + 1)) + 1);
+    }
+  }
+  ASSERT_EQ(referenceLines.size(), 8u);
+  // Requests after the initial likelihood, inside the first step, at the last
+  // evaluation of the third step, and within the last step.
+  const std::size_t stopAfter[] = {1, 2, evaluationsAtLine[2], evaluationsAtLine[7] - 1};
+  for (std::size_t n : stopAfter) {
+    SCOPED_TRACE(n);
+    TSearchFixture f;
+    f.options = withCommonStreams(f.options);
+    f.stop = [&f, n] { return f.objective.evaluations.size() >= n; };
+    EXPECT_FALSE(f.run());
+    EXPECT_TRUE(f.stopped);
+    EXPECT_FALSE(f.fatal);
+    EXPECT_EQ(f.objective.evaluations.size(), n);
+    std::string expected;
+    for (std::size_t i = 0; i < referenceLines.size() && evaluationsAtLine[i] < n; ++i)
+      expected += referenceLines[i] + "\n";
+    EXPECT_EQ(f.lines.str(), expected);
+  }
+}
+
+// A complex parameter that cannot be computed for the values tried (a logarithm of
+// A - 5 once A falls below 5) ends the search as a fault: no likelihood is computed for
+// those values, and no step of A is written.
+TEST(Search, ComplexParameterThatCannotBeComputedEndsTheSearch) {
+  TSearchFixture f;
+  std::istringstream in(
+      "[PARAMETERS]\n0 A unif 0 10 output bounded\n0 B logunif 1 10000 output bounded\n"
+      "[COMPLEX PARAMETERS]\n0 D = A-5 hide\n0 C = log(D) output\n");
+  f.params = TSampleParameters();
+  ASSERT_TRUE(f.params.readEstimationFile(in));
+  f.params.params[0].value = 8;
+  f.params.params[1].value = 5000;
+  ASSERT_TRUE(f.params.computeComplexParameters());
+  EXPECT_FALSE(f.run());
+  EXPECT_TRUE(f.fatal);
+  EXPECT_FALSE(f.stopped);
+  for (const auto& e : f.objective.evaluations) EXPECT_GT(e.a, 5);
+  EXPECT_EQ(f.lines.str(), "");
 }
 
 }  // namespace
