@@ -36,9 +36,9 @@ void TBatchData::startSimulation(TSiteLists& sites, int batch, const std::string
 
 namespace {
 
-// Growth step of the node state arrays and the site list of a chromosome: a fifth of
-// its sites (a tenth when it recombines), never above the in-memory limit.
-int stateArrayStep(int64_t numSites, bool recombining, int64_t limit) {
+// Growth step of the site list of a chromosome: a fifth of its sites (a tenth when it
+// recombines), never above the in-memory limit.
+int siteListStep(int64_t numSites, bool recombining, int64_t limit) {
   int64_t step = numSites / (recombining ? 10 : 5);
   if (limit > 0) step = std::min(step, limit);
   return static_cast<int>(std::min<int64_t>(step, 1 << 30));
@@ -77,9 +77,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     placer.resetNodePolymSites();
 
     if (settings.totRecRate[static_cast<std::size_t>(s)] != 0) {
-      const int step = stateArrayStep(numSites, true, switches.numPolSitesToKeepInMemory);
-      placer.resetStepPolymSites(step);
-      siteList.delta = step;
+      siteList.delta = siteListStep(numSites, true, switches.numPolSitesToKeepInMemory);
       if (!recWalk.simulateRecombiningChrom(settings, s, chrom)) {
         if (c.tree.root == nullptr || c.stopped()) reportTreeFailure(chrom);
         return false;
@@ -90,9 +88,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
         reportTreeFailure(chrom);
         return false;
       }
-      const int step = stateArrayStep(numSites, false, switches.numPolSitesToKeepInMemory);
-      placer.resetStepPolymSites(step);
-      siteList.delta = step;
+      siteList.delta = siteListStep(numSites, false, switches.numPolSitesToKeepInMemory);
       placer.numMutsInSegment = 0;
       if (!placer.sprinkleMutationsNoRec(settings, s, chrom)) return false;
       if (switches.recordMRCAs) reports.appendNoRecMRCALine(chrom, placer.numMutsInSegment);

@@ -41,13 +41,16 @@ void TMutationPlacer::buildWalkOrder(TNode* top) {
   }
 }
 
-int64_t TMutationPlacer::applyDNAHits(const double* hits, int numHits, double transitionRate) {
+int64_t TMutationPlacer::applyDNAHits(const double* hits, int numHits, double transitionRate,
+                                      bool freshColumn) {
   const int m = static_cast<int>(walkNodes.size());
-  // The site's column: the top holds its state already, every other node takes it.
+  // The site's column: the top holds its state already, every other node takes it
+  // (they hold it already when the column is fresh and the top ancestral).
   int16_t* states = polymSites.lastColumn();
   const int* node = walkIndex.data();
   const int16_t topState = states[node[0]];
-  for (int i = 1; i < m; ++i) states[node[i]] = topState;
+  if (!freshColumn || topState != 0)
+    for (int i = 1; i < m; ++i) states[node[i]] = topState;
   if (m < 2) return 0;  // no branch to carry a hit
   // A branch takes the hit points not above the running sum once its own length is
   // added: the first walk position whose sum reaches the point.  Points beyond the
@@ -98,7 +101,7 @@ bool TMutationPlacer::sprinkleDNAMutationsNoRec(int64_t first, int64_t end, doub
     for (double& h : hitPoints) h = random().NormalizedFlatDistributionValue() * treeLength;
     if (numHits > 1) std::sort(hitPoints.begin(), hitPoints.end());
     if (!openPolymSite(mutPositions[i], DNA)) return false;
-    applyDNAHits(hitPoints.data(), numHits, transitionRate);
+    applyDNAHits(hitPoints.data(), numHits, transitionRate, true);
     i = j;
   }
   numMuts = k;

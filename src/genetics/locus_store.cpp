@@ -10,11 +10,15 @@ void TLocusStore::printHaplotypesToDataArray(int d) {
   const TNodeArray& genes = deme.sampledNodes;
   const int sampleSize = deme.sampleSize;
   const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.numColumns() : 0;
-  TLocusAsShortIntArray matrix(sampleSize, numLoci);
+  TLocusAsShortIntArray matrix(sampleSize, numLoci, TLocusAsShortIntArray::TUnfilled{});
   // Genes the deme lacks a node for keep the ancestral state 0.
-  for (int g = 0; numLoci > 0 && g < sampleSize && g < genes.size(); ++g) {
-    const int node = genes[g]->nodeIndex;
+  for (int g = 0; numLoci > 0 && g < sampleSize; ++g) {
     int16_t* row = matrix.row(g);
+    if (g >= genes.size()) {
+      std::fill_n(row, numLoci, int16_t{0});
+      continue;
+    }
+    const int node = genes[g]->nodeIndex;
     for (int k = 0; k < numLoci; ++k) row[k] = polymSites.at(node, k);
   }
   loci[static_cast<std::size_t>(d)].Add(std::move(matrix));

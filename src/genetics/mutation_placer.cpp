@@ -17,10 +17,6 @@ void TMutationPlacer::resetNodePolymSites() {
   numMutOnBranch.assign(static_cast<std::size_t>(numNodes), 0);
 }
 
-void TMutationPlacer::resetStepPolymSites(int step) {
-  polymSites.growthStep = std::max(step, 0);
-}
-
 bool TMutationPlacer::openPolymSite(int64_t position, DataType type) {
   TNode* root = collection.tree.root;
   if (root == nullptr || curPolSitesInfo == nullptr) {

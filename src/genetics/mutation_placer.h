@@ -28,8 +28,6 @@ class TMutationPlacer {
   // --- node states --------------------------------------------------------------
   // Empties every node's states and zeroes the mutation counts: start of a chromosome.
   void resetNodePolymSites();
-  // Growth step of the node states; 0 still lets full rows grow.
-  void resetStepPolymSites(int step);
   // Empties every node's states; the polymorphic-site list is left alone.
   void flushPolymSites() { polymSites.clear(); }
   int16_t state(const TNode* n, int k) const { return polymSites.at(n->nodeIndex, k); }
@@ -88,8 +86,11 @@ class TMutationPlacer {
   void buildWalkOrder(TNode* top);
   // Appends one site's states to every node of the walk order but its top (which holds
   // its own already): the top's state, mutated by the sorted hit points (time units
-  // along walkSums); returns the number of hits placed.
-  int64_t applyDNAHits(const double* hitPoints, int numHits, double transitionRate);
+  // along walkSums); returns the number of hits placed.  freshColumn: the site's column
+  // was just opened (every state 0), so that a top in state 0 leaves the nodes off the
+  // hit branches' subtrees as they are.
+  int64_t applyDNAHits(const double* hitPoints, int numHits, double transitionRate,
+                       bool freshColumn = false);
   // Builds the walk order of the genealogy in force; returns its length (time units).
   double layOutGenealogy();
   // The walk order last built: nodes parents first, and the running sum of branch

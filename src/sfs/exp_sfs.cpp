@@ -83,6 +83,29 @@ void TExpectedSFS::setFromDescendants(const TNode& node) {
   for (std::size_t k = 0; k < pools; ++k) c[k] = ca[k] + cb[k];
 }
 
+namespace {
+
+// The two branches below a new node (counts c1, c2 per pool, lengths l1, l2) into every
+// per-pool and pairwise spectrum of `a`, each entry taking l1 before l2 as when the
+// branches are added one after the other; the counts fit the spectra.
+void addBranchPair(AFS& a, int pools, const int* c1, double l1, const int* c2, double l2) {
+  std::vector<TSFSTable>* rows = a.jointSFS.data();
+  for (int i = 0; i < pools; ++i) {
+    TSFSTable* row = rows[i].data();
+    double* own = row[i].v.data();
+    own[c1[i]] += l1;
+    own[c2[i]] += l2;
+    for (int j = 0; j < i; ++j) {
+      double* pair = row[j].v.data();
+      const int cols = row[j].cols;
+      pair[c1[i] * cols + c1[j]] += l1;
+      pair[c2[i] * cols + c2[j]] += l2;
+    }
+  }
+}
+
+}  // namespace
+
 void TExpectedSFS::updateExpSFSFromAncestor(const TNode& node, const TTree& tree) {
   if (node.isTip() || numPools <= 0) return;  // nothing created: nothing to count for
   ensureScratch(tree);
@@ -99,8 +122,17 @@ void TExpectedSFS::updateExpSFSFromAncestor(const TNode& node, const TTree& tree
     updateMultiMSFS(i2, l2, d2.isTip());
   }
   if (hasJoint(expDAF)) {
-    updateJointDSFS(i1, l1);
-    updateJointDSFS(i2, l2);
+    const int* c1 = counts(i1);
+    const int* c2 = counts(i2);
+    // Without singleton bookkeeping and with counts that fit, both branches in one pass.
+    if (!switches.noSingleton && countsFit(expDAF, c1) && countsFit(expDAF, c2)) {
+      expDAF.totTreeLength += l1;
+      expDAF.totTreeLength += l2;
+      addBranchPair(expDAF, numPools, c1, l1, c2, l2);
+    } else {
+      updateJointDSFS(i1, l1);
+      updateJointDSFS(i2, l2);
+    }
   }
   if (hasJoint(expMAF)) {
     updateJointMSFS(i1, l1);

@@ -56,9 +56,15 @@ class TObsSimSFS {
   // are wrong or a multidimensional spectrum cannot be created (message written); a
   // site that is not SNP data leaves the spectra filled up to it (message written).
   bool computeObsMAFSandDAFS(const TBatchData& data, int index);
-  // Site i (classified) with its allele counts per pool, into pool i / pair (i, j).
+  // Site i (classified) with its allele counts per pool, into pool i's spectra.
   void computeObsMAFandDAFsfsPool(int pool, int site, const TPoolCounts& counts);
-  void computeObsJointMAFandDAFsfsPool(int i, int j, int site, const TPoolCounts& counts);
+  // Site i (classified) with its allele counts per pool, into the joint spectra of every
+  // pair.  Only the pairs of two pools carrying the allele counted are written (time in
+  // sites x such pairs): a pair with one pool or none carrying it gets the site in its
+  // first row or column, which settlePairMargins fills for all the sites at once from
+  // the counts of each pool, before the spectra are read.
+  void computeObsJointSFS(int site, const TPoolCounts& counts);
+  void settlePairMargins();
   // Site i with its allele counts over every gene, into the pooled spectra.
   void computePooledSFS(int site, const std::array<int, 4>& counts);
   // Site i with its allele counts per pool, into the multidimensional spectra.
@@ -68,8 +74,9 @@ class TObsSimSFS {
   // spectrum would be too large.
   bool prepareAccumulators(const TDemeCollection& c);
   // Allele counts of a classified site in pools 0 .. numPools - 1 (demes without such a
-  // pool count nowhere).
-  TPoolCounts countAllelesPerPool(const TBatchData& data, const TSimSitePos& p, int numPools) const;
+  // pool count nowhere), into `counts` (resized to numPools).
+  void countAllelesPerPool(const TBatchData& data, const TSimSitePos& p, int numPools,
+                           TPoolCounts& counts) const;
 
   // The spectra of the current replicate the run asks for (null when not asked for):
   // per pool and pair, or pooled with -P; multidimensional with -u.
@@ -110,5 +117,27 @@ class TObsSimSFS {
   void addMonomorphicSites(double mono);
   void classifySite(int i, const std::array<int, 4>& n, int numGenes);
 
+  // What the joint spectra of one kind owe their first rows and columns: the weight of
+  // the sites added, and per pool (pool p's count a at carried[offset[p] + a]) the
+  // weight of those at which it carried the allele a times.
+  struct TPoolTallies {
+    double sites = 0;
+    std::vector<double> carried;
+    std::vector<std::size_t> offset;
+  };
+  // Adds weight w at (counted[hi], counted[lo]) to every pair of pools in `carriers`
+  // (the pools whose count is not 0, ascending), and tallies every carrier's count.
+  void addToCarrierPairs(AFS& a, TPoolTallies& z, double w);
+  // Fills `carriers` from `counted`.
+  void findCarriers();
+  // The first rows and columns of every pair of `a`; the tallies are emptied.
+  static void settle(AFS& a, TPoolTallies& z);
+
   TSFSCoord multiCoord;  // scratch coordinate of the multidimensional spectra
+  // Scratch of a site: allele counts per pool, the count of the allele a spectrum
+  // counts in each pool, and the pools where it is not 0.
+  TPoolCounts poolCounts;
+  std::vector<int> counted;
+  std::vector<int> carriers;
+  TPoolTallies dafTallies, mafTallies;
 };

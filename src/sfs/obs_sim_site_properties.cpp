@@ -82,10 +82,10 @@ void TObsSimSFS::classifySite(int i, const std::array<int, 4>& n, int numGenes) 
   if (allDerived[k]) ++numAllDerivedSites;
 }
 
-TObsSimSFS::TPoolCounts TObsSimSFS::countAllelesPerPool(const TBatchData& data,
-                                                        const TSimSitePos& p, int numPools) const {
+void TObsSimSFS::countAllelesPerPool(const TBatchData& data, const TSimSitePos& p, int numPools,
+                                     TPoolCounts& counts) const {
   const TDemeCollection& c = data.collection;
-  TPoolCounts counts(static_cast<std::size_t>(numPools > 0 ? numPools : 0), {0, 0, 0, 0});
+  counts.assign(static_cast<std::size_t>(numPools > 0 ? numPools : 0), {0, 0, 0, 0});
   for (const TDeme& d : c.demes) {
     if (d.sfsPool < 0 || d.sfsPool >= numPools) continue;
     std::array<int, 4>& pool = counts[static_cast<std::size_t>(d.sfsPool)];
@@ -94,5 +94,4 @@ TObsSimSFS::TPoolCounts TObsSimSFS::countAllelesPerPool(const TBatchData& data,
       if (isSNPState(s)) ++pool[static_cast<std::size_t>(s)];
     }
   }
-  return counts;
 }

@@ -84,17 +84,15 @@ bool TObsSimSFS::computeObsMAFSandDAFS(const TBatchData& data, int /*index*/) {
       computePooledSFS(i, alleleCounts[static_cast<std::size_t>(i)]);
       continue;
     }
-    const TPoolCounts counts =
-        countAllelesPerPool(data, sitePositions[static_cast<std::size_t>(i)], numPools);
+    countAllelesPerPool(data, sitePositions[static_cast<std::size_t>(i)], numPools, poolCounts);
     if (multi) {
-      computeObsMultiSFS(i, counts);
+      computeObsMultiSFS(i, poolCounts);
       continue;
     }
-    for (int p = 0; p < numPools; ++p) {
-      computeObsMAFandDAFsfsPool(p, i, counts);
-      for (int q = 0; q < p; ++q) computeObsJointMAFandDAFsfsPool(p, q, i, counts);
-    }
+    for (int p = 0; p < numPools; ++p) computeObsMAFandDAFsfsPool(p, i, poolCounts);
+    computeObsJointSFS(i, poolCounts);
   }
+  settlePairMargins();
   return true;
 }
 
@@ -118,29 +116,101 @@ void TObsSimSFS::computeObsMAFandDAFsfsPool(int pool, int site, const TPoolCount
   }
 }
 
-void TObsSimSFS::computeObsJointMAFandDAFsfsPool(int hi, int lo, int site,
-                                                 const TPoolCounts& counts) {
-  const std::size_t i = static_cast<std::size_t>(site);
-  const std::array<int, 4>& ni = counts[static_cast<std::size_t>(hi)];
-  const std::array<int, 4>& nj = counts[static_cast<std::size_t>(lo)];
-  if (AFS* daf = requested(obsSimDAF, switches.compDAF)) {
-    if (!allAncestral[i] && !allDerived[i])
-      (*daf)(hi, lo)(daf->poolSize(hi) - ni[0], daf->poolSize(lo) - nj[0]) += 1;
+void TObsSimSFS::findCarriers() {
+  carriers.clear();
+  for (std::size_t p = 0; p < counted.size(); ++p)
+    if (counted[p] != 0) carriers.push_back(static_cast<int>(p));
+}
+
+void TObsSimSFS::addToCarrierPairs(AFS& a, TPoolTallies& z, double w) {
+  const int numPools = a.numPools();
+  if (z.offset.size() != static_cast<std::size_t>(numPools) + 1) {
+    z.offset.assign(1, 0);
+    for (int p = 0; p < numPools; ++p)
+      z.offset.push_back(z.offset.back() + static_cast<std::size_t>(a.poolSize(p)) + 1);
+    z.carried.assign(z.offset.back(), 0.0);
   }
-  if (AFS* maf = requested(obsSimMAF, switches.compMAF)) {
-    TSFSTable& t = (*maf)(hi, lo);
-    const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
-    const int mi = ni[minor], mj = nj[minor];
-    if (equalFreqSite[i]) {
-      // Both alleles are as frequent: half a site at each configuration.
-      t(mi, mj) += 0.5;
-      t(maf->poolSize(hi) - mi, maf->poolSize(lo) - mj) += 0.5;
-    } else if (monomorphicSite[i]) {
-      t(0, 0) += 1;
-    } else {
-      t(mi, mj) += 1;
+  z.sites += w;
+  for (std::size_t i = 0; i < carriers.size(); ++i) {
+    const int p = carriers[i];
+    const int xp = counted[static_cast<std::size_t>(p)];
+    z.carried[z.offset[static_cast<std::size_t>(p)] + static_cast<std::size_t>(xp)] += w;
+    for (std::size_t j = 0; j < i; ++j) {
+      const int q = carriers[j];  // q < p
+      a(p, q)(xp, counted[static_cast<std::size_t>(q)]) += w;
     }
   }
+}
+
+void TObsSimSFS::computeObsJointSFS(int site, const TPoolCounts& counts) {
+  const std::size_t i = static_cast<std::size_t>(site);
+  const std::size_t numPools = counts.size();
+  counted.resize(numPools);
+  if (AFS* daf = requested(obsSimDAF, switches.compDAF)) {
+    if (!allAncestral[i] && !allDerived[i]) {
+      for (std::size_t p = 0; p < numPools; ++p)
+        counted[p] = daf->poolSize(static_cast<int>(p)) - counts[p][0];
+      findCarriers();
+      addToCarrierPairs(*daf, dafTallies, 1.0);
+    }
+  }
+  if (AFS* maf = requested(obsSimMAF, switches.compMAF)) {
+    // A site left with one allele is at (0, 0); when both alleles are as frequent, half
+    // a site goes to each allele's configuration.
+    const std::size_t minor = static_cast<std::size_t>(minorAllele[i]);
+    const bool mono = monomorphicSite[i];
+    for (std::size_t p = 0; p < numPools; ++p) counted[p] = mono ? 0 : counts[p][minor];
+    findCarriers();
+    const double w = equalFreqSite[i] ? 0.5 : 1.0;
+    addToCarrierPairs(*maf, mafTallies, w);
+    if (equalFreqSite[i]) {
+      for (std::size_t p = 0; p < numPools; ++p)
+        counted[p] = maf->poolSize(static_cast<int>(p)) - counted[p];
+      findCarriers();
+      addToCarrierPairs(*maf, mafTallies, w);
+    }
+  }
+}
+
+// A pair's entry (r, 0), r > 0: the sites at which the higher pool carried the allele r
+// times, less those at which the lower pool carried it too (the rest of row r, added
+// site by site); (0, c) likewise; (0, 0) the sites at which neither carried it.  The
+// entries are multiples of a half, so the sums are exact in any order.
+void TObsSimSFS::settle(AFS& a, TPoolTallies& z) {
+  if (z.sites != 0) {
+    const int numPools = a.numPools();
+    std::vector<double> carriedSum(static_cast<std::size_t>(numPools), 0.0);
+    for (int p = 0; p < numPools; ++p)
+      for (std::size_t k = z.offset[std::size_t(p)] + 1; k < z.offset[std::size_t(p) + 1]; ++k)
+        carriedSum[std::size_t(p)] += z.carried[k];
+    for (int hi = 1; hi < numPools; ++hi) {
+      const double* nHi = z.carried.data() + z.offset[static_cast<std::size_t>(hi)];
+      for (int lo = 0; lo < hi; ++lo) {
+        const double* nLo = z.carried.data() + z.offset[static_cast<std::size_t>(lo)];
+        TSFSTable& t = a(hi, lo);
+        double both = 0;
+        for (int r = 1; r < t.rows; ++r) {
+          double row = 0;
+          for (int c = 1; c < t.cols; ++c) row += t(r, c);
+          t(r, 0) += nHi[r] - row;
+          both += row;
+        }
+        for (int c = 1; c < t.cols; ++c) {
+          double column = 0;
+          for (int r = 1; r < t.rows; ++r) column += t(r, c);
+          t(0, c) += nLo[c] - column;
+        }
+        t(0, 0) += z.sites - carriedSum[std::size_t(hi)] - carriedSum[std::size_t(lo)] + both;
+      }
+    }
+  }
+  z.sites = 0;
+  std::fill(z.carried.begin(), z.carried.end(), 0.0);
+}
+
+void TObsSimSFS::settlePairMargins() {
+  if (obsSimDAF) settle(*obsSimDAF, dafTallies);
+  if (obsSimMAF) settle(*obsSimMAF, mafTallies);
 }
 
 void TObsSimSFS::computePooledSFS(int site, const std::array<int, 4>& counts) {

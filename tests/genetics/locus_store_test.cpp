@@ -10,12 +10,12 @@ using coaltest::TModel;
 using muttest::block;
 using muttest::TChromosome;
 
-TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
+TEST(LocusStorage, StateTableGrowsAndReusesStorage) {
   // Every node keeps its states through every widening of the table; a new site
-  // starts at the ancestral state 0 even where storage is reused.
+  // starts at the ancestral state 0 even where storage is reused, also by a genealogy
+  // of another size.
   TNodeStateTable a;
   a.reset(3);
-  a.growthStep = 0;
   for (int i = 0; i < 5000; ++i) {
     const int k = a.openColumn();
     a.at(0, k) = static_cast<int16_t>(i % 300 - 150);
@@ -32,13 +32,23 @@ TEST(LocusStorage, StateTableGrowsPastCapacityWithStepZero) {
   EXPECT_EQ(a.numColumns(), 0);
   a.openColumn();
   EXPECT_EQ(a.at(0, 0), 0);
+  for (int rows : {7, 2}) {
+    a.reset(rows);
+    EXPECT_EQ(a.numColumns(), 0);
+    for (int k = 0; k < 40; ++k) {
+      a.openColumn();
+      a.at(rows - 1, k) = static_cast<int16_t>(k + 1);
+    }
+    for (int k = 0; k < 40; ++k)
+      for (int node = 0; node < rows; ++node)
+        ASSERT_EQ(a.at(node, k), node == rows - 1 ? k + 1 : 0) << rows << " " << node << " " << k;
+  }
 
-  // Through placement: more sites than the first capacity, with a growth step of 0.
+  // Through placement: many more sites than the first allocation.
   TChromosome ch(TModel({1000}, {4}));
   ch.addBlock(block(STANDARD, 2500, 0));
   ASSERT_TRUE(ch.newGenealogy());
   ch.startChromosome();
-  ch.data.placer.resetStepPolymSites(0);
   ASSERT_TRUE(ch.data.placer.sprinkleMutationsNoRec(ch.settings, 0, 0));
   ASSERT_EQ(ch.sites.GetItemsInContainer(), 2500);
   EXPECT_EQ(ch.sites[2499].position, 2499);
@@ -85,6 +95,22 @@ TEST(LocusStorage, MatricesFromKnownStatesPerSampledDeme) {
     EXPECT_EQ(empty.states.capacity(), 0u);
     EXPECT_EQ(empty.row(0), nullptr);
   }
+
+  // A gene the deme holds no node for keeps the ancestral state 0 (a matrix's storage
+  // is not zeroed when it is allocated).
+  TNodeArray& genes = c.demes[2].sampledNodes;
+  TNode* last = genes.popBack();
+  data.locusStore.ReserveLoci(1);
+  data.placer.resetNodePolymSites();
+  for (int k = 0; k < 3; ++k) data.placer.polymSites.openColumn();
+  for (int i = 0; i < 5; ++i)
+    for (int k = 0; k < 3; ++k) data.placer.polymSites.at(i, k) = 7;
+  data.locusStore.writeLocusDataToArrayNew();
+  genes.Add(last);
+  const TLocusAsShortIntArray& partial = *data.locusStore.loci[2][0];
+  ASSERT_EQ(partial.numGenes, 3);
+  for (int g = 0; g < 3; ++g)
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(partial.state(g, k), g < 2 ? 7 : 0) << g << " " << k;
 
   data.locusStore.ReserveLoci(4);
   EXPECT_EQ(data.locusStore.loci[0].GetItemsInContainer(), 0);

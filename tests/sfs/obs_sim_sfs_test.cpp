@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "foundation/global_random.h"
 #include "sfs/sfs_pools.h"
@@ -139,6 +140,54 @@ TEST(ObsSimSFS, EveryLayoutMatchesTheDirectCount) {
           EXPECT_EQ((*obs.obsSimMAF)(ij.first, ij.second).v, values) << what;
       }
     }
+  }
+}
+
+// Many small pools and sites carried by few genes, as in models of many demes: most
+// pairs have no data at a site and owe it to their all-zero entry.  Sites carried by
+// one or two genes, by all but one, by half the genes (a tie of the minor allele), by
+// none, and without the ancestral allele, over a deme without pool.
+TEST(ObsSimSFS, SparseSitesOverManyPoolsMatchTheDirectCount) {
+  TRunSwitches sw;
+  setKinds(sw, true, true, false, false);
+  const std::vector<int> samples{2, 1, 2, 2, 1, 2, 2, 1, 2, 1, 2, 2};
+  std::vector<int> pools;
+  for (int d = 0, p = 0; d < int(samples.size()); ++d) pools.push_back(d == 4 ? -1 : p++);
+  const int N = 20;
+  std::mt19937 rng(23);
+  std::vector<std::vector<std::string>> chroms(2);
+  for (auto& sites : chroms)
+    for (int k = 0; k < 60; ++k) {
+      const int carriers[] = {1, 1, 2, 2, 3, N - 1, N / 2, 0, N};
+      const int m = carriers[rng() % 9];
+      const char ancestral = rng() % 5 == 0 ? '2' : '0';
+      std::string site(std::size_t(N), ancestral);
+      for (int placed = 0; placed < m;) {
+        char& x = site[rng() % std::size_t(N)];
+        if (x == ancestral) x = '1', ++placed;
+      }
+      sites.push_back(site);
+    }
+  auto simData = simulatedData(sw, samples, pools, chroms, 500);
+  TBatchData& c = simData->data;
+  std::vector<int> poolOf;
+  for (const TDeme& d : c.collection.demes)
+    for (int g = 0; g < d.sampleSize; ++g) poolOf.push_back(d.sfsPool);
+  std::vector<std::string> dnaSites;
+  for (const auto& sites : chroms) dnaSites.insert(dnaSites.end(), sites.begin(), sites.end());
+  std::vector<int> sizes;
+  ASSERT_TRUE(getSFSPoolSizes(c.collection, sizes));
+  const sfstest::TNaiveObserved naive =
+      naiveObserved(dnaSites, poolOf, sizes, 500.0 - double(dnaSites.size()));
+  // Twice through the same accumulators: nothing owed by one replicate leaks into the next.
+  TObsSimSFS obs(sw);
+  obs.createPolymPosVector(c);
+  for (int r = 0; r < 2; ++r) {
+    ASSERT_TRUE(obs.computeObsMAFSandDAFS(c, r));
+    for (const auto& [ij, values] : naive.daf)
+      ASSERT_EQ((*obs.obsSimDAF)(ij.first, ij.second).v, values) << ij.first << " " << ij.second;
+    for (const auto& [ij, values] : naive.maf)
+      ASSERT_EQ((*obs.obsSimMAF)(ij.first, ij.second).v, values) << ij.first << " " << ij.second;
   }
 }
 
