@@ -30,6 +30,9 @@ struct TEventLine {
   std::string comment;
 };
 
+// Times of events are whole generations below this.
+constexpr double kMaxGenerations = 1e15;
+
 // Deme sizes of events are absolute sizes, read up to this many gene copies.
 constexpr double kMaxEventSize = 2147483647.0;
 
@@ -66,6 +69,7 @@ class TParBuilder {
   std::vector<int64_t> breaks;  // times where the migration matrix may change, from 0
   std::vector<TMatrix> matrices;
   std::vector<std::size_t> matrixOfBreak;  // matrix in force after each break
+  bool timesFit = true;                    // every time converted is below kMaxGenerations
 };
 
 constexpr int64_t kNoStart = INT64_MAX;
@@ -74,6 +78,12 @@ int64_t TParBuilder::generations(double t, const std::string& what) {
   if (std::isinf(t)) return kNoStart;
   const double g = t / m.generationTime;
   const double rounded = std::round(g);
+  if (!(rounded < kMaxGenerations)) {
+    std::cerr << "ERROR: " << what << " is " << shortestNumber(g)
+              << " generations, beyond the times a parameter file holds" << std::endl;
+    timesFit = false;
+    return 0;
+  }
   if (std::fabs(g - rounded) > 1e-6 * std::max(1.0, g))
     std::cerr << "WARNING: " << what << " is " << shortestNumber(g) << " generations, written as "
               << shortestNumber(rounded) << std::endl;
@@ -88,6 +98,7 @@ bool TParBuilder::convertTimes() {
       const int64_t end =
           generations(d.epochs[k].endTime, d.name + "'s epoch " + std::to_string(k) + " end_time");
       const int64_t begin = k == 0 ? startGen.back() : ends.back();
+      if (!timesFit) return false;
       if (!(begin > end)) {
         std::cerr << "ERROR: epoch " << k << " of deme " << d.name
                   << " is shorter than a generation once times are whole generations" << std::endl;
@@ -102,7 +113,7 @@ bool TParBuilder::convertTimes() {
         {generations(g.startTime, "the start_time of a migration into " + g.dest),
          generations(g.endTime, "the end_time of a migration into " + g.dest)});
   for (const TDemesPulse& p : m.pulses) pulseGen.push_back(generations(p.time, "a pulse's time"));
-  return true;
+  return timesFit;
 }
 
 // r = log(start size / end size) / length: the size grows by exp(r t) looking back.

@@ -10,6 +10,7 @@
 
 #include "demes/demes_from_par.h"
 #include "demes/demes_reader.h"
+#include "demes/par_from_demes.h"
 #include "driver/program_runner.h"
 
 namespace {
@@ -42,6 +43,14 @@ struct TBadYaml {
 const TBadYaml kBadYaml[] = {
     {"time_units: generations\ndemes: [", "line 2"},
     {"- a\n- b\n", "a demes model is a mapping"},
+    {"time_units: generations\ndemes: [5]\n", "demes[0] must be a mapping"},
+    {"time_units: generations\ndemes:\n  - {name: [A], epochs: [{start_size: 1}]}\n",
+     "demes[0]: name must be a text"},
+    {"time_units: generations\ndemes:\n  - {name: A, epochs: [5]}\n",
+     "epochs[0] must be a mapping"},
+    {"time_units: generations\ndemes:\n  - {name: A, ancestors: B, epochs: [{start_size: "
+     "1}]}\n",
+     "ancestors must be a list of deme names"},
     {"demes:\n  - {name: A, epochs: [{start_size: 1}]}\n", "time_units is missing"},
     {"time_units: years\ndemes:\n  - {name: A, epochs: [{start_size: 1}]}\n",
      "generation_time is missing"},
@@ -103,6 +112,38 @@ const TBadYaml kBadYaml[] = {
                           "[1.5]}\n",
      "proportions must be from 0 to 1"},
 };
+
+// Models the reader takes but a parameter file cannot hold.
+TEST(DemesBadInput, ModelsBeyondAParameterFileAreRefused) {
+  const struct {
+    const char* yaml;
+    const char* message;
+  } cases[] = {
+      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 1e300, start_size: "
+       "1}, {start_size: 2}]}\n",
+       "beyond the times a parameter file holds"},
+      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{start_size: 1e300}]}\n",
+       "cannot be written as a deme size"},
+      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10, start_size: "
+       "1e300}, {start_size: 2}]}\n",
+       "exceeds the 2147483647 a parameter file holds"},
+      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10.2, start_size: "
+       "1}, {end_time: 10.1, start_size: 2}, {start_size: 3}]}\n",
+       "shorter than a generation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.yaml);
+    TDemesModel model;
+    ASSERT_TRUE(readDemesText(c.yaml, "model.yaml", model));
+    TParOptions options;
+    options.block = "DNA 10 0 1e-7 0.33";
+    std::ostringstream par;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(writeParFile(model, options, par));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+  }
+}
 
 TEST(DemesBadInput, RefusedModelsNameTheField) {
   for (const TBadYaml& c : kBadYaml) {
@@ -196,17 +237,26 @@ TEST(DemesBadInput, CommandLineRefusalsExitWithStatusOne) {
   }
 }
 
-// The example of examples/ converts, runs through the reader and converts back.
-TEST(DemesBadInput, TheExampleConvertsBothWays) {
+// The example of examples/ converts, runs in the program and converts back.
+TEST(DemesExample, ConvertsRunsAndConvertsBack) {
   std::ifstream in(std::string(ORV_EXAMPLES) + "/demes/out_of_africa.yaml");
   ASSERT_TRUE(in);
   std::stringstream yaml;
   yaml << in.rdbuf();
   TProgramResult r = runDemes({"to-par", "model.yaml", "--samples", "YRI=5,CEU=5,CHB=5", "--block",
-                               "FREQ 1 0 1.25e-8 OUTEXP"},
+                               "DNA 1000 0 1.25e-8 0.33", "--chromosomes", "10"},
                               {{"model.yaml", yaml.str()}});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string par = r.out;
+  // The program simulates it: the sampled demes are 3, 4 and 5.
+  const std::string dir = std::string(ORV_SCRATCH) + "/example_run";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/model.par") << par;
+  const TProgramResult run =
+      runProgram(ORV_BINARY, {"-i", "model.par", "-n", "1", "-s", "0", "-d", "-q"}, dir, dir);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/model/model_DAFpop5.obs"));
   r = runDemes({"to-yaml", "model.par"}, {{"model.par", par}});
   ASSERT_EQ(r.status, 0) << r.err;
   TDemesModel original, back;

@@ -124,3 +124,72 @@ TEST(DemesRoundTrip, WrittenYamlReadsBackTheSameModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the reader fills in: epoch sizes and end times, start times from ancestors, time
+// bounds of migrations (where all their demes exist), symmetric migrations as ordered
+// pairs, asymmetric ones alone.
+TEST(DemesReader, DefaultsAreResolved) {
+  TDemesModel m;
+  ASSERT_TRUE(readDemesText(R"(
+time_units: years
+generation_time: 30
+defaults:
+  migration: {rate: 1e-4}
+demes:
+  - name: A
+    epochs: [{end_time: 900, start_size: 100}, {end_time: 300, end_size: 50},
+             {end_time: 100, start_size: 70}]
+  - {name: B, ancestors: [A], start_time: 600, epochs: [{start_size: 10}]}
+  - {name: C, ancestors: [A], epochs: [{start_size: 20}]}
+migrations:
+  - {demes: [A, B]}
+  - {source: B, dest: C, rate: 2e-4, end_time: 50}
+)",
+                            "defaults", m));
+  ASSERT_EQ(m.demes.size(), 3u);
+  const std::vector<TDemesEpoch>& a = m.demes[0].epochs;
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[1].startSize, 100);  // the end size of the epoch before
+  EXPECT_EQ(a[1].endSize, 50);
+  EXPECT_EQ(a[2].endSize, 70);  // the start size
+  EXPECT_EQ(m.demes[1].epochs[0].endTime, 0);
+  EXPECT_EQ(m.demes[2].startTime, 100);  // its ancestor's end
+  EXPECT_EQ(m.demes[2].proportions, std::vector<double>{1.0});
+  ASSERT_EQ(m.migrations.size(), 3u);
+  const struct {
+    const char* source;
+    const char* dest;
+    double rate, start, end;
+  } expected[] = {
+      {"B", "A", 1e-4, 600, 100}, {"A", "B", 1e-4, 600, 100}, {"B", "C", 2e-4, 100, 50}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(m.migrations[k].source, expected[k].source);
+    EXPECT_EQ(m.migrations[k].dest, expected[k].dest);
+    EXPECT_EQ(m.migrations[k].rate, expected[k].rate);
+    EXPECT_EQ(m.migrations[k].startTime, expected[k].start);
+    EXPECT_EQ(m.migrations[k].endTime, expected[k].end);
+  }
+}
+
+// A parameter file written by hand (the two-deme example): demes named by index, times in
+// generations, sizes of gene copies halved.
+TEST(DemesFromPar, HandWrittenFileGivesItsModel) {
+  TDemesModel m;
+  ASSERT_TRUE(demesFromParFile(std::string(ORV_EXAMPLES) + "/two_demes.par", TYamlOptions(), m));
+  TDemesModel expected;
+  ASSERT_TRUE(readDemesText(R"(
+time_units: generations
+demes:
+  - {name: deme0, epochs: [{start_size: 5000}]}
+  - {name: deme1, ancestors: [deme0], start_time: 2000, epochs: [{start_size: 5000}]}
+migrations:
+  - {demes: [deme0, deme1], rate: 0.0005, end_time: 0}
+)",
+                            "expected", expected));
+  demestest::expectSameModel(expected, m);
+}
+
+}  // namespace
