@@ -51,13 +51,6 @@ TTitle readTitle(const std::string& line) {
   return t;
 }
 
-bool isIdentifier(const std::string& name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  return true;
-}
-
 // The names after "//" on the deme lines, found where the model reader finds those
 // lines: after the title, the count line and one comment line.  A deme whose line names
 // no identifier (or one taken already) is deme<index>.
@@ -79,7 +72,7 @@ std::vector<std::string> demeNames(const std::string& text, int numDemes) {
         if (!(words >> name) || (words >> extra)) name.clear();
       }
     }
-    if (!isIdentifier(name) || std::find(names.begin(), names.end(), name) != names.end())
+    if (!isDemesIdentifier(name) || std::find(names.begin(), names.end(), name) != names.end())
       name = "deme" + std::to_string(d);
     names.push_back(name);
   }

@@ -3,11 +3,20 @@
 // reader, the writer and both conversions share.
 #pragma once
 
+#include <cctype>
 #include <limits>
 #include <string>
 #include <vector>
 
 inline constexpr double kDemesInfinity = std::numeric_limits<double>::infinity();
+
+// Deme names are identifiers: letters, digits and _, not starting with a digit.
+inline bool isDemesIdentifier(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
 
 // One epoch of a deme: the interval (endTime, start] where start is the previous
 // epoch's endTime (the deme's startTime for the first).  Sizes are individuals; the

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "demes/number_text.h"
+
 namespace {
 
 // Proportions and rates that must sum to 1 (or stay below it) may miss by this much.
@@ -71,20 +73,6 @@ YAML::Node field(const YAML::Node& node, const YAML::Node& defaults, const char*
   if (node[key]) return node[key];
   if (defaults.IsMap() && defaults[key]) return defaults[key];
   return YAML::Node(YAML::NodeType::Undefined);
-}
-
-bool isIdentifier(const std::string& name) {
-  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-  for (char c : name)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
-  return true;
-}
-
-std::string numberText(double v) {
-  std::ostringstream o;
-  o.precision(17);
-  o << v;
-  return o.str();
 }
 
 bool TDemesReader::checkKeys(const YAML::Node& map, const TKeys& allowed,
@@ -220,7 +208,7 @@ bool TDemesReader::readDeme(const YAML::Node& node, const std::string& index, TD
   const YAML::Node nameNode = node["name"];
   if (!nameNode) return fail(node, index + ": name is missing");
   if (!text(nameNode, index + ": name", deme.name)) return false;
-  if (!isIdentifier(deme.name))
+  if (!isDemesIdentifier(deme.name))
     return fail(nameNode, index + ": name \"" + deme.name +
                               "\" is not an identifier (letters, digits and _, not starting "
                               "with a digit)");
@@ -244,12 +232,13 @@ bool TDemesReader::readDeme(const YAML::Node& node, const std::string& index, TD
   double sum = 0;
   for (double p : deme.proportions) {
     if (!(p >= 0 && p <= 1))
-      return fail(proportions, where + ": proportions must be from 0 to 1, read " + numberText(p));
+      return fail(proportions,
+                  where + ": proportions must be from 0 to 1, read " + shortestNumber(p));
     sum += p;
   }
   if (!deme.ancestors.empty() && std::fabs(sum - 1) > kSumTolerance)
     return fail(proportions,
-                where + ": proportions must sum to 1, their sum is " + numberText(sum));
+                where + ": proportions must sum to 1, their sum is " + shortestNumber(sum));
 
   const YAML::Node start = field(node, defaultDeme, "start_time");
   if (start && !number(start, where + ": start_time", deme.startTime, true)) return false;
@@ -270,9 +259,9 @@ bool TDemesReader::readDeme(const YAML::Node& node, const std::string& index, TD
     if (!(ancestor.startTime > deme.startTime && deme.startTime >= ancestor.endTime()))
       return fail(start ? start : node, where + ": ancestor \"" + name +
                                             "\" does not exist at the start_time " +
-                                            numberText(deme.startTime) + " (it exists from " +
-                                            numberText(ancestor.startTime) + " to " +
-                                            numberText(ancestor.endTime()) + ")");
+                                            shortestNumber(deme.startTime) + " (it exists from " +
+                                            shortestNumber(ancestor.startTime) + " to " +
+                                            shortestNumber(ancestor.endTime()) + ")");
   }
   if (deme.ancestors.empty() && !std::isinf(deme.startTime))
     return fail(start, where + ": a deme with a finite start_time needs ancestors");
@@ -318,9 +307,9 @@ bool TDemesReader::readEpoch(const YAML::Node& node, const YAML::Node& defaults,
   const YAML::Node endTime = field(node, defaults, "end_time");
   if (endTime && !number(endTime, where + ": end_time", epoch.endTime)) return false;
   if (!(epoch.endTime >= 0 && epoch.endTime < start))
-    return fail(endTime ? endTime : node, where + ": end_time " + numberText(epoch.endTime) +
+    return fail(endTime ? endTime : node, where + ": end_time " + shortestNumber(epoch.endTime) +
                                               " must be 0 or more and below the epoch's start " +
-                                              numberText(start));
+                                              shortestNumber(start));
   const YAML::Node startSize = field(node, defaults, "start_size");
   const YAML::Node endSize = field(node, defaults, "end_size");
   if (startSize && !number(startSize, where + ": start_size", epoch.startSize)) return false;
@@ -337,7 +326,7 @@ bool TDemesReader::readEpoch(const YAML::Node& node, const YAML::Node& defaults,
   for (double size : {epoch.startSize, epoch.endSize})
     if (!(size > 0))
       return fail(startSize ? startSize : endSize,
-                  where + ": sizes must be positive, read " + numberText(size));
+                  where + ": sizes must be positive, read " + shortestNumber(size));
   std::string function = epoch.startSize == epoch.endSize ? "constant" : "exponential";
   const YAML::Node sizeFunction = field(node, defaults, "size_function");
   if (sizeFunction && !text(sizeFunction, where + ": size_function", function)) return false;
@@ -409,9 +398,10 @@ bool TDemesReader::readMigration(const YAML::Node& node, const std::string& wher
     return fail(startNode ? startNode : node, where + ": start_time must be above end_time");
   if (givenStart > start || givenEnd < end)
     return fail(startNode ? startNode : endNode,
-                where + ": the interval " + numberText(givenStart) + " to " + numberText(givenEnd) +
-                    " goes beyond the times where all its demes exist (" + numberText(start) +
-                    " to " + numberText(end) + ")");
+                where + ": the interval " + shortestNumber(givenStart) + " to " +
+                    shortestNumber(givenEnd) +
+                    " goes beyond the times where all its demes exist (" + shortestNumber(start) +
+                    " to " + shortestNumber(end) + ")");
   // Symmetric: every ordered pair of the demes named; asymmetric: source to dest alone.
   for (const std::string& d : demes)
     for (const std::string& s : demes) {
@@ -435,8 +425,9 @@ bool TDemesReader::checkMigrationSums(const YAML::Node& at, const TDemesModel& m
         for (const TDemesMigration& m : model.migrations)
           if (m.dest == deme.name && m.startTime > t && t >= m.endTime) sum += m.rate;
         if (sum > 1 + kSumTolerance)
-          return fail(at, "migrations: the rates into " + deme.name + " sum to " + numberText(sum) +
-                              " at time " + numberText(t) + ", more than 1");
+          return fail(at, "migrations: the rates into " + deme.name + " sum to " +
+                              shortestNumber(sum) + " at time " + shortestNumber(t) +
+                              ", more than 1");
       }
     }
   return true;
@@ -482,12 +473,12 @@ bool TDemesReader::readPulse(const YAML::Node& node, const std::string& where, T
   for (double p : pulse.proportions) {
     if (!(p >= 0 && p <= 1))
       return fail(proportions ? proportions : proportion,
-                  where + ": proportions must be from 0 to 1, read " + numberText(p));
+                  where + ": proportions must be from 0 to 1, read " + shortestNumber(p));
     sum += p;
   }
   if (sum > 1 + kSumTolerance)
     return fail(proportions ? proportions : proportion,
-                where + ": proportions sum to " + numberText(sum) + ", more than 1");
+                where + ": proportions sum to " + shortestNumber(sum) + ", more than 1");
   std::vector<std::string> named = pulse.sources;
   named.push_back(pulse.dest);
   for (const std::string& name : named) {
@@ -497,7 +488,8 @@ bool TDemesReader::readPulse(const YAML::Node& node, const std::string& where, T
       return fail(node, where + ": \"" + name + "\" is named twice");
     const TDemesDeme& d = model.demes[static_cast<std::size_t>(i)];
     if (!(d.startTime > pulse.time && pulse.time >= d.endTime()))
-      return fail(time, where + ": " + name + " does not exist at time " + numberText(pulse.time));
+      return fail(time,
+                  where + ": " + name + " does not exist at time " + shortestNumber(pulse.time));
   }
   model.pulses.push_back(std::move(pulse));
   return true;
