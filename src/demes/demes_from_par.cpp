@@ -110,6 +110,15 @@ struct TOpenMigration {
   int64_t since = 0;
 };
 
+// A migration between deme indexes, times in generations.
+struct TMigrationRecord {
+  int source = 0;
+  int dest = 0;
+  double rate = 0;
+  double startTime = kDemesInfinity;
+  double endTime = 0;
+};
+
 struct TPulseRecord {
   std::vector<int> sources;
   int dest = 0;
@@ -124,8 +133,8 @@ class TParModelWalk {
   bool run();
 
   std::vector<TDemeTrack> tracks;
-  std::vector<TPulseRecord> pulses;         // in the order the events apply them
-  std::vector<TDemesMigration> migrations;  // deme indexes as names, times in generations
+  std::vector<TPulseRecord> pulses;  // in the order the events apply them
+  std::vector<TMigrationRecord> migrations;
 
  private:
   bool fail(int eventNo, const std::string& what) const {
@@ -176,8 +185,7 @@ bool TParModelWalk::updateMigrations(int64_t t, int eventNo) {
       TOpenMigration& o = open[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
       if (r == o.rate) continue;
       if (o.rate > 0)
-        migrations.push_back({std::to_string(j), std::to_string(i), o.rate, static_cast<double>(t),
-                              static_cast<double>(o.since)});
+        migrations.push_back({j, i, o.rate, static_cast<double>(t), static_cast<double>(o.since)});
       o = {r, t};
     }
   return true;
@@ -305,8 +313,8 @@ bool TParModelWalk::run() {
   for (std::size_t i = 0; i < open.size(); ++i)
     for (std::size_t j = 0; j < open.size(); ++j)
       if (open[i][j].rate > 0)
-        migrations.push_back({std::to_string(j), std::to_string(i), open[i][j].rate, kDemesInfinity,
-                              static_cast<double>(open[i][j].since)});
+        migrations.push_back({static_cast<int>(j), static_cast<int>(i), open[i][j].rate,
+                              kDemesInfinity, static_cast<double>(open[i][j].since)});
   return true;
 }
 
@@ -368,10 +376,8 @@ bool demesFromParText(const std::string& text, const std::string& label,
       deme.epochs.push_back({e->endTime * g, e->startSize / ploidy, e->endSize / ploidy});
     model.demes.push_back(deme);
   }
-  auto name = [&names](const std::string& index) {
-    return names[static_cast<std::size_t>(std::stoi(index))];
-  };
-  for (const TDemesMigration& m : walk.migrations)
+  auto name = [&names](int index) { return names[static_cast<std::size_t>(index)]; };
+  for (const TMigrationRecord& m : walk.migrations)
     model.migrations.push_back(
         {name(m.source), name(m.dest), m.rate, m.startTime * g, m.endTime * g});
   // Forward in time: the oldest first, and the pulses of one time in the reverse of the

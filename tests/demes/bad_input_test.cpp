@@ -237,6 +237,18 @@ TEST(DemesBadInput, CommandLineRefusalsExitWithStatusOne) {
   }
 }
 
+// Times that are not whole generations are rounded, with a warning naming them.
+TEST(DemesBadInput, RoundedTimesAreWarnedAbout) {
+  const TProgramResult r =
+      runDemes({"to-par", "years.yaml", "--samples", "A=1", "--block", "DNA 10 0 1e-7 0.33"},
+               {{"years.yaml",
+                 "time_units: years\ngeneration_time: 29\ndemes:\n  - {name: A, "
+                 "epochs: [{end_time: 1000, start_size: 100}, {start_size: 50}]}\n"}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("WARNING: A's epoch 0 end_time is 34.48"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("\n34 0 0 0 200 0 0 absoluteresize"), std::string::npos) << r.out;
+}
+
 // The example of examples/ converts, runs in the program and converts back.
 TEST(DemesExample, ConvertsRunsAndConvertsBack) {
   std::ifstream in(std::string(ORV_EXAMPLES) + "/demes/out_of_africa.yaml");
