@@ -4,7 +4,7 @@
 # them with the one command that installs them, and fails.
 set -euo pipefail
 
-packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm libhts-dev)
+packages=(g++ cmake libgtest-dev clang libomp-14-dev clang-format scrm libhts-dev libyaml-cpp-dev)
 # The estimation report (tools/orvenna-report) and the browser its test opens it in.
 packages+=(python3-matplotlib python3-numpy chromium)
 # The workflow's engine and the one-node SLURM its tests run on, installed without
