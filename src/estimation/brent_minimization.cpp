@@ -294,7 +294,7 @@ void writeLhoodHeader(std::ostream& out, const TSampleParameters& params,
 // written with the best values).  In a connection search, the line of best values in
 // connectionResults instead.
 bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
-                        std::ostream* connectionResults, double& independent) {
+                        std::ostream* connectionResults, std::optional<double>& independent) {
   TSimSettings& s = objective.settings;
   bool written = connectionResults != nullptr || writeBestModelFile(s, b.bestParams);
   if (b.options.independentLhood) objective.useCommonStreams(kIndependentStreamKey);
@@ -312,9 +312,7 @@ bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
     writeBestValuesLine(*connectionResults, b.bestParams, b.bestLhood, maxObs);
     return written;
   }
-  const std::optional<double> column =
-      b.options.independentLhood ? std::optional<double>(independent) : std::nullopt;
-  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, column) && written;
+  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, independent) && written;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 
 #include "estimation/lhood_objective.h"
 #include "parameters/sample_parameters.h"
@@ -94,7 +95,7 @@ class TBrentMinimization {
 struct TSearchResult {
   TSampleParameters bestParams;
   double bestLhood = kWorstLhood;
-  double independentLhood = kWorstLhood;  // of the best values on fresh streams (when asked)
+  std::optional<double> independentLhood;  // of the best values on fresh streams (when asked)
   bool fatal = false;
 };
 

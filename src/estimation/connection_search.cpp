@@ -180,7 +180,9 @@ bool connectDetachedDeme(TLhoodObjective& objective, const TEstimationOptions& o
   const TSearchResult& best = search.best;
   const double maxObs =
       maxObservedLhood(objective.observed, settings.switches, settings.switches.includeMonoSites);
-  written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs) && written;
+  written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs,
+                                best.independentLhood) &&
+            written;
   written = writeBestModelFile(settings, best.bestParams) && written;
   if (settings.writeExpectedSFS)
     written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood) && written;

@@ -1,5 +1,6 @@
 #include "sfs/obs_afs.h"
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -84,20 +85,46 @@ std::string minorOrDerived(bool minorAllele, const char* minor, const char* deri
 
 }  // namespace
 
+std::vector<std::string> leadingObservedFiles(const TRunSwitches& switches,
+                                              const std::string& prefix, const TDemeCollection& c,
+                                              bool isMAF) {
+  const bool minor = isMAF || switches.foldedSFS;
+  if (switches.computePooledSFS)
+    return {
+        sfsObsFileName(switches, prefix, minorOrDerived(minor, "_MAFpooled", "_DAFpooled"), "")};
+  if (switches.isMultiSFS)
+    return {sfsObsFileName(switches, prefix, minorOrDerived(minor, "_MSFS", "_DSFS"), "")};
+  const std::vector<int> fileIndex = sfsFileIndices(c);
+  std::vector<std::string> names;
+  if (fileIndex.empty()) return names;
+  names.push_back(sfsObsFileName(switches, prefix, minorOrDerived(minor, "_MAFpop", "_DAFpop"),
+                                 sfsIndex(fileIndex[0])));
+  if (fileIndex.size() >= 2)
+    names.push_back(sfsObsFileName(switches, prefix,
+                                   minorOrDerived(minor, "_jointMAFpop", "_jointDAFpop"),
+                                   sfsIndex(fileIndex[1], fileIndex[0])));
+  return names;
+}
+
+bool observedSpectraAbsent(const TRunSwitches& switches, const std::string& prefix,
+                           const TDemeCollection& c) {
+  for (bool isMAF : {true, false}) {
+    if (!(isMAF ? switches.compMAF : switches.compDAF)) continue;
+    for (const std::string& name : leadingObservedFiles(switches, prefix, c, isMAF))
+      if (std::ifstream(name).good()) return false;
+  }
+  return true;
+}
+
 bool TObsAFS::readObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
   AFS probe(switches, isMAF);
   if (!probe.createArrays(c)) return false;
-  const std::vector<int> fileIndex = sfsFileIndices(c);
-  std::string name = sfsObsFileName(
-      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MAFpop", "_DAFpop"),
-      sfsIndex(fileIndex[0]));
+  const std::vector<std::string> names = leadingObservedFiles(switches, prefix, c, isMAF);
+  std::string name;
   long long n = 0;
-  bool found = countAtHead(name, n);
-  if (!found && fileIndex.size() >= 2) {
-    name =
-        sfsObsFileName(switches, prefix,
-                       minorOrDerived(isMAF || switches.foldedSFS, "_jointMAFpop", "_jointDAFpop"),
-                       sfsIndex(fileIndex[1], fileIndex[0]));
+  bool found = false;
+  for (std::size_t k = 0; k < names.size() && !found; ++k) {
+    name = names[k];
     found = countAtHead(name, n);
   }
   if (!found) return reportMissing(name);
@@ -174,9 +201,7 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
 }
 
 bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  const std::string name =
-      sfsObsFileName(switches, prefix,
-                     minorOrDerived(isMAF || switches.foldedSFS, "_MAFpooled", "_DAFpooled"), "");
+  const std::string name = leadingObservedFiles(switches, prefix, c, isMAF)[0];
   long long count = 0;
   if (!countAtHead(name, count)) return reportMissing(name);
   if (!announcesObservations(count, name)) return false;
@@ -198,8 +223,7 @@ bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection&
 }
 
 bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  const std::string name = sfsObsFileName(
-      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MSFS", "_DSFS"), "");
+  const std::string name = leadingObservedFiles(switches, prefix, c, isMAF)[0];
   long long count = 0;
   if (!countAtHead(name, count)) {
     std::cerr << "\nError! Unable to open multiSFS file \"" << name << "\"\n";
