@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 
 #include "estimation/lhood_objective.h"
 #include "parameters/sample_parameters.h"
@@ -31,10 +32,13 @@ struct TSearchOptions {
                                   // scale), not tol x |value|
   bool independentLhood = false;  // the best values are scored again on fresh streams
   bool countEvaluations = false;  // ".brent_lhoods" lines end with the evaluations so far
+  bool bracketedSteps = false;    // a step brackets the maximum outward from the current
+                                  // value before Brent's search (bracketedBrentMinimize)
 };
 
 // The options of the default search: those of `classic` with common random numbers, the
-// range tolerance, the independent likelihood of the result and the evaluation counts.
+// range tolerance, bracketed steps, the independent likelihood of the result and the
+// evaluation counts.
 TSearchOptions withCommonStreams(TSearchOptions classic);
 
 // The stream keys of the common random numbers: a Brent step of cycle c and parameter i
@@ -85,6 +89,9 @@ class TBrentMinimization {
   bool optimiseParameter(int i, int c, double shrink, double& lastLhood, bool& improved);
   void showProgress(int c, int i);
 
+  // The first bracketing step of each parameter (on its scale): twice its last move, at
+  // least four tolerances; a tenth of its range before its first step (0).
+  std::vector<double> bracketSteps;
   double startedAt = 0;  // seconds, for the progress line
   int stepsDone = 0;
   int stepsPlanned = 0;

@@ -457,8 +457,9 @@ TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
   EXPECT_GE(std::stod(runs[1][1]), 501);
   EXPECT_LE(std::stod(runs[1][1]), 2499);
   // The best connection with its likelihoods, the last scored again on fresh streams:
-  // below the best data fit, and near the best likelihood found, which as the best of
-  // many evaluations of 1000 genealogies each reads a few units high.
+  // below the best data fit, and below the best likelihood found but near it (that one
+  // is the best of many evaluations; with 1000 genealogies the noise of the expected
+  // spectra lowers a likelihood by several units on average).
   const fs::path best = runFolder("connect_best") / "model" / "model.bestlhoods";
   const std::vector<std::string> header = fields(lines(readFile(best)).at(0));
   ASSERT_EQ(header.size(), 5u);
@@ -468,7 +469,8 @@ TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
   EXPECT_EQ(values[0], 1);
   EXPECT_NEAR(values[1], 1500, 500);
   EXPECT_LT(values[4], values[3]);
-  EXPECT_NEAR(values[4], values[2], 10.0);
+  EXPECT_LT(values[4], values[2] + 1.0);
+  EXPECT_GT(values[4], values[2] - 30.0);
 }
 
 // The default search draws each step's genealogies from streams of the run seed, the
