@@ -8,7 +8,13 @@
 # estimate, and the CPU time of the run (user + system).
 #   one parameter: a constant size N (truth 10000, prior 1000 .. 100000)
 #   three parameters: N0, N1 and T of two epochs (truth 5000, 20000, 2000)
-# Usage: bench/estimation_quality.sh [path/to/orvenna] [data sets] [-n] [-L] [kind: 1 or 3]
+#   kind 2: two demes of 10 genes split TDIV generations ago and exchanging migrants at
+#   rate MIG since, both of size NPOP (truth 10000, 4000, 0.0002): no exact reference, so
+#   one data set estimated with five seeds, each estimate (and the truth) scored by one
+#   run of 200,000 genealogies; per seed the estimate, its likelihoods, the scored one,
+#   how far that lies below the best of the five, and the CPU time.
+# Usage: bench/estimation_quality.sh [path/to/orvenna] [data sets] [-n] [-L] [kind: 1, 2 or 3]
+#   (kind 2 reads "data sets" as the number of seeds)
 set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
 sets=${2:-10}
@@ -60,6 +66,53 @@ else
   # The event resizes the deme relative to its size before: N1 / N0.
   model N0 TEPOCH RATIO "FREQ 1 0 $mu" 1 > model.tpl
   printf '[PARAMETERS]\n1 N0 logunif 500 50000 output\n1 N1 logunif 2000 200000 output\n1 TEPOCH logunif 100 20000 output\n[COMPLEX PARAMETERS]\n0 RATIO = N1/N0 hide\n' > model.est
+fi
+
+if [ "$kind" = 2 ]; then
+  # Two demes of 10 genes, sizes $1, migration rate $2 each way since the split at $3;
+  # $5 chromosomes of block $4.
+  demes() {
+    printf '//two demes\n2\n//sizes\n%s\n%s\n//samples\n10\n10\n//growth\n0\n0\n' "$1" "$1"
+    printf '//matrices\n1\n//matrix\n0 %s\n%s 0\n//events\n1\n%s 1 0 1 1 0 0\n' "$2" "$2" "$3"
+    printf '//chromosomes\n%s 0\n//blocks\n1\n//block\n%s\n' "$5" "$4"
+  }
+  truth=(10000 0.0002 4000)
+  demes NPOP MIG TDIV "FREQ 1 0 $mu" 1 > model.tpl
+  printf '[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n0 MIG logunif 1e-5 1e-2 output\n1 TDIV logunif 500 50000 output\n' > model.est
+  mkdir -p data
+  demes "${truth[@]}" "DNA 100 0 $mu 0.33" 10000 > data/data.par
+  (cd data && "$bin" -i data.par -n 1 -s 0 -d -I -x -r 301 -q > /dev/null)
+  obs=data/data/data_jointDAFpop1_0.obs
+  # The log10 likelihood of a parameter file's model from 200,000 genealogies.
+  score() {
+    local dir=$1
+    (cd "$dir" && cp "../$obs" model_maxL_jointDAFpop1_0.obs &&
+      "$bin" -i model_maxL.par -n 200000 -d -r 9 -q -c 1 > /dev/null &&
+      tail -1 model_maxL/model_maxL.lhoods | awk '{print $NF}')
+  }
+  mkdir -p truth
+  sed "s/NPOP/${truth[0]}/g;s/MIG/${truth[1]}/g;s/TDIV/${truth[2]}/g" model.tpl > truth/model_maxL.par
+  echo "kind 2, one data set, $sets seeds, -n $sims -L $cycles, $(nproc) cores"
+  echo "truth NPOP/MIG/TDIV ${truth[*]}: scored $(score truth)"
+  printf '%-4s %-26s %12s %12s %12s %12s %8s %7s\n' seed estimate MaxEstLhood independent scored \
+    belowBest "" cpu_s
+  rows=()
+  for r in $(seq 1 "$sets"); do
+    dir="seed$r"
+    mkdir -p "$dir"
+    cp model.tpl model.est "$dir/"
+    cp "$obs" "$dir/model_jointDAFpop1_0.obs"
+    (cd "$dir" && /usr/bin/time -o cpu.txt -f '%U %S' "$bin" -t model.tpl -e model.est -M -d \
+       -n "$sims" -L "$cycles" -r "$((400 + r))" -q -c 1 > /dev/null)
+    cp "$dir/model/model_maxL.par" "$dir/"
+    read -r -a est <<< "$(sed -n 2p "$dir/model/model.bestlhoods")"
+    rows+=("$r ${est[0]}/${est[1]}/${est[2]} ${est[3]} ${est[5]} $(score "$dir") \
+$(awk '{print $1 + $2}' "$dir/cpu.txt")")
+  done
+  printf '%s\n' "${rows[@]}" | awk '{ line[NR] = $0; s[NR] = $5; if (NR == 1 || $5 > best) best = $5 }
+    END { for (i = 1; i <= NR; ++i) { split(line[i], f, " ");
+      printf "%-4s %-26s %12s %12s %12s %12.3f %8s %7s\n", f[1], f[2], f[3], f[4], f[5], best - s[i], "", f[6] } }'
+  exit 0
 fi
 
 echo "kind $kind, $sets data sets, -n $sims -L $cycles, $(nproc) cores"

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -127,8 +128,8 @@ inline const char* faultOfAcceptedRun(const TRunOptions& run) {
   if (run.seedGiven && run.seed == INT_MIN)
     return "accepted run with a seed lacking an absolute value";
   if (run.numParamDraws < 1) return "accepted run with fewer than one parameter draw";
-  if (run.maxLikelihood &&
-      (run.numCycles < 1 || run.minNumCycles < 1 || run.minNumCycles > run.numCycles))
+  if (run.maxLikelihood && (run.numCycles < 0 || run.minNumCycles < std::min(run.numCycles, 1) ||
+                            run.minNumCycles > run.numCycles))
     return "accepted run with cycle counts out of order";
   if (run.isTemplateRun && !run.templateFileName.contains(".tpl"))
     return "accepted template run without a .tpl file";

@@ -35,7 +35,8 @@ bool evaluateBrentTolerance(AnyOption& options, TRunSwitches& switches) {
 
 bool evaluateCycles(AnyOption& options, TRunOptions& run) {
   if (const char* cycles = options.getValue("numloops")) {
-    if (!wholeNumberInRange("-L", cycles, 1, kIntMax, run.numCycles)) return false;
+    // -L 0 runs no cycle: the initial values are scored and written as the result.
+    if (!wholeNumberInRange("-L", cycles, 0, kIntMax, run.numCycles)) return false;
   } else {
     std::cerr << "Unspecified number of loops to perform. Setting it to 20"
               << "\n";

@@ -12,12 +12,18 @@
 #include "simulation/expected_sfs_simulator.h"
 
 bool prepareExpectedSpectra(TRunContext& context, const TDemeCollection& built,
-                            TExpectedSFSSimulator& sfs) {
+                            TExpectedSFSSimulator& sfs, bool observationsOptional) {
   sfs.demeCollection = built;
   sfs.demeCollection.random = &context.generators.master;
   if (!context.observedSFS) {
     context.observedSFS = std::make_unique<TObsAFS>(context.modelSwitches);
-    if (!readObservedSFS(*context.observedSFS, sfs.settings.genericName.c_str(), built)) {
+    const std::string prefix = sfs.settings.genericName.c_str();
+    if (observationsOptional && observedSpectraAbsent(context.modelSwitches, prefix, built)) {
+      context.observationsAbsent = true;
+      std::cout << "No observed spectra beside the model: the expected spectra are written "
+                   "without their likelihood"
+                << std::endl;
+    } else if (!readObservedSFS(*context.observedSFS, prefix, built)) {
       std::cerr << "Unable to read observed SFS, quitting program" << std::endl;
       return false;
     }
@@ -71,10 +77,12 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
   const TRunOptions& run = context.run;
   const TRunSwitches& switches = run.switches;
   TExpectedSFSSimulator sfs(settings, context.generators.batches);
-  if (!prepareExpectedSpectra(context, built, sfs)) {
+  // Expected spectra written to files need no observation; a likelihood does.
+  if (!prepareExpectedSpectra(context, built, sfs, settings.writeExpectedSFS)) {
     discardParameterSetFiles(context, settings);
     return TIterationOutcome::stop;
   }
+  const bool scored = !context.observationsAbsent;
   // The parameter file of a template run is kept in the output folder, one per set.
   if (!keepTemplateParFile(context, settings, k)) return TIterationOutcome::failed;
   if (!conditionsFileIntact(settings)) return TIterationOutcome::failed;
@@ -99,13 +107,17 @@ TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings
   }
   TExpectedSFS& acc = sfs.expSFS;
   // The likelihood file is opened by the first set with spectra: a run stopped before
-  // leaves none.
-  if (!openLikelihoodFile(context, settings, acc)) return TIterationOutcome::failed;
+  // leaves none; a run without observations has none at all.
+  if (scored && !openLikelihoodFile(context, settings, acc)) return TIterationOutcome::failed;
   acc.setMutRate(settings.blocks[0][0].mutRate);
   acc.setNumSims(sfs.numGenealogies);
   acc.setRelativeValues(context.observedSFS.get());
-  const double lhood = writeLikelihoodLine(context, settings, acc, k);
-  bool written = flushOutputFile(context.lhoodFile, run.lhoodFileName.c_str());
+  double lhood = 0;
+  bool written = true;
+  if (scored) {
+    lhood = writeLikelihoodLine(context, settings, acc, k);
+    written = flushOutputFile(context.lhoodFile, run.lhoodFileName.c_str());
+  }
   if (run.isTemplateRun) written = context.paramsTable.append(settings, k) && written;
   if (settings.writeExpectedSFS) {
     const std::string dir = settings.outputDirectory();

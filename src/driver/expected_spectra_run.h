@@ -11,9 +11,11 @@
 // The simulator of a parameter set's expected spectra, on a copy of the collection built
 // from its settings, with the observed spectra of the run (read by its first parameter
 // set of frequency data from the files named after the model in the current folder).
-// False, with the message, when either cannot be made.
+// With `observationsOptional`, a run whose observed files are all absent goes on without
+// them (context.observationsAbsent, announced in one line).  False, with the message,
+// when either cannot be made.
 bool prepareExpectedSpectra(TRunContext& context, const TDemeCollection& built,
-                            TExpectedSFSSimulator& sfs);
+                            TExpectedSFSSimulator& sfs, bool observationsOptional = false);
 
 // Runs parameter set k of frequency data on the collection built from `settings`.
 TIterationOutcome runExpectedSpectraIteration(TRunContext& context, TSimSettings& settings,

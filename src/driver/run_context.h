@@ -46,6 +46,9 @@ struct TRunContext {
   // Frequency data: the observed spectra (read by the first parameter set) and the
   // likelihood file with one line per parameter set.
   std::unique_ptr<TObsAFS> observedSFS;
+  // No observed spectrum file was there: the expected spectra are written (OUTEXP)
+  // without a likelihood, observedSFS holding no observation.
+  bool observationsAbsent = false;
   std::ofstream lhoodFile;
   // The parameter file the current set of a template run moved into the output folder
   // (empty before the move).

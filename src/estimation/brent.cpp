@@ -1,10 +1,12 @@
 #include "estimation/brent.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kGolden = 0.381966;
+constexpr double kGoldenRatio = 1.618034;
 constexpr double kEpsilon = 2.220446049250313e-19;
 
 double withSignOf(double magnitude, double sign) {
@@ -22,11 +24,11 @@ bool tolerantGreaterOrEqual(double a, double b) {
 }
 
 TBrentResult brentMinimize(const std::function<double(double)>& f, double a, double b, double start,
-                           double tol, double absTol) {
+                           double tol, double absTol, std::optional<double> fStart) {
   TBrentResult r;
   double x = start, w = start, v = start;
-  double fx = f(start);
-  r.evaluations = 1;
+  double fx = fStart ? *fStart : f(start);
+  r.evaluations = fStart ? 0 : 1;
   double fw = fx, fv = fx;
   double d = 0, e = 0;
   for (int iter = 0; iter < kBrentMaxIterations; ++iter) {
@@ -94,4 +96,40 @@ TBrentResult brentMinimize(const std::function<double(double)>& f, double a, dou
   r.fx = fx;
   r.tooManyIterations = true;
   return r;
+}
+
+TBrentResult bracketedBrentMinimize(const std::function<double(double)>& f, double a, double b,
+                                    double start, double step, double absTol) {
+  const auto clamp = [a, b](double x) { return std::min(std::max(x, a), b); };
+  const auto within = [&](double low, double high, double x, double fx) {
+    return brentMinimize(f, std::min(low, high), std::max(low, high), x, 0, absTol, fx);
+  };
+  const double f0 = f(start);
+  double h = std::max(std::fabs(step), 2 * absTol);
+  double x1 = clamp(start + h);
+  if (x1 == start) {
+    h = -h;
+    x1 = clamp(start + h);
+  }
+  if (x1 == start) return within(a, b, start, f0);
+  double f1 = f(x1);
+  if (f1 >= f0) {
+    // No fall that way: the other way, or the minimum lies between the two steps.
+    const double x2 = clamp(start - h);
+    if (x2 == start) return within(start, x1, start, f0);
+    const double f2 = f(x2);
+    if (f2 >= f0) return within(x2, x1, start, f0);
+    x1 = x2;
+    f1 = f2;
+  }
+  double previous = start, current = x1, fCurrent = f1;
+  for (;;) {
+    const double next = clamp(current + kGoldenRatio * (current - previous));
+    if (next == current) return within(previous, current, current, fCurrent);
+    const double fNext = f(next);
+    if (fNext >= fCurrent) return within(previous, next, current, fCurrent);
+    previous = current;
+    current = next;
+    fCurrent = fNext;
+  }
 }

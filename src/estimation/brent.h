@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 struct TBrentResult {
   double x = 0;                    // the estimate
@@ -14,9 +15,18 @@ struct TBrentResult {
 
 constexpr int kBrentMaxIterations = 100;
 
-// Minimises f on [a, b] (a <= b) from the start point, to within tol x |x| + absTol.
+// Minimises f on [a, b] (a <= b) from the start point, to within tol x |x| + absTol;
+// fStart is f(start) when already known.
 TBrentResult brentMinimize(const std::function<double(double)>& f, double a, double b, double start,
-                           double tol, double absTol = 0);
+                           double tol, double absTol = 0,
+                           std::optional<double> fStart = std::nullopt);
+
+// The same search inside a bracket of the minimum found first: steps outward from the
+// start, the first of `step`, growing by the golden ratio while f falls, all within
+// [a, b].  For a deterministic f whose minimum lies near the start, fewer evaluations
+// than a search of the whole of [a, b]; the tolerance is absTol.
+TBrentResult bracketedBrentMinimize(const std::function<double(double)>& f, double a, double b,
+                                    double start, double step, double absTol);
 
 // a <= b, and a >= b, counting values within a relative 1e-7 of a as equal.
 bool tolerantLessOrEqual(double a, double b);

@@ -49,6 +49,7 @@ TSearchOptions withCommonStreams(TSearchOptions classic) {
   classic.rangeTolerance = true;
   classic.independentLhood = true;
   classic.countEvaluations = true;
+  classic.bracketedSteps = true;
   return classic;
 }
 
@@ -167,8 +168,17 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
     const double relTol = options.rangeTolerance ? 0.0 : options.tol;
     const double absTol =
         options.rangeTolerance ? stepAbsoluteTolerance(p, range, options.tol) : 0.0;
-    const TBrentResult r = brentMinimize(minusLhood, std::min(range.low, range.high),
-                                         std::max(range.low, range.high), v, relTol, absTol);
+    const double low = std::min(range.low, range.high), high = std::max(range.low, range.high);
+    TBrentResult r;
+    if (options.bracketedSteps) {
+      bracketSteps.resize(static_cast<std::size_t>(work.numSimpleParams), 0.0);
+      double& step = bracketSteps[static_cast<std::size_t>(i)];
+      r = bracketedBrentMinimize(minusLhood, low, high, v, step > 0 ? step : (high - low) / 10,
+                                 absTol);
+      step = std::max(2 * std::fabs(r.x - v), 4 * absTol);
+    } else {
+      r = brentMinimize(minusLhood, low, high, v, relTol, absTol);
+    }
     // Once stopped, the evaluations returned the worst likelihood without computing it.
     if (stopped || fatal) return false;
     if (r.tooManyIterations) {
@@ -341,9 +351,9 @@ bool writeSearchResults(TBrentMinimization& b, TLhoodObjective& objective,
     writeBestValuesLine(*connectionResults, b.bestParams, b.bestLhood, maxObs);
     return written;
   }
-  const std::optional<double> column =
-      b.options.independentLhood ? std::optional<double>(result.independentLhood) : std::nullopt;
-  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, files, column) && written;
+  return writeBestValueFiles(s, b.bestParams, b.bestLhood, maxObs, files,
+                             result.independentLhood) &&
+         written;
 }
 
 // The lines of a search a stop request ended: where it was, and what it left.

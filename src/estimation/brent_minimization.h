@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "estimation/lhood_objective.h"
 #include "estimation/result_files.h"
@@ -33,10 +35,13 @@ struct TSearchOptions {
                                   // scale), not tol x |value|
   bool independentLhood = false;  // the best values are scored again on fresh streams
   bool countEvaluations = false;  // ".brent_lhoods" lines end with the evaluations so far
+  bool bracketedSteps = false;    // a step brackets the maximum outward from the current
+                                  // value before Brent's search (bracketedBrentMinimize)
 };
 
 // The options of the default search: those of `classic` with common random numbers, the
-// range tolerance, the independent likelihood of the result and the evaluation counts.
+// range tolerance, bracketed steps, the independent likelihood of the result and the
+// evaluation counts.
 TSearchOptions withCommonStreams(TSearchOptions classic);
 
 // The stream keys of the common random numbers: a Brent step of cycle c and parameter i
@@ -96,6 +101,9 @@ class TBrentMinimization {
   // The likelihood of the working set, unless a stop is requested (kWorstLhood then).
   double evaluate();
 
+  // The first bracketing step of each parameter (on its scale): twice its last move, at
+  // least four tolerances; a tenth of its range before its first step (0).
+  std::vector<double> bracketSteps;
   double startedAt = 0;  // seconds, for the progress line
   int stepsPlanned = 0;
 };
@@ -105,7 +113,7 @@ class TBrentMinimization {
 struct TSearchResult {
   TSampleParameters bestParams;
   double bestLhood = kWorstLhood;
-  double independentLhood = kWorstLhood;  // of the best values on fresh streams (when asked)
+  std::optional<double> independentLhood;  // of the best values on fresh streams (when asked)
   bool fatal = false;
   bool stopped = false;  // a stop request ended the search: no result file was written
   TResultFiles files;    // the files of the search, written or not

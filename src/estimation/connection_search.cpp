@@ -208,8 +208,9 @@ TEstimationOutcome connectDetachedDeme(TLhoodObjective& objective,
     const TSearchResult& best = search.best;
     const double maxObs =
         maxObservedLhood(objective.observed, settings.switches, settings.switches.includeMonoSites);
-    written =
-        writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs, files) && written;
+    written = writeBestValueFiles(settings, best.bestParams, best.bestLhood, maxObs, files,
+                                  best.independentLhood) &&
+              written;
     written = writeBestModelFile(settings, best.bestParams, files) && written;
     if (settings.writeExpectedSFS)
       written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood, files) && written;

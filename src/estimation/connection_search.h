@@ -32,7 +32,8 @@ bool checkCompatibilityOfBoundaryConditionsForIsBetweenparameters(TSampleParamet
 // Runs the search over every sink of the objective's settings.connectablePops, each
 // maximisation by the algorithm of the options; writes the results file
 // (".allConnectLhoods" in scan mode, ".bestConnectLhoods" in best-connection mode: one
-// line per maximisation), then ".bestlhoods", ".pv", "_maxL.par" and, with OUTEXP, the
+// line per maximisation), then ".bestlhoods" (ending with the independent likelihood of
+// the best values when the search scores it), ".pv", "_maxL.par" and, with OUTEXP, the
 // expected spectra of the best connection.  The parameter draws come from the
 // objective's generator.  Not done, with the message, when a parameter draw or the
 // parameter-range check fails or a file cannot be written; `fatal` when a report of the

@@ -1,5 +1,6 @@
 #include "sfs/obs_afs.h"
 
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -82,22 +83,62 @@ std::string minorOrDerived(bool minorAllele, const char* minor, const char* deri
   return minorAllele ? minor : derived;
 }
 
+// The observed files of the pooled and of the multidimensional spectrum, and those the
+// per-pool reader looks for first: the first pool's spectrum, then (two pools or more)
+// the joint spectrum of the first two.
+std::string pooledFileName(const TRunSwitches& switches, const std::string& prefix, bool isMAF) {
+  return sfsObsFileName(switches, prefix,
+                        minorOrDerived(isMAF || switches.foldedSFS, "_MAFpooled", "_DAFpooled"),
+                        "");
+}
+std::string multiFileName(const TRunSwitches& switches, const std::string& prefix, bool isMAF) {
+  return sfsObsFileName(switches, prefix,
+                        minorOrDerived(isMAF || switches.foldedSFS, "_MSFS", "_DSFS"), "");
+}
+std::vector<std::string> poolFileNames(const TRunSwitches& switches, const std::string& prefix,
+                                       const TDemeCollection& c, bool isMAF) {
+  const bool minor = isMAF || switches.foldedSFS;
+  const std::vector<int> fileIndex = sfsFileIndices(c);
+  std::vector<std::string> names;
+  if (fileIndex.empty()) return names;
+  names.push_back(sfsObsFileName(switches, prefix, minorOrDerived(minor, "_MAFpop", "_DAFpop"),
+                                 sfsIndex(fileIndex[0])));
+  if (fileIndex.size() >= 2)
+    names.push_back(sfsObsFileName(switches, prefix,
+                                   minorOrDerived(minor, "_jointMAFpop", "_jointDAFpop"),
+                                   sfsIndex(fileIndex[1], fileIndex[0])));
+  return names;
+}
+
 }  // namespace
+
+std::vector<std::string> leadingObservedFiles(const TRunSwitches& switches,
+                                              const std::string& prefix, const TDemeCollection& c,
+                                              bool isMAF) {
+  if (switches.computePooledSFS) return {pooledFileName(switches, prefix, isMAF)};
+  if (switches.isMultiSFS) return {multiFileName(switches, prefix, isMAF)};
+  return poolFileNames(switches, prefix, c, isMAF);
+}
+
+bool observedSpectraAbsent(const TRunSwitches& switches, const std::string& prefix,
+                           const TDemeCollection& c) {
+  for (bool isMAF : {true, false}) {
+    if (!(isMAF ? switches.compMAF : switches.compDAF)) continue;
+    for (const std::string& name : leadingObservedFiles(switches, prefix, c, isMAF))
+      if (std::ifstream(name).good()) return false;
+  }
+  return true;
+}
 
 bool TObsAFS::readObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
   AFS probe(switches, isMAF);
   if (!probe.createArrays(c)) return false;
-  const std::vector<int> fileIndex = sfsFileIndices(c);
-  std::string name = sfsObsFileName(
-      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MAFpop", "_DAFpop"),
-      sfsIndex(fileIndex[0]));
+  const std::vector<std::string> names = poolFileNames(switches, prefix, c, isMAF);
+  std::string name;
   long long n = 0;
-  bool found = countAtHead(name, n);
-  if (!found && fileIndex.size() >= 2) {
-    name =
-        sfsObsFileName(switches, prefix,
-                       minorOrDerived(isMAF || switches.foldedSFS, "_jointMAFpop", "_jointDAFpop"),
-                       sfsIndex(fileIndex[1], fileIndex[0]));
+  bool found = false;
+  for (std::size_t k = 0; k < names.size() && !found; ++k) {
+    name = names[k];
     found = countAtHead(name, n);
   }
   if (!found) return reportMissing(name);
@@ -174,9 +215,7 @@ bool TObsAFS::readObsJointAFS(const std::string& prefix, const TDemeCollection& 
 }
 
 bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  const std::string name =
-      sfsObsFileName(switches, prefix,
-                     minorOrDerived(isMAF || switches.foldedSFS, "_MAFpooled", "_DAFpooled"), "");
+  const std::string name = pooledFileName(switches, prefix, isMAF);
   long long count = 0;
   if (!countAtHead(name, count)) return reportMissing(name);
   if (!announcesObservations(count, name)) return false;
@@ -198,8 +237,7 @@ bool TObsAFS::readPooledObsAFS(const std::string& prefix, const TDemeCollection&
 }
 
 bool TObsAFS::readObsMultiSFS(const std::string& prefix, const TDemeCollection& c, bool isMAF) {
-  const std::string name = sfsObsFileName(
-      switches, prefix, minorOrDerived(isMAF || switches.foldedSFS, "_MSFS", "_DSFS"), "");
+  const std::string name = multiFileName(switches, prefix, isMAF);
   long long count = 0;
   if (!countAtHead(name, count)) {
     std::cerr << "\nError! Unable to open multiSFS file \"" << name << "\"\n";

@@ -40,3 +40,15 @@ class TObsAFS {
 // The observed spectra the run asks for: MAF (-m) then DAF (-d), pooled (-P),
 // multidimensional (-u) or per pool; false (message written) on any failure.
 bool readObservedSFS(TObsAFS& obs, const std::string& prefix, const TDemeCollection& c);
+
+// The files the readers of the observed spectra of one kind look for first, in order:
+// the pooled or multidimensional file, or the spectrum of the first pool and then (two
+// pools or more) the joint spectrum of the first two.
+std::vector<std::string> leadingObservedFiles(const TRunSwitches& switches,
+                                              const std::string& prefix, const TDemeCollection& c,
+                                              bool isMAF);
+
+// None of the files the run would read its observed spectra from is there: the expected
+// spectra can be computed, but not their likelihood.
+bool observedSpectraAbsent(const TRunSwitches& switches, const std::string& prefix,
+                           const TDemeCollection& c);

@@ -334,7 +334,7 @@ TEST_F(CommandLine, NumericValues) {
        stop,
        "Invalid value for option -w (1e999): too large, must be at most 1.79769313486232e+308",
        true},
-      {{"-L", "0"}, stop, "Invalid value for option -L (0): too small, must be at least 1", true},
+      {{"-L", "-1"}, stop, "Invalid value for option -L (-1): too small, must be at least 0", true},
       {{"-L", "x"}, stop, "Invalid value for option -L (x): must be a whole number", true},
       {{"-l", "2.5"}, stop, "Invalid value for option -l (2.5): must be a whole number", true},
       {{"-l", "-1e20"}, runs, "Unspecified number of loops to perform. Setting it to 10", true},

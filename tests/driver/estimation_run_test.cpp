@@ -45,16 +45,6 @@ void simulateObservations(const std::string& name, const std::string& model, con
                     fs::copy_options::overwrite_existing);
 }
 
-// The best values of a run: the line after the header of model.bestlhoods, by column.
-std::vector<double> bestValues(const fs::path& dir) {
-  const std::vector<std::string> text = lines(readFile(dir / "model" / "model.bestlhoods"));
-  std::vector<double> values;
-  if (text.size() < 2) return values;
-  std::istringstream in(text[1]);
-  for (double v; in >> v;) values.push_back(v);
-  return values;
-}
-
 // A template run with -M on `files` (model.tpl, model.est, ...) against the observed
 // spectra of the `kinds` of DNA simulated from `truth`; `args` follow the common ones.
 TProgramResult estimate(const std::string& name, const TFiles& files, const std::string& truth,
@@ -339,6 +329,38 @@ TEST(EstimationRun, OneCycleSearchesThePriorAndLeavesFilesThatParse) {
   EXPECT_NEAR(std::stod(fields(lhoods[1]).back()), values[1], 3.0);
 }
 
+// -L 0 runs no cycle: the initial values are scored and written as the result, by
+// either search, with the likelihood the run started from.
+TEST(EstimationRun, NoCycleWritesTheInitialValues) {
+  const struct {
+    const char* name;
+    std::vector<std::string> extra;
+    std::size_t columns;
+  } cases[] = {{"estimate_no_cycle", {}, 4},
+               {"estimate_no_cycle_classic", {"--classic-search"}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"-n", "500", "-L", "0", "--initValues", "start.pv"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const TProgramResult r =
+        estimate(c.name, {kDemeSize[0], kDemeSize[1], {"start.pv", "NPOP\n8000\n"}},
+                 oneDeme("10000", "DNA 100 0 1e-7 0.33", 1000), args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("Iter "), std::string::npos);
+    const std::string initial = "(initial lhood = ";
+    const std::size_t at = r.out.find(initial);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const fs::path dir = runFolder(c.name);
+    const std::vector<double> best = bestValues(dir);
+    ASSERT_EQ(best.size(), c.columns);
+    EXPECT_EQ(best[0], 8000);
+    EXPECT_NEAR(best[1], std::stod(r.out.substr(at + initial.size())), 0.1);
+    EXPECT_EQ(lines(readFile(dir / "model" / "model.pv")).at(1), "8000");
+    // The header, then the separator between blank lines: no Brent step.
+    EXPECT_EQ(lines(readFile(dir / "model" / "model.brent_lhoods")).size(), 1u + 3u);
+  }
+}
+
 // Three demes: 0 and 1 of 10000 copies (1 joins 0 at `join1`), and 2 sampled at `age`
 // generations (its line carries `keyword`), joining deme `sink` at `time`; deme 1's line
 // carries `keyword1`; the last event, at 2000 generations, changes nothing.  `block` is
@@ -434,10 +456,21 @@ TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
   EXPECT_LE(std::stod(runs[0][1]), 3000);
   EXPECT_GE(std::stod(runs[1][1]), 501);
   EXPECT_LE(std::stod(runs[1][1]), 2499);
-  const std::vector<double> best = bestValues(runFolder("connect_best"));
-  ASSERT_EQ(best.size(), 4u);
-  EXPECT_EQ(best[0], 1);
-  EXPECT_NEAR(best[1], 1500, 500);
+  // The best connection with its likelihoods, the last scored again on fresh streams:
+  // below the best data fit, and below the best likelihood found but near it (that one
+  // is the best of many evaluations; with 1000 genealogies the noise of the expected
+  // spectra lowers a likelihood by several units on average).
+  const fs::path best = runFolder("connect_best") / "model" / "model.bestlhoods";
+  const std::vector<std::string> header = fields(lines(readFile(best)).at(0));
+  ASSERT_EQ(header.size(), 5u);
+  EXPECT_EQ(header[4], "EstLhoodIndependent");
+  const std::vector<double> values = bestValues(runFolder("connect_best"));
+  ASSERT_EQ(values.size(), 5u);
+  EXPECT_EQ(values[0], 1);
+  EXPECT_NEAR(values[1], 1500, 500);
+  EXPECT_LT(values[4], values[3]);
+  EXPECT_LT(values[4], values[2] + 1.0);
+  EXPECT_GT(values[4], values[2] - 30.0);
 }
 
 // The default search draws each step's genealogies from streams of the run seed, the

@@ -247,6 +247,12 @@ TEST(ExpectedSpectraRun, RefusedRuns) {
         {"model_DAFpop0.obs", observedSpectrum(kObserved10)}},
        {"-t", "model.tpl", "-e", "model.est", "-d", "-M", "-L", "2"},
        "No deme of model.tpl can receive deme 0: no other deme is a candidate sink"},
+      // An estimation needs observations, even of a model that writes its spectra.
+      {"freq_estimate_no_observed",
+       {{"model.tpl", oneDemeModel("NPOP", 10, "FREQ 1 0 1e-8 OUTEXP")},
+        {"model.est", "[PARAMETERS]\n1 NPOP unif 1000 20000 output\n"}},
+       {"-t", "model.tpl", "-e", "model.est", "-d", "-M", "-L", "1"},
+       "Unable to read observed SFS, quitting program\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,6 +263,56 @@ TEST(ExpectedSpectraRun, RefusedRuns) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "model" / "model.lhoods"));
+  }
+}
+
+// A model that writes its expected spectra (OUTEXP) needs no observation: without any
+// observed file the run writes the same spectra as a run scoring observations at the
+// same seed, no likelihood file, and one line saying why.  (Without OUTEXP such a run
+// has nothing to give and is refused, as is an estimation: RefusedRuns.)
+TEST(ExpectedSpectraRun, SpectraWithoutObservations) {
+  const struct {
+    const char* name;
+    std::string model;
+    std::vector<std::string> kinds;
+    TFiles observed;
+    std::vector<std::string> written;
+  } cases[] = {
+      {"freq_unobserved_one",
+       oneDemeModel("10000", 10, "FREQ 1 0 1e-8 OUTEXP"),
+       {"-d"},
+       {{"model_DAFpop0.obs", observedSpectrum(kObserved10)}},
+       {"model_DAFpop0.txt"}},
+      {"freq_unobserved_two",
+       twoDemeModel(1, "FREQ 1 0 1e-8 OUTEXP"),
+       {"-d", "-m"},
+       {{"model_jointDAFpop1_0.obs", observedJoint(10, 10)},
+        {"model_jointMAFpop1_0.obs", observedJoint(10, 10)}},
+       {"model_jointDAFpop1_0.txt", "model_jointMAFpop1_0.txt"}},
+  };
+  const std::string skipped =
+      "No observed spectra beside the model: the expected spectra are written without their "
+      "likelihood\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"-i", "model.par", "-n", "500", "-r", "3"};
+    args.insert(args.end(), c.kinds.begin(), c.kinds.end());
+    const fs::path bare = prepare(std::string(c.name) + "_bare", c.model);
+    const TProgramResult r = run(bare, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(skipped), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(skipped), r.out.rfind(skipped));
+    EXPECT_FALSE(fs::exists(bare / "model" / "model.lhoods"));
+    const fs::path scored = prepare(std::string(c.name) + "_scored", c.model, c.observed);
+    const TProgramResult s = run(scored, args);
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.out.find(skipped), std::string::npos);
+    EXPECT_TRUE(fs::exists(scored / "model" / "model.lhoods"));
+    for (const std::string& file : c.written) {
+      const std::string spectra = readFile(bare / "model" / file);
+      EXPECT_FALSE(spectra.empty()) << file;
+      EXPECT_EQ(spectra, readFile(scored / "model" / file)) << file;
+    }
   }
 }
 

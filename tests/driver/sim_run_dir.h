@@ -111,4 +111,15 @@ inline std::map<std::string, std::string> expectSameOutputsWhateverTheThreads(
   return reference;
 }
 
+// The best values of an estimation run in `dir`: the line after the header of
+// model/model.bestlhoods, by column.
+inline std::vector<double> bestValues(const fs::path& dir) {
+  const std::vector<std::string> text = lines(readFile(dir / "model" / "model.bestlhoods"));
+  std::vector<double> values;
+  if (text.size() < 2) return values;
+  std::istringstream in(text[1]);
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
+
 }  // namespace simrun

@@ -27,6 +27,10 @@ using namespace simrun;
 constexpr const char* kFreqTemplate =
     "//one deme\n1\n//size\nNPOP\n//sample\n10\n//growth\n0\n//matrices\n0\n//events\n0\n"
     "//chromosomes\n1 0\n//blocks\n1\n//block\nFREQ 1 0 1e-7 OUTEXP\n";
+// The same model scored only: without OUTEXP its expected spectra need observed ones.
+constexpr const char* kFreqScoredTemplate =
+    "//one deme\n1\n//size\nNPOP\n//sample\n10\n//growth\n0\n//matrices\n0\n//events\n0\n"
+    "//chromosomes\n1 0\n//blocks\n1\n//block\nFREQ 1 0 1e-7\n";
 constexpr const char* kPrior = "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n";
 // A derived-allele spectrum of the 10 genes.
 constexpr const char* kSpectrum =
@@ -222,7 +226,7 @@ TEST(StoppedRuns, ParameterSetWithoutDataLeavesNothing) {
        true,
        "the expected spectra of parameter set 1 were not computed"},
       {"nodata_missing_obs_spectra",
-       {{"model.tpl", kFreqTemplate}, {"model.est", kPrior}},
+       {{"model.tpl", kFreqScoredTemplate}, {"model.est", kPrior}},
        {"-t", "model.tpl", "-e", "model.est", "-E", "3", "-d", "-n", "100", "-r", "5", "-q"},
        false,
        "Unable to read observed SFS"},

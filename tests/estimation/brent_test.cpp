@@ -35,6 +35,7 @@ TEST(Brent, KnownMinimaWithinTheTolerance) {
       {"absolute value", [](double x) { return std::fabs(x - 42.5); }, 10, 100, 90},
       {"parabola at the edge", [](double x) { return (x - 0.2) * (x - 0.2); }, 0, 1, 0.9},
       {"quartic", [](double x) { return std::pow(x - 1000, 4) - x; }, 500, 2000, 600},
+      {"falling to the upper end", [](double x) { return -x; }, 2, 5, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,6 +45,16 @@ TEST(Brent, KnownMinimaWithinTheTolerance) {
     EXPECT_NEAR(r.x, reference, 1e-3 * std::max(1.0, std::fabs(reference)));
     EXPECT_DOUBLE_EQ(r.fx, c.f(r.x));
     EXPECT_LE(r.evaluations, kBrentMaxIterations + 1);
+    // Bracketed from the start by a first step far too small, about right, or wider
+    // than the whole range: the same minimum.
+    for (double share : {1e-4, 0.1, 3.0}) {
+      SCOPED_TRACE(share);
+      const TBrentResult s = bracketedBrentMinimize(c.f, c.a, c.b, c.start, share * (c.b - c.a),
+                                                    1e-5 * std::max(1.0, std::fabs(reference)));
+      EXPECT_FALSE(s.tooManyIterations);
+      EXPECT_NEAR(s.x, reference, 1e-3 * std::max(1.0, std::fabs(reference)));
+      EXPECT_DOUBLE_EQ(s.fx, c.f(s.x));
+    }
   }
 }
 
