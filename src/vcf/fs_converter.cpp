@@ -90,11 +90,14 @@ void TFsConverter::addEntries() {
     spectra->addMonomorphicSites(static_cast<double>(options.monomorphicSites));
 }
 
-// Masked entries are taken as zero: said for those the usual mask does not hide.
+// Masked entries are taken as zero: said for those that held sites and for those the
+// usual mask does not hide.
 void TFsConverter::warnAboutMask() const {
   std::vector<int64_t> unusual;
-  for (int64_t i = 0; i < fs.numEntries(); ++i)
-    if (fs.mask[static_cast<std::size_t>(i)] && !fs.maskedByConvention(i)) unusual.push_back(i);
+  for (int64_t i = 0; i < fs.numEntries(); ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    if (fs.mask[at] && (fs.values[at] != 0 || !fs.maskedByConvention(i))) unusual.push_back(i);
+  }
   if (unusual.empty()) return;
   std::string list;
   for (std::size_t k = 0; k < unusual.size() && k < 10; ++k)

@@ -15,7 +15,8 @@ bool fsDemeOrder(const TFsSpectrum& fs, const std::vector<std::string>& pops,
                  std::vector<int>& dimensionOfDeme, std::string& error);
 
 // Runs the conversion the options describe (options.fsFile); the summary (deme mapping,
-// files written) goes to standard output unless quiet, warnings (masked entries taken as
-// zero) and errors to the error stream.  Returns the exit status: 0, or 1 after a message
+// files written) goes to standard output unless quiet, warnings (masked entries that held
+// sites, or that the usual mask does not hide, taken as zero) and errors to the error
+// stream.  Returns the exit status: 0, or 1 after a message
 // naming the file (and line) at fault, no spectrum file being left behind.
 int convertFsToSpectra(const TSfsOptions& options);

@@ -209,7 +209,7 @@ const char* sfsUsage() {
          "                         default: the order in which the map first names them\n"
          " --from-fs FILE          an .fs spectrum (one or more populations, folded or not)\n"
          "                         instead of a VCF; -d/-m default to what it holds\n"
-         " --fs                    writes each spectrum also as NAME_....fs\n"
+         " --fs                    writes each spectrum also as an .fs file (NAME_DSFS.fs, ...)\n"
          " --out NAME              prefix of the files: NAME_DAFpop0.obs, NAME_MAFpop0.obs, ...\n"
          " -d  --dsfs              derived-allele spectra\n"
          " -m  --msfs              minor-allele spectra\n"

@@ -124,19 +124,21 @@ TEST(FsSpectra, FsToObsToFs) {
 
 TEST(FsSpectra, OneDimensionUnfoldedAndItsMask) {
   const fs::path dir = freshDir("one_dimension");
-  // Entry 2 masked besides the corners: taken as zero, with a warning.
-  std::ofstream(dir / "one.fs") << "# a comment\n5 unfolded \"solo\"\n100 4 3 2 9\n1 0 1 0 1\n";
+  // Masked entries are zero sites, with a warning for those that held sites (the all-zero
+  // corner) or that the usual mask does not hide (entries 2 and 4; the last entry is
+  // masked as usual).
+  std::ofstream(dir / "one.fs") << "# a comment\n6 unfolded \"solo\"\n100 4 0 2 9 0\n1 0 1 0 1 1\n";
   const TProgramResult r = runSfs(dir, {"--from-fs", "one.fs", "--out", "one"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(
-      r.err.find("Warning: one.fs: 1 masked entries are taken as zero sites (flat entries 2)"),
-      std::string::npos)
+  EXPECT_NE(r.err.find("Warning: one.fs: 3 masked entries are taken as zero sites (flat entries "
+                       "0, 2, 4)"),
+            std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("deme 0 (solo): 4 gene copies"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("deme 0 (solo): 5 gene copies"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the all-zero entry is masked"), std::string::npos) << r.out;
   const std::vector<std::string> text = lines(readFile(dir / "one_DAFpop0.obs"));
   ASSERT_EQ(text.size(), 3u);
-  EXPECT_EQ(text[2], "0\t4\t0\t2\t0\t");
+  EXPECT_EQ(text[2], "0\t4\t0\t2\t0\t0\t");
 }
 
 TEST(FsSpectra, RefusedFsFilesAndOptions) {
