@@ -104,9 +104,10 @@ TEST(FsSpectra, FsToObsToFs) {
       0);
   EXPECT_EQ(readFile(dir / "again" / "data_DSFS.fs"), readFile(dir / "data_DSFS.fs"));
 
-  // Two populations of 2 copies, folded: entries (i, j) at 3i + j.
+  // Two populations of 2 copies, folded: entries (i, j) at 3i + j; a projected (fractional)
+  // count keeps its exact value.
   std::ofstream(dir / "foreign.fs") << "3 3 folded \"A\" \"B\"\n"
-                                       "7 5 2 4 3 0 2 0 0\n"
+                                       "7 5.125 2 4 3 0 2 0 0\n"
                                        "1 0 0 0 0 1 0 1 1\n";
   ASSERT_EQ(runSfs(dir, {"--from-fs", "foreign.fs", "-u", "--fs", "--out", "again/foreign"}).status,
             0);
@@ -119,7 +120,7 @@ TEST(FsSpectra, FsToObsToFs) {
   std::vector<bool> mask = in.mask;
   mask[0] = false;
   EXPECT_EQ(out.mask, mask);
-  EXPECT_EQ(out.values, (std::vector<double>{0, 5, 2, 4, 3, 0, 2, 0, 0}));
+  EXPECT_EQ(out.values, (std::vector<double>{0, 5.125, 2, 4, 3, 0, 2, 0, 0}));
 }
 
 TEST(FsSpectra, OneDimensionUnfoldedAndItsMask) {
