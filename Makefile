@@ -3,6 +3,8 @@ BUILD ?= build
 ASAN  ?= build-asan
 CLANG ?= build-clang
 JOBS  ?= 2
+# Where make install puts the programs (bin/ below it).
+PREFIX ?= /usr/local
 # Folders the formatting check leaves out (none).
 FORMAT_SKIP ?=
 # Tests whose names contain this word are long statistical checks, left out of the
@@ -11,8 +13,8 @@ LONG_TESTS ?= Slow
 # Warnings are errors in the builds of make test (a user's own build only warns).
 WERROR ?= OFF
 
-.PHONY: all packages configure build demo test check-format test-release test-sanitizers \
-        test-clang clean
+.PHONY: all packages configure build demo install test check-format test-release \
+        test-sanitizers test-clang clean
 
 all: build
 
@@ -26,10 +28,9 @@ configure: packages
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds the orvenna executable alone and runs it on the bundled two-deme model
-# inside build/demo.
-demo: configure
-	cmake --build $(BUILD) -j $(JOBS) --target orvenna
+# Builds every program the README's examples call (the default target) and runs
+# orvenna on the bundled two-deme model inside build/demo.
+demo: build
 	mkdir -p $(BUILD)/demo
 	cp examples/two_demes.par $(BUILD)/demo/
 	cd $(BUILD)/demo && ../orvenna -i two_demes.par -n 10 -r 1234
@@ -59,6 +60,10 @@ test-clang: packages
 	  -DORV_WORKFLOW_TESTS=OFF -DORV_WERROR=ON
 	cmake --build $(CLANG) -j $(JOBS)
 	cd $(CLANG) && ctest --output-on-failure -j $(JOBS) -E $(LONG_TESTS)
+
+# Installs the programs into $(PREFIX)/bin (make install PREFIX=$HOME/.local).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN) $(CLANG)

@@ -35,7 +35,7 @@ inline int readPopulationMapInput(const uint8_t* data, std::size_t size) {
   TPopulationMap map;
   std::string error;
   const char* fault = nullptr;
-  if (readPopulationMap("fuzz.popmap", text, 4, map, error))
+  if (readPopulationMap("fuzz.popmap", text, 4, {}, map, error))
     fault = acceptedFault(map);
   else if (error.rfind("fuzz.popmap", 0) != 0)
     fault = "a refusal that does not name the file";

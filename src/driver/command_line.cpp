@@ -49,6 +49,7 @@ bool evaluateAll(AnyOption& options, TRunOptions& run) {
   if (options.getFlag("notsyoutput")) switches.OUTPUT_TESSALY = false;
   if (options.getFlag("indgenot")) switches.generateIndividualGenotypeTable = true;
   if (options.getFlag("vcf")) switches.writeVcf = true;
+  if (options.getFlag("fs")) switches.fsFiles = true;
   if (!evaluateNumBoot(options, run)) return false;
   switches.consoleOutput = !options.getFlag("quiet");
   if (options.getFlag("tree")) switches.outputTree = true;

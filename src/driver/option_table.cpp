@@ -54,6 +54,7 @@ void registerOptions(AnyOption& options) {
   // Options added after the original 48.
   options.setFlag("vcf");
   options.setFlag("classic-search");
+  options.setFlag("fs");
 }
 
 void addUsageText(AnyOption& options) {

@@ -112,6 +112,9 @@ const std::vector<std::string>& addedUsageLines() {
       "      --classic-search   : estimates with new genealogies at every likelihood and a",
       "                           Brent tolerance relative to the value (the search before",
       "                           common random numbers)",
+      "      --fs               : writes each spectrum also as a .fs file (the exchange",
+      "                           layout of the spectrum-fitting tools), beside its .obs",
+      "                           or .txt file",
   };
   return lines;
 }

@@ -38,6 +38,7 @@ struct TRunSwitches {
   bool computePooledSFS = false;  // -P
   bool foldedSFS = false;         // --foldedSFS
   bool noSingleton = false;       // --nosingleton
+  bool fsFiles = false;           // --fs: each spectrum file also as a .fs file
   double minValidSFSEntry = 1.0;  // -C
   bool includeMonoSites = true;   // -0 clears it
 

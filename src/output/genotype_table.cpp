@@ -61,14 +61,13 @@ void appendRow(std::string& row, const TBatchData& data, const std::vector<int>&
   row += dnaLetterOrMissing(site.nucleotideSet, 0);
   row += '\t';
   row += dnaLetterOrMissing(site.nucleotideSet, derived);
-  row += '\t';
   for (std::size_t i = 0; i < sampled.size(); ++i) {
     const int n = c.demes[static_cast<std::size_t>(sampled[i])].sampleSize;
     const auto* first = genes.rows.data() + genes.firstRow[i];
     if (perIndividual(genotypic, n)) {
       for (int g = 0; g + 1 < n; g += 2) {
-        row += individualCode(geneState(first[g], k), geneState(first[g + 1], k));
         row += '\t';
+        row += individualCode(geneState(first[g], k), geneState(first[g + 1], k));
       }
       continue;
     }
@@ -77,8 +76,8 @@ void appendRow(std::string& row, const TBatchData& data, const std::vector<int>&
                    "with odd sample size i deme "
                 << sampled[i] << "\n\n";
     for (int g = 0; g < n; ++g) {
-      row += geneState(first[g], k) == 0 ? '0' : '1';
       row += '\t';
+      row += geneState(first[g], k) == 0 ? '0' : '1';
     }
   }
   row += '\n';

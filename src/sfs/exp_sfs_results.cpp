@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "sfs/exp_sfs.h"
+#include "sfs/fs_spectra.h"
 #include "sfs/obs_afs.h"
 #include "sfs/sfs_format.h"
 
@@ -78,6 +79,13 @@ bool TExpectedSFS::outputExpectedSFS(const std::string& dir, const std::string& 
                                      bool isObs, int numObs, bool zeroMonoClass,
                                      bool oneSpectrumPerFile, bool append, bool dadi, double lhood,
                                      int numMultiMut, const TDemeCollection& c) const {
+  TFsFileJob fs;
+  fs.dir = dir;
+  fs.prefix = genericName;
+  fs.definition = definition;
+  fs.numDefinitions = numDefinitions;
+  fs.isObs = isObs;
+  const bool withFs = switches.fsFiles && !dadi;
   bool written = true;
   for (bool isMAF : {true, false}) {
     const multiSFS& m = isMAF ? expMultiMAF : expMultiDAF;
@@ -85,6 +93,7 @@ bool TExpectedSFS::outputExpectedSFS(const std::string& dir, const std::string& 
       written = m.printSFS(dir, genericName, definition, numDefinitions, printHeader, isObs, numObs,
                            oneSpectrumPerFile, append, numMultiMut, lhood, dadi) &&
                 written;
+      if (withFs) written = writeFsFiles(nullptr, &m, c, fs, false, false) && written;
       continue;
     }
     const AFS& a = isMAF ? expMAF : expDAF;
@@ -98,6 +107,7 @@ bool TExpectedSFS::outputExpectedSFS(const std::string& dir, const std::string& 
                                     isObs, numObs, zeroMonoClass, oneSpectrumPerFile, append,
                                     numMultiMut, lhood, c) &&
               written;
+    if (withFs) written = writeFsFiles(&a, nullptr, c, fs, a.numPools() == 1, true) && written;
   }
   return written;
 }

@@ -5,6 +5,7 @@
 #include "foundation/utilities.h"
 #include "genetics/batch_data.h"
 #include "model/sim_settings.h"
+#include "sfs/fs_spectra.h"
 #include "sfs/obs_sim_sfs.h"
 #include "sfs/sim_sfs_reference.h"
 #include "sfs/site_counts.h"
@@ -37,15 +38,15 @@ struct TReplicateLhoods {
 // Every spectrum file of one replicate; the first observation of the iteration starts
 // the files with the header announcing all of them, the others are appended.
 bool writeReplicate(const TObsSimSFS& obs, const TBatchData& data, const TSimSFSJob& job,
-                    const std::string& dir, bool firstObservation, const TReplicateLhoods& lhoods) {
+                    const std::string& dir, int obsIndex, const TReplicateLhoods& lhoods) {
   TSiteCounts counts;
   counts.totNumSites = obs.simulatedSites(data);
   counts.numUsableSNPs = obs.numUsableSNPs(data);
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
-  return writeObservationFiles(obs, data.collection, counts, job, dir, firstObservation, lhoods.maf,
-                               lhoods.daf);
+  return writeObservationFiles(obs, data.collection, counts, job, dir, obsIndex == 0, lhoods.maf,
+                               lhoods.daf, obsIndex + 1);
 }
 
 // The list grows with the observations made (0 where a replicate has no value), so a
@@ -72,11 +73,32 @@ void reportReplicate(const TRunSwitches& switches, int simIndex, int r,
   std::cout << std::endl;
 }
 
+// The .fs files of one observation: every spectrum of the .obs files, alone in its file.
+bool writeObservationFsFiles(const TObsSimSFS& obs, const TDemeCollection& c, const TSimSFSJob& job,
+                             const std::string& dir, int observation) {
+  TFsFileJob fs;
+  fs.dir = dir;
+  fs.prefix = job.genericName;
+  fs.definition = job.definition;
+  fs.numDefinitions = job.numDefinitions;
+  if (!job.oneSpectrumPerFile && job.numSims * (job.numBoot + 1) > 1)
+    fs.observationSuffix = "_obs" + std::to_string(observation);
+  fs.poolNames = job.poolNames;
+  bool written = true;
+  for (bool isMAF : {true, false})
+    if (obs.switches.isMultiSFS)
+      written = writeFsFiles(nullptr, obs.multiSpectrum(isMAF), c, fs, false, false) && written;
+    else
+      written = writeFsFiles(obs.spectrum(isMAF), nullptr, c, fs, true, true) && written;
+  return written;
+}
+
 }  // namespace
 
 bool writeObservationFiles(const TObsSimSFS& obs, const TDemeCollection& c,
                            const TSiteCounts& counts, const TSimSFSJob& job, const std::string& dir,
-                           bool firstObservation, double mafLhood, double dafLhood) {
+                           bool firstObservation, double mafLhood, double dafLhood,
+                           int observation) {
   const bool perFile = job.oneSpectrumPerFile;
   const bool printHeader = firstObservation || perFile;
   const bool append = !firstObservation && !perFile;
@@ -84,7 +106,7 @@ bool writeObservationFiles(const TObsSimSFS& obs, const TDemeCollection& c,
   const int numMultiMut = obs.numMultiAllelicSites;
   const std::string& prefix = job.genericName;
   const TRunSwitches& switches = obs.switches;
-  bool written = true;
+  bool written = !switches.fsFiles || writeObservationFsFiles(obs, c, job, dir, observation);
   if (switches.isMultiSFS) {
     for (bool isMAF : {true, false})
       if (const multiSFS* m = obs.multiSpectrum(isMAF))
@@ -130,7 +152,7 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex
     const int obsIndex = simIndex * (job.numBoot + 1) + r;
     std::string dir = job.outputDir;
     if (job.oneSpectrumPerFile && !makeJobDirectory(job, obsIndex + 1, dir)) return false;
-    if (!writeReplicate(obs, data, job, dir, obsIndex == 0, lhoods)) return false;
+    if (!writeReplicate(obs, data, job, dir, obsIndex, lhoods)) return false;
     storeLhood(job.mafLhoods, obsIndex, lhoods.hasMAF, lhoods.maf);
     storeLhood(job.dafLhoods, obsIndex, lhoods.hasDAF, lhoods.daf);
     reportReplicate(data.switches, simIndex, r, lhoods);

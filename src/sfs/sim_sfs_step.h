@@ -27,6 +27,8 @@ struct TSimSFSJob {
   // with the observations scored.
   std::vector<double>* mafLhoods = nullptr;
   std::vector<double>* dafLhoods = nullptr;
+  // Population names of the pools in .fs files (--fs); empty: "pop<index>".
+  std::vector<std::string> poolNames;
 };
 
 // Replicate 0 (the simulated data) and the bootstrap replicates 1 .. numBoot of
@@ -40,11 +42,13 @@ bool computeAndWriteSimSFS(TObsSimSFS& obs, const TBatchData& data, int simIndex
 // Every spectrum file of one observation (the current spectra of `obs`, whose pools are
 // those of `c`) and its site counts: the first observation of the job starts the files
 // with the header announcing all of them, the others are appended (or each goes alone
-// into `dir` with one spectrum per file).  False, with a message, when a file cannot be
-// written.
+// into `dir` with one spectrum per file).  With --fs each spectrum also goes to a .fs
+// file of its own, named with "_obs<observation>" (1-based) when the files hold several
+// observations.  False, with a message, when a file cannot be written.
 bool writeObservationFiles(const TObsSimSFS& obs, const TDemeCollection& c,
                            const TSiteCounts& counts, const TSimSFSJob& job, const std::string& dir,
-                           bool firstObservation, double mafLhood, double dafLhood);
+                           bool firstObservation, double mafLhood, double dafLhood,
+                           int observation);
 
 // Sites of DNA blocks among the collection's simulated sites: the total less the sites
 // of the other blocks of every chromosome's structure.

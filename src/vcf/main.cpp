@@ -1,9 +1,10 @@
 // orvenna-sfs: observed site frequency spectra of a VCF/BCF file and a population map,
-// written as the .obs files an estimation run reads.
+// or of an .fs spectrum, written as the .obs files an estimation run reads.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "vcf/fs_converter.h"
 #include "vcf/sfs_options.h"
 #include "vcf/vcf_converter.h"
 
@@ -19,5 +20,6 @@ int main(int argc, char** argv) {
     std::cout << sfsUsage();
     return 0;
   }
+  if (!options.fsFile.empty()) return convertFsToSpectra(options);
   return convertVcfToSpectra(options);
 }

@@ -1,5 +1,6 @@
 #include "vcf/population_map.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -44,8 +45,10 @@ std::string TPopulationMap::demeLabel(int deme) const {
 }
 
 bool readPopulationMap(const std::string& fileName, const std::string& text, int maxDemes,
-                       TPopulationMap& map, std::string& error) {
+                       const std::vector<std::string>& order, TPopulationMap& map,
+                       std::string& error) {
   map = TPopulationMap();
+  map.demeNames = order;
   std::map<std::string, int> lineOfSample;
   // A UTF-8 byte-order mark, as some editors write, is no part of the first name.
   const std::string bom = "\xEF\xBB\xBF";
@@ -75,6 +78,11 @@ bool readPopulationMap(const std::string& fileName, const std::string& text, int
       return false;
     }
     const bool named = !isIndex(deme);
+    if (!named && !order.empty()) {
+      error = where(fileName, lineNumber) + "deme " + deme +
+              " is an index, which is its place in the order: --pops orders deme names";
+      return false;
+    }
     if (firstKindLine == 0) {
       firstKindLine = lineNumber;
       byName = named;
@@ -94,6 +102,10 @@ bool readPopulationMap(const std::string& fileName, const std::string& text, int
       d = static_cast<int>(map.demeNames.size());
       for (std::size_t k = 0; k < map.demeNames.size(); ++k)
         if (map.demeNames[k] == deme) d = static_cast<int>(k);
+      if (d == static_cast<int>(map.demeNames.size()) && !order.empty()) {
+        error = where(fileName, lineNumber) + "deme \"" + deme + "\" is not in --pops";
+        return false;
+      }
       if (d == static_cast<int>(map.demeNames.size())) map.demeNames.push_back(deme);
     } else {
       d = std::stoi(deme);
@@ -112,6 +124,12 @@ bool readPopulationMap(const std::string& fileName, const std::string& text, int
   }
   if (map.samples.empty()) {
     error = fileName + ": no sample in the population map";
+    return false;
+  }
+  map.numDemes = std::max(map.numDemes, static_cast<int>(map.demeNames.size()));
+  if (maxDemes > 0 && map.numDemes > maxDemes) {
+    error = "--pops names " + std::to_string(map.numDemes) + " demes, more than the " +
+            std::to_string(maxDemes) + " of the model";
     return false;
   }
   return true;

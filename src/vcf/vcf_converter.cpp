@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -24,19 +23,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 const char* const kReasonNames[] = {"not callable", "filtered", "indel", "multiallelic",
                                     "missing genotypes"};
-
-bool readWholeFile(const std::string& name, std::string& text) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
-}
 
 struct THtsFileCloser {
   void operator()(htsFile* f) const { hts_close(f); }
@@ -91,6 +79,7 @@ class TConverter {
   bool writeFiles();
   void printSummary() const;
   void printPloidies(std::ostream& out) const;
+  void printDemes(std::ostream& out) const;
   void warnAboutUnsampledDemes() const;
   void warnAboutCallableRegions() const;
   void showProgress(bool last);
@@ -133,7 +122,8 @@ bool TConverter::readInputs() {
   std::string text, error;
   if (!readWholeFile(options.popmapFile, text))
     return fail("unable to open the population map " + options.popmapFile);
-  if (!readPopulationMap(options.popmapFile, text, options.numModelDemes, map, error))
+  if (!readPopulationMap(options.popmapFile, text, options.numModelDemes, options.demeOrder, map,
+                         error))
     return fail(error);
   if (!options.callableBed.empty()) {
     if (!readWholeFile(options.callableBed, text))
@@ -295,6 +285,9 @@ bool TConverter::planDemes() {
   std::vector<int> sizes;
   for (const TDemePlan& d : demes) sizes.push_back(d.spectrumCopies);
   spectra = std::make_unique<TVcfSpectra>(options.switches, sizes);
+  if (!map.demeNames.empty())
+    for (int d : spectra->poolDemes)
+      spectra->poolNames.push_back(map.demeNames[static_cast<std::size_t>(d)]);
   return spectra->create();
 }
 
@@ -457,8 +450,6 @@ void TConverter::warnAboutCallableRegions() const {
   }
 }
 
-// Files go to a fresh folder beside their destination and are renamed into place when
-// every one is complete, so a failure leaves no spectrum file behind.
 bool TConverter::writeFiles() {
   if (options.monomorphicSites > 0)
     spectra->addMonomorphicSites(static_cast<double>(options.monomorphicSites));
@@ -467,34 +458,13 @@ bool TConverter::writeFiles() {
     return fail("no site of " + options.vcfFile +
                 " is kept and no monomorphic site is given: every spectrum would be all zero, "
                 "so none is written (--allow-empty writes them)");
-  const fs::path out(options.outName);
-  const fs::path dir = out.has_parent_path() ? out.parent_path() : fs::path();
-  const std::string prefix = out.filename().string();
-  // In the current folder when --out names no folder (dir is then empty).
-  const fs::path staging = dir / (".orvenna-sfs-" + std::to_string(getpid()) + "-" + prefix);
-  std::error_code ec;
-  fs::remove_all(staging, ec);
-  if (!fs::create_directory(staging, ec))
-    return fail("unable to create the folder " + staging.string() + " for the spectrum files");
-  bool ok = spectra->write(staging.string(), prefix);
-  std::vector<fs::path> made;
-  for (const auto& entry : fs::directory_iterator(staging, ec)) made.push_back(entry.path());
-  std::sort(made.begin(), made.end());
-  for (const fs::path& p : made) {
-    if (!ok) break;
-    fs::rename(p, dir / p.filename(), ec);
-    if (ec)
-      ok = fail("unable to move " + p.string() + " to " + (dir / p.filename()).string());
-    else
-      summary.filesWritten.push_back((dir / p.filename()).string());
-  }
-  fs::remove_all(staging, ec);
-  return ok;
+  return writeSpectraInPlace(*spectra, options.outName, summary.filesWritten);
 }
 
 void TConverter::printSummary() const {
   if (options.quiet) return;
   std::ostream& out = std::cout;
+  printDemes(out);
   int64_t skipped = 0;
   for (int64_t n : summary.skipped) skipped += n;
   out << "Sites read: " << summary.recordsRead << "\n";
@@ -522,6 +492,19 @@ void TConverter::printSummary() const {
            "sites will be scored (estimation option -0)\n";
   printPloidies(out);
   for (const std::string& name : summary.filesWritten) out << "Written: " << name << "\n";
+}
+
+// Which deme each index is, with its samples and gene copies: the order of the files.
+void TConverter::printDemes(std::ostream& out) const {
+  std::vector<int> numSamples(demes.size(), 0);
+  for (const TMappedSample& s : samples) ++numSamples[static_cast<std::size_t>(s.deme)];
+  out << "Demes (index, name, samples, gene copies):\n";
+  for (std::size_t d = 0; d < demes.size(); ++d) {
+    out << "  " << map.demeLabel(static_cast<int>(d)) << ": " << numSamples[d] << " samples, "
+        << demes[d].fullCopies << " gene copies";
+    if (demes[d].projection >= 0) out << " (projected to " << demes[d].spectrumCopies << ")";
+    out << "\n";
+  }
 }
 
 // Samples whose ploidy is not that of most samples (a haploid male X, a mislabelled
@@ -557,6 +540,15 @@ int TConverter::run() {
 }
 
 }  // namespace
+
+bool readWholeFile(const std::string& name, std::string& text) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
 
 int convertVcfToSpectra(const TSfsOptions& options, TConversionSummary* summary) {
   TConversionSummary local;

@@ -30,3 +30,6 @@ struct TConversionSummary {
 // error stream when it is a terminal.  Returns the exit status: 0, or 1 after a message
 // naming the file (and line or record) at fault, no spectrum file being left behind.
 int convertVcfToSpectra(const TSfsOptions& options, TConversionSummary* summary = nullptr);
+
+// The whole content of a file (read as bytes); false when it cannot be opened.
+bool readWholeFile(const std::string& name, std::string& text);

@@ -1,5 +1,10 @@
 #include "vcf/vcf_spectra.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <iostream>
 
 #include "sfs/sim_sfs_reference.h"
@@ -62,6 +67,11 @@ void TVcfSpectra::addSite(const std::vector<std::vector<double>>& derivedWeights
     if (p == 0) break;
     ++derived[p - 1];
   }
+}
+
+void TVcfSpectra::addEntry(const std::vector<int>& derived, double sites, bool polarised) {
+  entrySitesAdded += sites;
+  addConfiguration(derived, sites, polarised);
 }
 
 // The rules of the simulator's observed spectra for a biallelic site: derived-allele
@@ -128,12 +138,47 @@ bool TVcfSpectra::write(const std::string& dir, const std::string& prefix) {
   reference.score(obs, true, mafLhood);
   reference.score(obs, false, dafLhood);
   TSiteCounts counts;
-  counts.numUsableSNPs = numSitesAdded + obs.numMultiAllelicSites;
+  counts.numUsableSNPs = numSitesAdded + std::llround(entrySitesAdded) + obs.numMultiAllelicSites;
   counts.totNumSites = counts.numUsableSNPs + static_cast<int64_t>(monomorphicSites);
   counts.numMultiAllelicSites = obs.numMultiAllelicSites;
   counts.numAllAncestralSites = obs.numAllAncestralSites;
   counts.numAllDerivedSites = obs.numAllDerivedSites;
   TSimSFSJob job;
   job.genericName = prefix;
-  return writeObservationFiles(obs, layout, counts, job, dir, true, mafLhood, dafLhood);
+  job.poolNames = poolNames;
+  return writeObservationFiles(obs, layout, counts, job, dir, true, mafLhood, dafLhood, 1);
+}
+
+bool writeSpectraInPlace(TVcfSpectra& spectra, const std::string& outName,
+                         std::vector<std::string>& written) {
+  namespace fs = std::filesystem;
+  const fs::path out(outName);
+  const fs::path dir = out.has_parent_path() ? out.parent_path() : fs::path();
+  const std::string prefix = out.filename().string();
+  // In the current folder when outName names no folder (dir is then empty).
+  const fs::path staging = dir / (".orvenna-sfs-" + std::to_string(getpid()) + "-" + prefix);
+  std::error_code ec;
+  fs::remove_all(staging, ec);
+  if (!fs::create_directory(staging, ec)) {
+    std::cerr << "orvenna-sfs: unable to create the folder " << staging.string()
+              << " for the spectrum files" << std::endl;
+    return false;
+  }
+  bool ok = spectra.write(staging.string(), prefix);
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(staging, ec)) made.push_back(entry.path());
+  std::sort(made.begin(), made.end());
+  for (const fs::path& p : made) {
+    if (!ok) break;
+    fs::rename(p, dir / p.filename(), ec);
+    if (ec) {
+      std::cerr << "orvenna-sfs: unable to move " << p.string() << " to "
+                << (dir / p.filename()).string() << std::endl;
+      ok = false;
+    } else {
+      written.push_back((dir / p.filename()).string());
+    }
+  }
+  fs::remove_all(staging, ec);
+  return ok;
 }

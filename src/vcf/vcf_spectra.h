@@ -29,6 +29,9 @@ class TVcfSpectra {
   // those counts.  An unpolarised site (ancestral allele unknown) counts in the
   // minor-allele spectra alone.
   void addSite(const std::vector<std::vector<double>>& derivedWeights, bool polarised);
+  // `sites` sites (a count or a projected mass) of the given copies per pool, as the
+  // entry of a spectrum read from a file: as addSite counts a site of those counts.
+  void addEntry(const std::vector<int>& derived, double sites, bool polarised);
   // A site holding more than two alleles: in no spectrum, counted as the simulator
   // counts its own (in the site counts and in the note of discarded sites).
   void addMultiAllelicSite() { ++obs.numMultiAllelicSites; }
@@ -40,8 +43,12 @@ class TVcfSpectra {
   // cannot be written.
   bool write(const std::string& dir, const std::string& prefix);
 
+  // Population name of each pool in .fs files (empty: "pop<deme index>").
+  std::vector<std::string> poolNames;
+
   // --- counts for the summary ------------------------------------------------------
   int64_t numSitesAdded = 0;
+  double entrySitesAdded = 0;  // by addEntry
   double monomorphicSites = 0;
   std::vector<int> poolSizes;  // gene copies of each pool
   std::vector<int> poolDemes;  // deme index of each pool
@@ -57,3 +64,10 @@ class TVcfSpectra {
   TObsSimSFS obs;
   int totalSize = 0;
 };
+
+// Writes every file of `spectra` under the prefix `outName` (which may name a folder):
+// into a fresh folder beside the destination first, then renamed into place when every
+// one is complete, so that a failure leaves no spectrum file behind.  The names written
+// are added to `written`; false with a message naming the file or folder at fault.
+bool writeSpectraInPlace(TVcfSpectra& spectra, const std::string& outName,
+                         std::vector<std::string>& written);

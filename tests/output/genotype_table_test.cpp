@@ -1,6 +1,7 @@
 // Byte-exact genotype tables from small data sets written by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -36,9 +37,9 @@ TEST_F(GenotypeTableTest, GenotypicCodes) {
   // Individuals (0,0) (0,1) (1,1) (1,2) of deme 1 are coded 0 1 2 1.
   EXPECT_EQ(table(true),
             "Chrom\tPos\tAnc_all\tDer_all\tG_1_1\tG_1_2\tG_1_3\tG_1_4\tG_3_1\n"
-            "1\t5\tA\tG\t0\t1\t2\t1\t1\t\n"
-            "1\t21\tC\tC\t0\t0\t0\t0\t0\t\n"
-            "2\t1\tT\tA\t0\t0\t0\t0\t1\t\n"
+            "1\t5\tA\tG\t0\t1\t2\t1\t1\n"
+            "1\t21\tC\tC\t0\t0\t0\t0\t0\n"
+            "2\t1\tT\tA\t0\t0\t0\t0\t1\n"
             "\n");
 }
 
@@ -46,18 +47,38 @@ TEST_F(GenotypeTableTest, HaploidCodes) {
   EXPECT_EQ(table(false),
             "Chrom\tPos\tAnc_all\tDer_all\tA_1_1\tA_1_2\tA_1_3\tA_1_4\tA_1_5\tA_1_6\tA_1_7"
             "\tA_1_8\tA_3_1\tA_3_2\n"
-            "1\t5\tA\tG\t0\t0\t0\t1\t1\t1\t1\t1\t1\t0\t\n"
-            "1\t21\tC\tC\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t\n"
-            "2\t1\tT\tA\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\t\n"
+            "1\t5\tA\tG\t0\t0\t0\t1\t1\t1\t1\t1\t1\t0\n"
+            "1\t21\tC\tC\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\n"
+            "2\t1\tT\tA\t0\t0\t0\t0\t0\t0\t0\t0\t0\t1\n"
             "\n");
+}
+
+// Every row has as many tab-separated fields as the header, so that readers taking
+// the first line as column names (pandas, R) keep each value under its own name.
+TEST_F(GenotypeTableTest, RowsHaveTheHeaderFieldCount) {
+  const auto fields = [](const std::string& line) {
+    return 1 + std::count(line.begin(), line.end(), '\t');
+  };
+  for (bool genotypic : {true, false}) {
+    std::istringstream text(table(genotypic));
+    std::string header, row;
+    std::getline(text, header);
+    int rows = 0;
+    while (std::getline(text, row))
+      if (!row.empty()) {
+        ++rows;
+        EXPECT_EQ(fields(row), fields(header)) << row;
+      }
+    EXPECT_EQ(rows, 3);
+  }
 }
 
 // The limit counts every site in order, written or not.
 TEST_F(GenotypeTableTest, MaxNumSNPsStopsTheTable) {
   const std::string header = "Chrom\tPos\tAnc_all\tDer_all\tG_1_1\tG_1_2\tG_1_3\tG_1_4\tG_3_1\n";
-  const std::string row1 = "1\t5\tA\tG\t0\t1\t2\t1\t1\t\n";
-  const std::string row2 = "1\t21\tC\tC\t0\t0\t0\t0\t0\t\n";
-  const std::string row3 = "2\t1\tT\tA\t0\t0\t0\t0\t1\t\n";
+  const std::string row1 = "1\t5\tA\tG\t0\t1\t2\t1\t1\n";
+  const std::string row2 = "1\t21\tC\tC\t0\t0\t0\t0\t0\n";
+  const std::string row3 = "2\t1\tT\tA\t0\t0\t0\t0\t1\n";
   switches.maxNumSNPs = 1;
   EXPECT_EQ(table(true), header + row1 + "\n");
   switches.maxNumSNPs = 2;
@@ -71,7 +92,7 @@ TEST_F(GenotypeTableTest, MaxNumSNPsStopsTheTable) {
   addDeme(data, 1, {{{1, 1, 1, 1, 1}}});
   EXPECT_EQ(table(false),
             "Chrom\tPos\tAnc_all\tDer_all\tA_1_1\n"
-            "1\t1\tA\tG\t1\t\n1\t2\tA\tG\t1\t\n1\t3\tA\tG\t1\t\n\n");
+            "1\t1\tA\tG\t1\n1\t2\tA\tG\t1\n1\t3\tA\tG\t1\n\n");
 }
 
 // An odd sample cannot be paired: its genes get haploid codes and columns, with a
@@ -83,8 +104,8 @@ TEST_F(GenotypeTableTest, OddSampleWithGenotypicData) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(table(true),
             "Chrom\tPos\tAnc_all\tDer_all\tA_1_1\tA_1_2\tA_1_3\n"
-            "1\t5\tA\tG\t0\t1\t0\t\n"
-            "1\t10\tA\tG\t1\t1\t0\t\n\n");
+            "1\t5\tA\tG\t0\t1\t0\n"
+            "1\t10\tA\tG\t1\t1\t0\n\n");
   const std::string message =
       "\nTDemeCollection::writeGenotypeTable  Attempting to write genotypic data with odd "
       "sample size i deme 0\n\n";

@@ -1,6 +1,8 @@
-// Replays the corpus of the fuzz target of the observed-spectrum readers.
+// Replays the corpora of the fuzz targets of the observed-spectrum readers and of the
+// .fs spectrum reader.
 #include <gtest/gtest.h>
 
+#include "../../fuzz/fsspectrum_fuzz_input.h"
 #include "../../fuzz/obsspectrum_fuzz_input.h"
 #include "../corpus_replay.h"
 
@@ -8,6 +10,10 @@ namespace {
 
 TEST(ObservedSpectrumFuzzCorpus, EveryInputIsReadWithoutFault) {
   EXPECT_GE(replayCorpus("obsspectrum_corpus", obsspectrum_fuzz::readObservedSpectrumInput), 10);
+}
+
+TEST(FsSpectrumFuzzCorpus, EveryInputIsReadWithoutFault) {
+  EXPECT_GE(replayCorpus("fsspectrum_corpus", fsspectrum_fuzz::readFsInput), 8);
 }
 
 }  // namespace

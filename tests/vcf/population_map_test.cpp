@@ -11,7 +11,8 @@ namespace {
 TEST(PopulationMap, IndicesNamesCommentsAndGhostDemes) {
   TPopulationMap map;
   std::string error;
-  ASSERT_TRUE(readPopulationMap("p.txt", "# sample deme\ns1 0\n\ns2\t2\r\ns3 0\n", 0, map, error))
+  ASSERT_TRUE(
+      readPopulationMap("p.txt", "# sample deme\ns1 0\n\ns2\t2\r\ns3 0\n", 0, {}, map, error))
       << error;
   EXPECT_EQ(map.numDemes, 3);  // deme 1 has no sample: a ghost deme
   EXPECT_EQ(map.demeOfSample.at("s2"), 2);
@@ -19,11 +20,20 @@ TEST(PopulationMap, IndicesNamesCommentsAndGhostDemes) {
   EXPECT_EQ(map.demeIndex("2"), 2);
   EXPECT_EQ(map.demeIndex("3"), -1);
 
-  ASSERT_TRUE(readPopulationMap("p.txt", "a north\nb south\nc north\n", 0, map, error));
+  ASSERT_TRUE(readPopulationMap("p.txt", "a north\nb south\nc north\n", 0, {}, map, error));
   EXPECT_EQ(map.numDemes, 2);
   EXPECT_EQ(map.demeOfSample.at("c"), 0);
   EXPECT_EQ(map.demeIndex("south"), 1);
   EXPECT_EQ(map.demeLabel(1), "deme 1 (south)");
+
+  // An order fixes the indices whatever the order of the lines; a name it lists without
+  // a sample is a deme without sample.
+  ASSERT_TRUE(readPopulationMap("p.txt", "a north\nb south\nc north\n", 0,
+                                {"south", "east", "north"}, map, error));
+  EXPECT_EQ(map.numDemes, 3);
+  EXPECT_EQ(map.demeOfSample.at("a"), 2);
+  EXPECT_EQ(map.demeOfSample.at("b"), 0);
+  EXPECT_EQ(map.demeIndex("east"), 1);
 }
 
 TEST(PopulationMap, RefusalsNameFileAndLine) {
@@ -31,21 +41,27 @@ TEST(PopulationMap, RefusalsNameFileAndLine) {
     const char* text;
     int maxDemes;
     const char* message;
+    std::vector<std::string> order;
   };
   const TCase cases[] = {
-      {"s1 0\ns1 1\n", 0, "p.txt, line 2: sample \"s1\" is already on line 1"},
-      {"s1\n", 0, "p.txt, line 1: expected two fields"},
-      {"s1 0 extra\n", 0, "p.txt, line 1: expected two fields"},
-      {"s1 -1\n", 0, "p.txt, line 1: negative deme index -1"},
-      {"s1 123456\n", 0, "p.txt, line 1: deme index 123456 is beyond 99999"},
-      {"s1 0\ns2 north\n", 0, "p.txt, line 2: deme \"north\" is a name but line 1 gave an index"},
-      {"s1 0\ns2 3\n", 3, "p.txt, line 2: deme 3 is beyond the 3 demes of the model"},
-      {"# nothing\n\n", 0, "p.txt: no sample in the population map"},
+      {"s1 0\ns1 1\n", 0, "p.txt, line 2: sample \"s1\" is already on line 1", {}},
+      {"s1\n", 0, "p.txt, line 1: expected two fields", {}},
+      {"s1 0 extra\n", 0, "p.txt, line 1: expected two fields", {}},
+      {"s1 -1\n", 0, "p.txt, line 1: negative deme index -1", {}},
+      {"s1 123456\n", 0, "p.txt, line 1: deme index 123456 is beyond 99999", {}},
+      {"s1 0\ns2 north\n",
+       0,
+       "p.txt, line 2: deme \"north\" is a name but line 1 gave an index",
+       {}},
+      {"s1 0\ns2 3\n", 3, "p.txt, line 2: deme 3 is beyond the 3 demes of the model", {}},
+      {"# nothing\n\n", 0, "p.txt: no sample in the population map", {}},
+      {"s1 north\ns2 west\n", 0, "p.txt, line 2: deme \"west\" is not in --pops", {"north"}},
+      {"s1 0\n", 0, "p.txt, line 1: deme 0 is an index", {"north"}},
   };
   for (const TCase& c : cases) {
     TPopulationMap map;
     std::string error;
-    EXPECT_FALSE(readPopulationMap("p.txt", c.text, c.maxDemes, map, error)) << c.text;
+    EXPECT_FALSE(readPopulationMap("p.txt", c.text, c.maxDemes, c.order, map, error)) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }
@@ -73,7 +89,7 @@ TEST(PopulationMap, RandomDamageGivesAMapOrAMessage) {
     }
     TPopulationMap map;
     std::string error;
-    if (readPopulationMap("p.txt", text, 4, map, error)) {
+    if (readPopulationMap("p.txt", text, 4, {}, map, error)) {
       EXPECT_FALSE(map.samples.empty());
       EXPECT_LE(map.numDemes, 4);
       EXPECT_EQ(map.samples.size(), map.demeOfSample.size());
