@@ -18,7 +18,9 @@ namespace {
 // Runs orvenna-demes on `args` in a scratch folder holding `files` (name, text).
 TProgramResult runDemes(const std::vector<std::string>& args,
                         const std::vector<std::pair<std::string, std::string>>& files) {
-  const std::string dir = std::string(ORV_SCRATCH) + "/bad_input";
+  // One folder per test: CTest runs the tests of this file in parallel.
+  const std::string dir = std::string(ORV_SCRATCH) + "/bad_input_" +
+                          testing::UnitTest::GetInstance()->current_test_info()->name();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   for (const auto& f : files) std::ofstream(dir + "/" + f.first) << f.second;

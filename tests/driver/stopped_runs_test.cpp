@@ -353,6 +353,10 @@ TEST(StoppedRuns, FailedGenealogiesOfASearchAreCountedOnce) {
 // batch that runs out ends the simulation, the batches not yet started do not run, and
 // the run ends with status 1.
 TEST(StoppedRuns, RunOutOfMemoryEndsAtOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP()
+      << "AddressSanitizer reserves its shadow memory beyond any small address-space limit";
+#endif
   const fs::path dir = prepare("out_of_memory",
                                "//one deme\n1\n//size\n100000\n//sample\n20\n"
                                "//growth\n0\n//matrices\n0\n//events\n0\n"
