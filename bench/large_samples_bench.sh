@@ -30,8 +30,8 @@ model() {
 echo "orvenna $bin, scrm $(command -v scrm), $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-7s %7s %10s %7s %10s %12s %12s %9s %10s %10s\n' n loci "orv s" "scrm n" "scrm s" \
   "orv ns/coal" "scrm ns/coal" "scrm/orv" "peak MB" "-B 1 MB"
-for spec in "100 100000 5000" "1000 10000 200" "10000 400 2"; do
-  read -r n loci scrmLoci <<< "$spec"
+for sizes in "100 100000 5000" "1000 10000 200" "10000 400 2"; do
+  read -r n loci scrmLoci <<< "$sizes"
   model start "$n" 1
   model run "$n" "$loci"
   run=("$bin" -n 1 -x -q -c 1 -r 7 --logprecision 18 -i)
