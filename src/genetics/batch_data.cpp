@@ -67,7 +67,8 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     const int s = settings.differentChromStructures ? chrom : 0;
     placer.curChrom = chrom;
     MY_TArrayAsVector<TPolymSiteInfo>& siteList =
-        (*locusStore.polSitesInfo)[static_cast<std::size_t>(chrom)];
+        keepLocusData ? (*locusStore.polSitesInfo)[static_cast<std::size_t>(chrom)] : siteScratch;
+    if (!keepLocusData) siteScratch.Flush();
     placer.curPolSitesInfo = &siteList;
     const int64_t numSites = settings.totNumSites[static_cast<std::size_t>(s)];
     c.numSites = numSites;
@@ -98,11 +99,13 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     const std::size_t own = static_cast<std::size_t>(chrom - first);
     chromNumSites[own] = numSites;
     totNumSites += numSites;
+    if (chromSink) chromSink->chromosomeFinished(*this, chrom);
     // Once this batch writes to its files, every chromosome it finishes goes there too.
-    if (!tempFiles.usesTempFiles)
-      locusStore.writeLocusDataToArrayNew();
-    else if (placer.numSitesInMemory() > 0)
+    if (!tempFiles.usesTempFiles) {
+      if (keepLocusData) locusStore.writeLocusDataToArrayNew();
+    } else if (placer.numSitesInMemory() > 0) {
       tempFiles.writePolymLociToTempFiles();
+    }
     const int64_t polym = siteList.GetItemsInContainer();
     chromNumPolymSites[own] = polym;
     totNumPolymSites += polym;
@@ -110,6 +113,9 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
     // A temporary file that could not be written (disk full) loses the data set.
     if (tempFiles.tempStoreFailed) return false;
   }
+  // The batch's chromosomes are captured, written or streamed: its node states are not
+  // kept while the other batches run, so memory does not grow with the batch count.
+  placer.polymSites.release();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "coalescent/deme_collection.h"
 #include "genetics/ascertainment_panel.h"
 #include "genetics/batch_reports.h"
+#include "genetics/chrom_sink.h"
 #include "genetics/locus_store.h"
 #include "genetics/mutation_placer.h"
 #include "genetics/recombining_walk.h"
@@ -54,6 +55,14 @@ class TBatchData {
   // Set by the batch of the same simulation that failed (when the simulator gives one):
   // the other batches give up at their next chromosome, as on a stop request.
   const std::atomic<bool>* simulationFailed = nullptr;
+  // Fed every chromosome the batch finishes (the VCF written as the batches run); none
+  // when null.
+  TChromSink* chromSink = nullptr;
+  // Whether the locus matrices and site lists of finished chromosomes are kept for the
+  // simulation's outputs.  When nothing reads them (the outputs are fed by chromSink
+  // alone), a chromosome's sites go to siteScratch, reused from chromosome to
+  // chromosome, and no matrix is captured: memory does not grow with the chromosomes.
+  bool keepLocusData = true;
 
   // --- the parts, each reading the ones declared before it ---------------------------
   TMutationPlacer placer;             // node states and mutation placement
@@ -70,4 +79,8 @@ class TBatchData {
   std::vector<int64_t> chromNumPolymSites;
   int64_t totNumSites = 0;  // over the chromosomes simulated or merged
   int64_t totNumPolymSites = 0;
+
+ private:
+  // The site list of the chromosome under way when keepLocusData is off.
+  MY_TArrayAsVector<TPolymSiteInfo> siteScratch{-1, 16};
 };

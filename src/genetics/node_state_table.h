@@ -6,7 +6,8 @@
 // Storage follows the sites used, not the genealogy's size: a new genealogy costs
 // nothing, a column is written (zeroed) only when its site opens, and the buffer grows
 // geometrically, copying the columns in use alone.  The buffer is kept from genealogy
-// to genealogy, so its size is the most sites any genealogy of a batch held at once.
+// to genealogy, so its size is the most sites any genealogy of a batch held at once,
+// until the batch releases it.
 #pragma once
 
 #include <algorithm>
@@ -27,6 +28,13 @@ class TNodeStateTable {
   }
   // No site (the states were moved elsewhere); the layout is kept.
   void clear() { columns = 0; }
+  // No site and no storage: a batch whose chromosomes are done holds no table while the
+  // others run.
+  void release() {
+    cells.reset();
+    allocated = 0;
+    columns = 0;
+  }
 
   int numRows() const { return rows; }
   int numColumns() const { return columns; }

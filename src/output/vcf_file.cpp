@@ -1,34 +1,38 @@
 #include "output/vcf_file.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/output_file.h"
 #include "foundation/version.h"
 #include "genetics/batch_data.h"
-#include "genetics/locus_rows.h"
 #include "genetics/text_append.h"
 #include "model/block.h"
+#include "model/sim_settings.h"
 
 namespace {
 
-void writeHeader(std::ostream& out, const TBatchData& data, bool genotypic) {
+void writeHeader(std::ostream& out, const TDemeCollection& main, const TSimSettings& s,
+                 bool genotypic) {
   std::string text = "##fileformat=VCFv4.2\n##source=orvenna";
   text += kGenerationDigit;
   text += "\n";
-  for (std::size_t c = 0; c < data.chromNumSites.size(); ++c) {
+  for (int c = 0; c < s.numIndependentChroms; ++c) {
+    const std::size_t structure = static_cast<std::size_t>(s.differentChromStructures ? c : 0);
     text += "##contig=<ID=";
     appendInt(text, static_cast<int64_t>(c) + 1);
     text += ",length=";
-    appendInt(text, data.chromNumSites[c]);
+    appendInt(text, structure < s.totNumSites.size() ? s.totNumSites[structure] : 0);
     text += ">\n";
   }
   text +=
       "##INFO=<ID=AA,Number=1,Type=String,Description=\"Ancestral allele\">\n"
       "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
-  for (const TDeme& deme : data.collection.demes) {
+  for (const TDeme& deme : main.demes) {
     const int columns = genotypic ? deme.sampleSize / 2 : deme.sampleSize;
     for (int i = 1; i <= columns; ++i) {
       text += "\tdeme";
@@ -41,27 +45,22 @@ void writeHeader(std::ostream& out, const TBatchData& data, bool genotypic) {
   out << text;
 }
 
-// The sampled genes' rows of one chromosome, deme by deme in sample order.
-std::vector<TGeneRow> chromGeneRows(const TBatchData& data, int chrom) {
-  std::vector<TGeneRow> rows;
-  for (const TDeme& deme : data.collection.demes) {
-    const std::size_t d = static_cast<std::size_t>(deme.demeId);
-    const TLocusList* loci = d < data.locusStore.loci.size() ? &data.locusStore.loci[d] : nullptr;
-    const TLocusAsShortIntArray* m =
-        loci && chrom < loci->GetItemsInContainer() ? (*loci)[chrom] : nullptr;
-    for (int g = 0; g < deme.sampleSize; ++g) rows.push_back(geneRow(m, g));
-  }
-  return rows;
+// The node of every sampled gene, deme by deme in sample order; -1 for a gene its deme
+// has no node for (it keeps the ancestral state 0).
+void sampledGeneNodes(const TDemeCollection& c, std::vector<int>& nodes) {
+  nodes.clear();
+  for (const TDeme& deme : c.demes)
+    for (int g = 0; g < deme.sampleSize; ++g)
+      nodes.push_back(g < deme.sampledNodes.size() ? deme.sampledNodes[g]->nodeIndex : -1);
 }
 
-// One record; `alleleOf` maps each state to its allele index (0 for the ancestral one).
-void appendRecord(std::string& line, int chrom, const TPolymSiteInfo& site, int column,
-                  const std::vector<TGeneRow>& genes, bool genotypic) {
+// One record of a site whose genes are in `states`.
+void appendRecord(std::string& line, int chrom, const TPolymSiteInfo& site,
+                  const std::vector<int16_t>& states, bool genotypic) {
   bool present[4] = {true, false, false, false};
-  for (const TGeneRow& g : genes) {
-    const int s = geneState(g, column);
+  for (const int16_t s : states)
     if (s > 0 && s < 4) present[s] = true;
-  }
+  // The allele index of each state (0 for the ancestral one).
   int alleleOf[4] = {0, 0, 0, 0};
   std::string alt;
   for (int s = 1, next = 1; s < 4; ++s) {
@@ -82,45 +81,114 @@ void appendRecord(std::string& line, int chrom, const TPolymSiteInfo& site, int 
   line += ancestral;
   line += "\tGT";
   const std::size_t step = genotypic ? 2 : 1;
-  for (std::size_t g = 0; g + step <= genes.size(); g += step) {
+  for (std::size_t g = 0; g + step <= states.size(); g += step) {
     line += '\t';
-    appendInt(line, alleleOf[geneState(genes[g], column) & 3]);
+    appendInt(line, alleleOf[states[g] & 3]);
     if (!genotypic) continue;
     line += '|';
-    appendInt(line, alleleOf[geneState(genes[g + 1], column) & 3]);
+    appendInt(line, alleleOf[states[g + 1] & 3]);
   }
   line += '\n';
 }
 
 }  // namespace
 
-bool writeSimulationVcf(std::ostream& out, const TBatchData& data, bool genotypic) {
-  if (data.dataInTempFiles()) {
+void TVcfStream::open(const std::string& name, const TDemeCollection& main,
+                      const TSimSettings& settings, bool asGenotypes) {
+  fileName = name;
+  switches = &settings.switches;
+  genotypic = asGenotypes;
+  started = true;
+  inTempFiles = false;
+  nextChrom = 0;
+  numWritten = 0;
+  waiting.clear();
+  if (out.is_open()) out.close();  // left open by a simulation whose writing failed
+  out.clear();
+  out.open(name, std::ios::trunc);
+  if (out.is_open()) writeHeader(out, main, settings, genotypic);
+}
+
+void TVcfStream::chromosomeFinished(const TBatchData& data, int chrom) {
+  if (data.tempFiles.usesTempFiles) {
+    std::lock_guard<std::mutex> held(lock);
+    inTempFiles = true;
+    waiting.clear();
+    return;
+  }
+  // Formatted on the batch's thread, without the lock, into storage the thread keeps.
+  thread_local std::vector<int> nodes;
+  thread_local std::vector<int16_t> states;
+  thread_local TChromRecords records;
+  records.text.clear();
+  records.count = 0;
+  const MY_TArrayAsVector<TPolymSiteInfo>& sites = *data.placer.curPolSitesInfo;
+  const TNodeStateTable& table = data.placer.polymSites;
+  sampledGeneNodes(data.collection, nodes);
+  states.resize(nodes.size());
+  for (int k = 0; k < sites.GetItemsInContainer(); ++k) {
+    const TPolymSiteInfo& site = sites[k];
+    if (site.dataType != DNA && site.dataType != SNP) continue;
+    const int16_t* column = k < table.numColumns() ? table.column(k) : nullptr;
+    for (std::size_t g = 0; g < nodes.size(); ++g)
+      states[g] = column != nullptr && nodes[g] >= 0 ? column[nodes[g]] : int16_t{0};
+    appendRecord(records.text, chrom, site, states, genotypic);
+    ++records.count;
+  }
+  std::lock_guard<std::mutex> held(lock);
+  if (inTempFiles) return;
+  if (chrom == nextChrom)
+    writeInOrder(records);
+  else
+    waiting.emplace(chrom, records);
+}
+
+void TVcfStream::writeInOrder(const TChromRecords& records) {
+  writeRecords(records);
+  ++nextChrom;
+  for (auto next = waiting.find(nextChrom); next != waiting.end();
+       next = waiting.find(nextChrom)) {
+    writeRecords(next->second);
+    waiting.erase(next);
+    ++nextChrom;
+  }
+}
+
+void TVcfStream::writeRecords(const TChromRecords& records) {
+  if (!out.is_open()) return;
+  const int64_t limit = switches->maxNumSNPs;
+  if (limit != 0 && numWritten + records.count > limit) {
+    // The first (limit - numWritten) records alone, one per line.
+    std::size_t end = 0;
+    for (int64_t r = numWritten; r < limit; ++r) end = records.text.find('\n', end) + 1;
+    out.write(records.text.data(), static_cast<std::streamsize>(end));
+    numWritten = limit;
+    return;
+  }
+  out.write(records.text.data(), static_cast<std::streamsize>(records.text.size()));
+  numWritten += records.count;
+}
+
+bool TVcfStream::close(bool dataInTempFiles) {
+  started = false;
+  waiting.clear();
+  bool ok = true;
+  if (dataInTempFiles || inTempFiles) {
     std::cerr << "Unable to output a VCF file for very large data set. Try to increase the no. "
                  "of sites to keep in memory (-k option = "
-              << data.switches.numPolSitesToKeepInMemory << ", now)" << std::endl;
-    return false;
+              << switches->numPolSitesToKeepInMemory << ", now)" << std::endl;
+    ok = false;
   }
-  writeHeader(out, data, genotypic);
-  const TSiteLists& lists = data.locusStore.siteLists();
-  const int64_t maxSites = data.switches.maxNumSNPs;
-  int64_t count = 0;
-  std::string line;
-  for (std::size_t chrom = 0; chrom < lists.size(); ++chrom) {
-    const int c = static_cast<int>(chrom);
-    const std::vector<TGeneRow> genes = chromGeneRows(data, c);
-    int64_t columns = lists[chrom].GetItemsInContainer();
-    if (chrom < data.chromNumPolymSites.size())
-      columns = std::min<int64_t>(columns, data.chromNumPolymSites[chrom]);
-    for (int k = 0; k < columns; ++k) {
-      const TPolymSiteInfo& site = lists[chrom][k];
-      if (site.dataType != DNA && site.dataType != SNP) continue;
-      if (maxSites != 0 && count >= maxSites) return !out.fail();
-      ++count;
-      line.clear();
-      appendRecord(line, c, site, k, genes, genotypic);
-      out.write(line.data(), static_cast<std::streamsize>(line.size()));
-    }
-  }
-  return !out.fail();
+  ok = out.is_open() && ok;
+  if (closeOutputFile(out, fileName) && ok) return true;
+  std::remove(fileName.c_str());
+  return false;
+}
+
+void TVcfStream::discard() {
+  if (!started) return;
+  started = false;
+  waiting.clear();
+  if (out.is_open()) out.close();
+  std::remove(fileName.c_str());
 }

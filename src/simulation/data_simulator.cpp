@@ -98,10 +98,35 @@ bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simInde
   return !failed;
 }
 
-bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& projectFile,
-                         std::ofstream& genotypeFile, bool genotypic, bool phased) {
+// The VCF file (--vcf) is written as the batches finish their chromosomes.
+bool vcfRequested(const TSimSettings& s) {
+  return s.switches.writeVcf && s.firstDataType() == DNA;
+}
+
+// Spectra are computed from DNA written as SNPs in a structure without mixed types.
+bool spectraRequested(const TSimSettings& s) {
+  const DataType type = s.firstDataType();
+  const TRunSwitches& switches = s.switches;
+  return (switches.compMAF || switches.compDAF) && switches.OUTPUT_DNA_AS_SNP &&
+         (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
+}
+
+// Some output of a simulation reads its locus matrices and site lists once the batches
+// are merged: the project file, the genotype table, the site ascertainment or the
+// spectra.  Otherwise the batches keep none (the VCF file is written as they run).
+bool locusDataNeeded(const TSimSettings& s) {
+  const TRunSwitches& switches = s.switches;
+  return switches.OUTPUT_TESSALY ||
+         (switches.generateIndividualGenotypeTable && s.firstDataType() == DNA) ||
+         switches.SNPascertainment || spectraRequested(s);
+}
+
+bool openSimulationFiles(TDataSimulator& sim, int simIndex, TMergedSimulation& simulation,
+                         bool genotypic, bool phased) {
   const TSimSettings& s = sim.settings;
   const TDemeCollection& main = sim.demeCollection;
+  std::ofstream& projectFile = simulation.projectFile;
+  std::ofstream& genotypeFile = simulation.genotypeFile;
   if (s.switches.OUTPUT_TESSALY) {
     std::string name = simulationFileName(s.outputPrefix, simIndex, ".tsp");
     projectFile.open(name, std::ios::trunc);
@@ -120,20 +145,22 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, std::ofstream& proje
     }
     writeGenotypeTableHeader(genotypeFile, main, genotypic);
   }
+  if (vcfRequested(s))
+    simulation.vcf.open(simulationFileName(s.outputPrefix, simIndex, ".vcf"), main, s, genotypic);
   return true;
 }
 
-// The project file and genotype table a simulation opened before it failed or was
-// stopped: closed and removed.
-void discardSimulationFiles(const TSimSettings& s, int simIndex, std::ofstream& projectFile,
-                            std::ofstream& genotypeFile) {
-  const std::pair<std::ofstream*, const char*> files[] = {{&projectFile, ".tsp"},
-                                                          {&genotypeFile, ".gen"}};
+// The project file, genotype table and VCF file a simulation opened before it failed
+// or was stopped: closed and removed.
+void discardSimulationFiles(const TSimSettings& s, int simIndex, TMergedSimulation& simulation) {
+  const std::pair<std::ofstream*, const char*> files[] = {{&simulation.projectFile, ".tsp"},
+                                                          {&simulation.genotypeFile, ".gen"}};
   for (const auto& [file, extension] : files) {
     if (!file->is_open()) continue;
     file->close();
     std::remove(simulationFileName(s.outputPrefix, simIndex, extension).c_str());
   }
+  simulation.vcf.discard();
 }
 
 // The temporary files of every batch that wrote some, after a failed simulation.
@@ -149,23 +176,6 @@ void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
             << numPolSitesToKeepInMemory << ", now)" << std::endl;
 }
 
-// The VCF file of a simulation (--vcf), complete or removed.
-bool writeVcfFile(const TSimSettings& s, const TBatchData& data, int simIndex, bool genotypic) {
-  const std::string name = simulationFileName(s.outputPrefix, simIndex, ".vcf");
-  std::ofstream out(name, std::ios::trunc);
-  const bool ok = writeSimulationVcf(out, data, genotypic) && out.is_open();
-  if (closeOutputFile(out, name) && ok) return true;
-  std::remove(name.c_str());
-  return false;
-}
-
-// Spectra are computed from DNA written as SNPs in a structure without mixed types.
-bool spectraRequested(const TSimSettings& s) {
-  const DataType type = s.firstDataType();
-  const TRunSwitches& switches = s.switches;
-  return (switches.compMAF || switches.compDAF) && switches.OUTPUT_DNA_AS_SNP &&
-         (type == DNA || type == SNP) && !s.hasMixedDataTypes.empty() && !s.hasMixedDataTypes[0];
-}
 
 // The observed spectra of simulation simIndex and of its bootstrap replicates, with their
 // files (in the output directory, or in one job directory each) and likelihoods.
@@ -229,9 +239,7 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex,
               << std::endl;
     return false;
   }
-  if (!openSimulationFiles(*this, simIndex, simulation.projectFile, simulation.genotypeFile,
-                           genotypic, phased))
-    return false;
+  if (!openSimulationFiles(*this, simIndex, simulation, genotypic, phased)) return false;
 
   const int numChroms = s.numIndependentChroms;
   TBatchPlan plan(numChroms, switches.numBatches);
@@ -243,6 +251,8 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex,
     batch.demes = demeCollection;
     batch.data.startSimulation(simulation.sites, static_cast<int>(b), s.workingDirectory.c_str());
     batch.data.locusStore.ReserveLoci(plan.end[b] - plan.start[b]);
+    batch.data.chromSink = simulation.vcf.active() ? &simulation.vcf : nullptr;
+    batch.data.keepLocusData = locusDataNeeded(s);
   }
 
   bool ok = true;
@@ -313,8 +323,7 @@ bool TDataSimulator::writeDataToOutputFiles(int simIndex, TMergedSimulation& sim
     ok = writeGenotypeTable(genotypeFile, data, genotypic, s) && ok;
     ok = closeOutputFile(genotypeFile, simulationFileName(s.outputPrefix, simIndex, ".gen")) && ok;
   }
-  if (switches.writeVcf && s.firstDataType() == DNA)
-    ok = writeVcfFile(s, data, simIndex, genotypic) && ok;
+  if (simulation.vcf.active()) ok = simulation.vcf.close(data.dataInTempFiles()) && ok;
   if (spectraRequested(s)) ok = writeObservedSpectra(*this, data, simIndex, numBoot, numSims) && ok;
   return ok;
 }
@@ -414,7 +423,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     const bool previousWritten = finishPending();
     if (!simulated || !previousWritten) {
       // The simulation's files hold no more than their headers: none is left behind.
-      discardSimulationFiles(settings, n, current.projectFile, current.genotypeFile);
+      discardSimulationFiles(settings, n, current);
       if (!previousWritten) return false;
       if (interruptionRequested())
         interruptedAfter = n;

@@ -15,14 +15,15 @@
 #include "coalescent/deme_collection.h"
 #include "foundation/global_random.h"
 #include "genetics/batch_data.h"
+#include "output/vcf_file.h"
 
 class TMRCAReport;
 class TNexusTreeFiles;
 class TObsSimSFS;
 class TSimSettings;
 
-// One simulation merged from its batches, with its open project file and genotype
-// table. Two of them alternate, so that one simulation's files can be written while
+// One simulation merged from its batches, with its open project file, genotype table
+// and VCF file. Two of them alternate, so that one simulation's files can be written while
 // the next simulation runs.
 struct TMergedSimulation {
   TMergedSimulation(const TDemeCollection& main, const TRunSwitches& switches)
@@ -32,6 +33,7 @@ struct TMergedSimulation {
   TSiteLists sites;  // the polymorphic sites of the simulation, one list per chromosome
   TBatchData data;   // the merged data of the simulation
   std::ofstream projectFile, genotypeFile;
+  TVcfStream vcf;  // written by the batches as they finish their chromosomes
 };
 
 // The collection copy and genetic data one batch of chromosomes works on.

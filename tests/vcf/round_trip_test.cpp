@@ -2,6 +2,7 @@
 // spectrum files the simulation wrote; the VCF does not depend on the thread count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "driver/sim_run_dir.h"
@@ -108,6 +109,46 @@ TEST(RoundTrip, VcfIsTheSameWhateverTheThreads) {
   for (int d = 0; d < 2; ++d)
     for (int i = 1; i <= 5; ++i) columns += "\tdeme" + std::to_string(d) + "_" + std::to_string(i);
   EXPECT_NE(std::find(text.begin(), text.end(), columns), text.end());
+}
+
+// The VCF is written as the batches finish their chromosomes, in chromosome order: the
+// files are the same whatever the batches, the threads, and whether other outputs keep
+// the data (-x leaves the VCF alone); -s cuts the records at the same site.
+TEST(RoundTrip, VcfOfManyChromosomesIsTheSameWhateverTheBatches) {
+  const std::string model = twoDemeModel(25, "DNA 2000 0 5e-8 0.33");
+  const std::vector<std::vector<std::string>> variants = {
+      {"-B", "1", "-c", "1"},       {"-B", "12", "-c", "1"}, {"-B", "12", "-c", "2"},
+      {"-B", "7", "-c", "2", "-x"}, {"-B", "1", "-c", "2", "-x"}};
+  for (const char* limit : {"0", "150"}) {
+    std::map<std::string, std::string> reference;
+    for (std::size_t v = 0; v < variants.size(); ++v) {
+      const std::string name = std::string("vcf_batches_") + limit + "_" + std::to_string(v);
+      SCOPED_TRACE(name);
+      const fs::path dir = prepare(name, model);
+      std::vector<std::string> args{"-i", "model.par", "-n", "2", "-s", limit, "--vcf", "-g",
+                                    "-r", "2024"};
+      args.insert(args.end(), variants[v].begin(), variants[v].end());
+      const TProgramResult r = run(dir, args);
+      ASSERT_EQ(r.status, 0) << r.err;
+      std::map<std::string, std::string> vcfs;
+      for (const auto& [file, text] : outputs(dir))
+        if (fs::path(file).extension() == ".vcf") vcfs[file] = text;
+      ASSERT_EQ(vcfs.size(), 2u);
+      if (v == 0) {
+        reference = vcfs;
+        // Records of many chromosomes, in chromosome order; -s 150 keeps 150 of them.
+        std::vector<int> chroms;
+        for (const std::string& line : lines(vcfs.begin()->second))
+          if (!line.empty() && line[0] != '#') chroms.push_back(std::stoi(line));
+        EXPECT_TRUE(std::is_sorted(chroms.begin(), chroms.end()));
+        ASSERT_FALSE(chroms.empty());
+        EXPECT_GE(chroms.back() - chroms.front(), std::string(limit) == "0" ? 20 : 3);
+        if (std::string(limit) != "0") EXPECT_EQ(chroms.size(), 150u);
+      } else {
+        EXPECT_TRUE(vcfs == reference) << "VCF files differ from those of -B 1 -c 1";
+      }
+    }
+  }
 }
 
 TEST(RoundTrip, VcfOfDataOtherThanDnaIsRefused) {
