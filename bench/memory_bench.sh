@@ -10,6 +10,7 @@ set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
 reps=${2:-1}
 source "$(dirname "$(realpath "$0")")/timing.sh"
+cores=$(nproc)  # before OMP_NUM_THREADS, which nproc honours
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -28,7 +29,7 @@ row() {
   printf '%-46s %9.2fs %9.1f MB\n' "$label" "$(median_resource '%U %S' "$@")" "$(peak_mb "$@")"
 }
 
-echo "orvenna $bin, scrm $(command -v scrm || echo none), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "orvenna $bin, scrm $(command -v scrm || echo none), $cores cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-46s %10s %12s\n' run CPU "peak RSS"
 for loci in 2000 20000; do
   loci_model "$loci"

@@ -113,7 +113,6 @@ void TVcfStream::chromosomeFinished(const TBatchData& data, int chrom) {
   if (data.tempFiles.usesTempFiles) {
     std::lock_guard<std::mutex> held(lock);
     inTempFiles = true;
-    waiting.clear();
     return;
   }
   // Formatted on the batch's thread, without the lock, into storage the thread keeps.
@@ -136,26 +135,52 @@ void TVcfStream::chromosomeFinished(const TBatchData& data, int chrom) {
     ++records.count;
   }
   std::lock_guard<std::mutex> held(lock);
-  if (inTempFiles) return;
-  if (chrom == nextChrom)
-    writeInOrder(records);
-  else
-    waiting.emplace(chrom, records);
-}
-
-void TVcfStream::writeInOrder(const TChromRecords& records) {
+  if (inTempFiles || !out.is_open()) return;
+  if (switches->maxNumSNPs != 0 && numWritten >= switches->maxNumSNPs) {
+    records.text.clear();  // -s is reached: nothing of this chromosome is written
+    records.count = 0;
+  }
+  if (chrom != nextChrom) {
+    makeWait(data.tempFiles.batchIndex, chrom, records);
+    return;
+  }
   writeRecords(records);
   ++nextChrom;
-  for (auto next = waiting.find(nextChrom); next != waiting.end();
-       next = waiting.find(nextChrom)) {
-    writeRecords(next->second);
+  writeWaiting();
+}
+
+void TVcfStream::makeWait(int batch, int chrom, const TChromRecords& records) {
+  TWaitFile& file = waitFiles[batch];
+  if (!file.out.is_open()) {
+    file.path = fileName + ".part" + std::to_string(batch);
+    file.out.open(file.path, std::ios::binary | std::ios::trunc);
+    file.size = 0;
+  }
+  file.out.write(records.text.data(), static_cast<std::streamsize>(records.text.size()));
+  // Read back by whichever thread writes the chromosome before it.
+  file.out.flush();
+  const int64_t size = static_cast<int64_t>(records.text.size());
+  waiting[chrom] = TWaiting{batch, file.size, size, records.count};
+  file.size += size;
+}
+
+void TVcfStream::writeWaiting() {
+  for (auto next = waiting.find(nextChrom); next != waiting.end(); next = waiting.find(nextChrom)) {
+    const TWaiting& w = next->second;
+    readBack.text.resize(static_cast<std::size_t>(w.size));
+    readBack.count = w.count;
+    std::ifstream in(waitFiles[w.batch].path, std::ios::binary);
+    in.seekg(w.offset);
+    in.read(readBack.text.data(), static_cast<std::streamsize>(w.size));
+    // A part that cannot be read back fails the file.
+    if (!in) out.setstate(std::ios::badbit);
+    writeRecords(readBack);
     waiting.erase(next);
     ++nextChrom;
   }
 }
 
 void TVcfStream::writeRecords(const TChromRecords& records) {
-  if (!out.is_open()) return;
   const int64_t limit = switches->maxNumSNPs;
   if (limit != 0 && numWritten + records.count > limit) {
     // The first (limit - numWritten) records alone, one per line.
@@ -169,10 +194,21 @@ void TVcfStream::writeRecords(const TChromRecords& records) {
   numWritten += records.count;
 }
 
+bool TVcfStream::removeWaitFiles() {
+  bool ok = true;
+  for (auto& [batch, file] : waitFiles) {
+    if (file.out.is_open()) ok = closeOutputFile(file.out, file.path) && ok;
+    std::remove(file.path.c_str());
+  }
+  waitFiles.clear();
+  waiting.clear();
+  std::string().swap(readBack.text);
+  return ok;
+}
+
 bool TVcfStream::close(bool dataInTempFiles) {
   started = false;
-  waiting.clear();
-  bool ok = true;
+  bool ok = removeWaitFiles();
   if (dataInTempFiles || inTempFiles) {
     std::cerr << "Unable to output a VCF file for very large data set. Try to increase the no. "
                  "of sites to keep in memory (-k option = "
@@ -188,7 +224,7 @@ bool TVcfStream::close(bool dataInTempFiles) {
 void TVcfStream::discard() {
   if (!started) return;
   started = false;
-  waiting.clear();
+  removeWaitFiles();
   if (out.is_open()) out.close();
   std::remove(fileName.c_str());
 }

@@ -24,9 +24,10 @@ struct TRunSwitches;
 //
 // Each batch formats a chromosome's records as it finishes it, from the node states it
 // still holds; the records go to the file in chromosome order: those of a chromosome
-// finished before all earlier ones are written wait in memory as text.  The file is
-// therefore the same whatever the number of threads and batches, and a simulation
-// holds no more than the chromosomes waiting for an earlier one.
+// finished before all earlier ones are written wait in a file of their batch beside the
+// VCF ("<name>.part<batch>", removed with the VCF's closing), and are copied once the
+// earlier ones are written.  The file is therefore the same whatever the number of
+// threads and batches, and memory holds one chromosome's records per thread at most.
 class TVcfStream final : public TChromSink {
  public:
   TVcfStream() = default;
@@ -54,19 +55,40 @@ class TVcfStream final : public TChromSink {
     std::string text;
     int64_t count = 0;
   };
-  // Writes the records of the next chromosome, then those of the following ones that
-  // wait; called with the lock held.
-  void writeInOrder(const TChromRecords& records);
+  // The records of the chromosomes of one batch that wait, one after the other.
+  struct TWaitFile {
+    std::string path;
+    std::ofstream out;
+    int64_t size = 0;  // bytes written
+  };
+  // Where the records of a waiting chromosome lie.
+  struct TWaiting {
+    int batch = 0;
+    int64_t offset = 0;
+    int64_t size = 0;
+    int64_t count = 0;
+  };
+  // The following functions are called with the lock held.
+  // Appends the records of a chromosome that must wait to its batch's file.
+  void makeWait(int batch, int chrom, const TChromRecords& records);
+  // Writes the records of the chromosomes that waited for the ones just written.
+  void writeWaiting();
+  // Writes the records to the file, up to maxNumSNPs in all.
   void writeRecords(const TChromRecords& records);
+  // Closes and removes the files of the waiting records; false, with a message, when
+  // one of them could not be written.
+  bool removeWaitFiles();
 
-  std::mutex lock;                         // held while the file and the queue change
+  std::mutex lock;  // held while the file and the queue change
   std::ofstream out;
   std::string fileName;
   const TRunSwitches* switches = nullptr;  // the run's, for -s and -k
   bool genotypic = false;
   bool started = false;
-  bool inTempFiles = false;          // some chromosome's states went to temporary files
-  int nextChrom = 0;                 // the chromosome whose records go to the file next
-  int64_t numWritten = 0;            // records written, against maxNumSNPs
-  std::map<int, TChromRecords> waiting;  // finished before an earlier chromosome
+  bool inTempFiles = false;            // some chromosome's states went to temporary files
+  int nextChrom = 0;                   // the chromosome whose records go to the file next
+  int64_t numWritten = 0;              // records written, against maxNumSNPs
+  std::map<int, TWaiting> waiting;     // finished before an earlier chromosome
+  std::map<int, TWaitFile> waitFiles;  // by batch
+  TChromRecords readBack;              // a waiting chromosome's records, read back
 };

@@ -176,7 +176,6 @@ void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
             << numPolSitesToKeepInMemory << ", now)" << std::endl;
 }
 
-
 // The observed spectra of simulation simIndex and of its bootstrap replicates, with their
 // files (in the output directory, or in one job directory each) and likelihoods.
 bool writeObservedSpectra(TDataSimulator& sim, const TBatchData& data, int simIndex, int numBoot,
