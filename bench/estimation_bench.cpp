@@ -13,22 +13,15 @@
 // BM_Score/model               relative values and composite likelihood
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "coalescent/build_deme_collection.h"
 #include "estimation/lhood_objective.h"
-#include "foundation/global_random.h"
-#include "model/sim_settings.h"
-#include "sfs/obs_afs.h"
 #include "sfs/sfs_lhood.h"
-#include "simulation/expected_sfs_simulator.h"
+#include "support/objective_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const kOneDeme =
     "//one deme\n1\n//size\nNPOP\n//sample\n20\n//growth\n0\n//matrices\n0\n//events\n0\n"
@@ -39,73 +32,37 @@ const char* const kTwoDemes =
 
 // Observed derived-allele spectra roughly as a neutral sample would give them: the
 // per-deme spectrum of 20 genes, or the joint spectrum of the two samples of 10.
-void writeObservations(const fs::path& prefix, bool twoDemes) {
-  const std::string base = prefix.string();
+TFixtureFiles observations(bool twoDemes) {
+  std::string text = "1 observations\n";
   if (!twoDemes) {
-    std::ofstream out(base + "_DAFpop0.obs");
-    out << "1 observations\n";
-    for (int i = 0; i <= 20; ++i) out << "d0_" << i << "\t";
-    out << "\n";
-    for (int i = 0; i <= 20; ++i) out << (i == 0 ? 100000 : i == 20 ? 0 : 2000 / i) << "\t";
-    out << "\n";
-    return;
+    for (int i = 0; i <= 20; ++i) text += "d0_" + std::to_string(i) + "\t";
+    text += "\n";
+    for (int i = 0; i <= 20; ++i)
+      text += std::to_string(i == 0 ? 100000 : i == 20 ? 0 : 2000 / i) + "\t";
+    return {{"model_DAFpop0.obs", text + "\n"}};
   }
-  std::ofstream out(base + "_jointDAFpop1_0.obs");
-  out << "1 observations\n";
-  for (int j = 0; j <= 10; ++j) out << "\td0_" << j;
-  out << "\n";
+  for (int j = 0; j <= 10; ++j) text += "\td0_" + std::to_string(j);
+  text += "\n";
   for (int i = 0; i <= 10; ++i) {
-    out << "d1_" << i;
+    text += "d1_" + std::to_string(i);
     for (int j = 0; j <= 10; ++j)
-      out << "\t" << (i + j == 0 ? 100000 : i + j == 20 ? 0 : 500 / (i + j));
-    out << "\n";
+      text += "\t" + std::to_string(i + j == 0 ? 100000 : i + j == 20 ? 0 : 500 / (i + j));
+    text += "\n";
   }
+  return {{"model_jointDAFpop1_0.obs", text}};
 }
 
-// One estimation as the run sets it up: the settings read from the template with the
-// starting value, the simulator on the collection built from them, the observed
-// spectra, and the likelihood objective on all of them.
-struct TEstimation {
+// One estimation as the run sets it up, in a temporary folder: TDIV of the two demes
+// (prior 500 .. 50000) from 5000, or NPOP of the one deme (1000 .. 100000) from 10000;
+// one thread, 10,000 genealogies per evaluation.
+struct TEstimation : TObjectiveFixture {
   explicit TEstimation(bool twoDemes)
-      : batches(static_cast<std::size_t>(switches.numBatches)),
-        sfs(settings, batches),
-        observed(switches),
-        objective(settings, sfs, observed, generator) {
-    GlobalRandom::initializeLookUpTables();
-    switches.compDAF = true;
-    switches.consoleOutput = false;
-    switches.numThreads = 1;
-    for (std::size_t b = 0; b < batches.size(); ++b) batches[b].InitializeGenerator(100 + b);
-    generator.InitializeGenerator(7);
-    folder = fs::temp_directory_path() / ("orvenna_est_bench_" + std::to_string(twoDemes));
-    fs::create_directories(folder);
-    const fs::path est = folder / "model.est";
-    std::ofstream(est) << (twoDemes ? "[PARAMETERS]\n1 TDIV unif 500 50000 output\n"
-                                    : "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n");
-    writeObservations(folder / "model", twoDemes);
-    TTemplateParameters& t = settings.templateParams;
-    ok = t.readEstimationFile(est.string().c_str(), false);
-    t.templateText = twoDemes ? kTwoDemes : kOneDeme;
-    if (!ok || !t.drawParametersFromDistributions(generator)) return;
-    t.sampleParams.params[0].value = twoDemes ? 5000 : 10000;
-    ok = settings.createParFileFromTemplateFileNew(TParamValues(t.sampleParams.params), false) &&
-         settings.readParFileFromString(true, 0, true) &&
-         buildDemeCollection(settings, sfs.demeCollection) && sfs.prepare() &&
-         readObservedSFS(observed, (folder / "model").string(), sfs.demeCollection);
-    sfs.demeCollection.random = &generator;
-    objective.setSimsPerLhood(10000);
-  }
-  ~TEstimation() { fs::remove_all(folder); }
-
-  TRunSwitches switches;
-  TSimSettings settings{switches};
-  TBatchGenerators batches;
-  TExpectedSFSSimulator sfs;
-  TObsAFS observed;
-  GlobalRandom generator;
-  TLhoodObjective objective;
-  fs::path folder;
-  bool ok = false;
+      : TObjectiveFixture(std::filesystem::temp_directory_path() /
+                              ("orvenna_est_bench_" + std::to_string(twoDemes)),
+                          twoDemes ? kTwoDemes : kOneDeme,
+                          twoDemes ? "[PARAMETERS]\n1 TDIV unif 500 50000 output\n"
+                                   : "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n",
+                          observations(twoDemes), twoDemes ? 5000 : 10000, 1, 10000) {}
 };
 
 // Values of the estimated parameter visited in turn, as Brent steps visit them.
@@ -132,11 +89,9 @@ void BM_Evaluation(benchmark::State& state) {
   TEstimation e(twoDemes);
   if (!ready(state, e)) return;
   e.objective.setSimsPerLhood(static_cast<int>(state.range(1)));
-  TSampleParameters& params = e.settings.templateParams.sampleParams;
   int64_t k = 0;
   for (auto _ : state) {
-    params.params[0].value = visitedValue(twoDemes, k++);
-    const double lhood = e.objective.lhood(params);
+    const double lhood = e.lhoodAt(visitedValue(twoDemes, k++));
     if (lhood == kWorstLhood) {
       state.SkipWithError("evaluation failed");
       return;

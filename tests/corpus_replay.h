@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -26,4 +27,19 @@ int replayCorpus(const char* folder, Entry entry) {
     ++count;
   }
   return count;
+}
+
+// A corpus folder, the fuzz entry its files go through, and the fewest files it holds.
+struct TCorpus {
+  const char* folder;
+  int (*entry)(const uint8_t* data, std::size_t size);
+  int atLeast;
+};
+
+// Replays every corpus of the table; each must hold at least its number of files.
+inline void replayCorpora(std::initializer_list<TCorpus> corpora) {
+  for (const TCorpus& corpus : corpora) {
+    SCOPED_TRACE(corpus.folder);
+    EXPECT_GE(replayCorpus(corpus.folder, corpus.entry), corpus.atLeast);
+  }
 }

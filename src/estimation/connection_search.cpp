@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "estimation/result_files.h"
@@ -103,6 +104,9 @@ struct TSearch {
   bool fatal = false;
   bool stopped = false;
   TResultFiles failedFiles;  // files of the maximisations that could not be written
+  // With OUTEXP: the expected spectra of the best maximisation, as its last evaluation
+  // (of its best values) left them; the maximisations after it overwrite the simulator's.
+  std::optional<TExpectedSFS> bestSpectra;
 
   // One maximisation from the current values; the best result is replaced only by a
   // strictly better one.
@@ -122,6 +126,7 @@ struct TSearch {
     if (!haveBest || current.bestLhood > best.bestLhood) {
       best = current;
       haveBest = true;
+      if (objective.settings.writeExpectedSFS) bestSpectra.emplace(objective.sfs.expSFS);
     }
     return true;
   }
@@ -192,7 +197,7 @@ TEstimationOutcome connectDetachedDeme(TLhoodObjective& objective,
   TSimSettings& settings = objective.settings;
   TConnectionResults results(resultFileName(
       settings, settings.findBestConnection ? ".bestConnectLhoods" : ".allConnectLhoods"));
-  TSearch search{objective, options, results, {}, false, false, false, {}};
+  TSearch search{objective, options, results, {}, false, false, false, {}, std::nullopt};
   TEstimationOutcome outcome;
   TResultFiles& files = outcome.files;
   bool searched = true;
@@ -212,8 +217,11 @@ TEstimationOutcome connectDetachedDeme(TLhoodObjective& objective,
                                   best.independentLhood) &&
               written;
     written = writeBestModelFile(settings, best.bestParams, files) && written;
-    if (settings.writeExpectedSFS)
-      written = writeBestExpectedSpectra(settings, objective.sfs, best.bestLhood, files) && written;
+    // The collection gives the samples of the spectra, which no connection changes.
+    if (search.bestSpectra)
+      written = writeBestExpectedSpectra(settings, *search.bestSpectra,
+                                         objective.sfs.demeCollection, best.bestLhood, files) &&
+                written;
   }
   outcome.done = written && search.failedFiles.failed.empty();
   return outcome;

@@ -46,10 +46,14 @@ bool writeBestModelFile(TSimSettings& s, const TSampleParameters& params, TResul
 
 bool writeBestExpectedSpectra(const TSimSettings& s, const TExpectedSFSSimulator& sfs, double lhood,
                               TResultFiles& files) {
-  return files.add(
-      resultFileName(s, "_*.txt") + " (expected spectra)",
-      sfs.expSFS.outputExpectedSFS(s.outputDirectory(), s.genericName.c_str(), 0, 1, true, false, 1,
-                                   true, false, false, false, lhood, 0, sfs.demeCollection));
+  return writeBestExpectedSpectra(s, sfs.expSFS, sfs.demeCollection, lhood, files);
+}
+
+bool writeBestExpectedSpectra(const TSimSettings& s, const TExpectedSFS& spectra,
+                              const TDemeCollection& c, double lhood, TResultFiles& files) {
+  return files.add(resultFileName(s, "_*.txt") + " (expected spectra)",
+                   spectra.outputExpectedSFS(s.outputDirectory(), s.genericName.c_str(), 0, 1, true,
+                                             false, 1, true, false, false, false, lhood, 0, c));
 }
 
 bool writeRescaleFactorFile(const TSimSettings& s, double factor, TResultFiles& files) {

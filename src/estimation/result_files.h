@@ -37,6 +37,10 @@ bool writeBestModelFile(TSimSettings& s, const TSampleParameters& params, TResul
 // The expected spectra in the simulator (those of the best values), with their likelihood.
 bool writeBestExpectedSpectra(const TSimSettings& s, const TExpectedSFSSimulator& sfs, double lhood,
                               TResultFiles& files);
+// The same for spectra kept apart from the simulator (`spectra`, of a model whose samples
+// are those of `c`).
+bool writeBestExpectedSpectra(const TSimSettings& s, const TExpectedSFS& spectra,
+                              const TDemeCollection& c, double lhood, TResultFiles& files);
 
 // "_maxL.rsf": the factor that rescales the estimates made without the monomorphic sites.
 bool writeRescaleFactorFile(const TSimSettings& s, double factor, TResultFiles& files);

@@ -37,12 +37,14 @@ demes:
     epochs: [{start_size: 800}]
 )";
 
-struct TBadYaml {
-  std::string yaml;
-  const char* message;  // part of the error message
+// A refused input and a part of the message it must give ("" for an input taken).
+struct TBadInput {
+  std::string text;
+  const char* message;
 };
 
-const TBadYaml kBadYaml[] = {
+// Demes models the reader refuses.
+const std::vector<TBadInput> kBadYaml = {
     {"time_units: generations\ndemes: [", "line 2"},
     {"- a\n- b\n", "a demes model is a mapping"},
     {"time_units: generations\ndemes: [5]\n", "demes[0] must be a mapping"},
@@ -116,90 +118,98 @@ const TBadYaml kBadYaml[] = {
 };
 
 // Models the reader takes but a parameter file cannot hold.
-TEST(DemesBadInput, ModelsBeyondAParameterFileAreRefused) {
-  const struct {
-    const char* yaml;
-    const char* message;
-  } cases[] = {
-      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 1e300, start_size: "
-       "1}, {start_size: 2}]}\n",
-       "beyond the times a parameter file holds"},
-      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{start_size: 1e300}]}\n",
-       "cannot be written as a deme size"},
-      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10, start_size: "
-       "1e300}, {start_size: 2}]}\n",
-       "exceeds the 2147483647 a parameter file holds"},
-      {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10.2, start_size: "
-       "1}, {end_time: 10.1, start_size: 2}, {start_size: 3}]}\n",
-       "shorter than a generation"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.yaml);
-    TDemesModel model;
-    ASSERT_TRUE(readDemesText(c.yaml, "model.yaml", model));
-    TParOptions options;
-    options.block = "DNA 10 0 1e-7 0.33";
-    std::ostringstream par;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(writeParFile(model, options, par));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-  }
-}
+const std::vector<TBadInput> kBeyondAParameterFile = {
+    {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 1e300, start_size: "
+     "1}, {start_size: 2}]}\n",
+     "beyond the times a parameter file holds"},
+    {"time_units: generations\ndemes:\n  - {name: A, epochs: [{start_size: 1e300}]}\n",
+     "cannot be written as a deme size"},
+    {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10, start_size: "
+     "1e300}, {start_size: 2}]}\n",
+     "exceeds the 2147483647 a parameter file holds"},
+    {"time_units: generations\ndemes:\n  - {name: A, epochs: [{end_time: 10.2, start_size: "
+     "1}, {end_time: 10.1, start_size: 2}, {start_size: 3}]}\n",
+     "shorter than a generation"},
+};
 
-TEST(DemesBadInput, RefusedModelsNameTheField) {
-  for (const TBadYaml& c : kBadYaml) {
-    SCOPED_TRACE(c.yaml);
-    testing::internal::CaptureStderr();
-    TDemesModel model;
-    const bool read = readDemesText(c.yaml, "bad.yaml", model);
-    const std::string err = testing::internal::GetCapturedStderr();
-    if (std::string(c.message).empty()) {
-      // Rates that only touch at a bound: a valid model.
-      EXPECT_TRUE(read) << err;
-      continue;
-    }
-    EXPECT_FALSE(read);
-    EXPECT_NE(err.find("ERROR in file \"bad.yaml\""), std::string::npos) << err;
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
-  }
+// A parameter file of two demes with a DNA block.
+std::string twoDemePar(const std::string& sizes, const std::string& samples,
+                       const std::string& matrices, const std::string& events) {
+  return "//title\n2 demes\n//sizes\n" + sizes + "//samples\n" + samples +
+         "//growth\n0\n0\n//matrices\n" + matrices + "//events\n" + events +
+         "//chromosomes\n1 0\n//blocks\n1\n//block\nDNA 10 0 1e-7 0.33\n";
 }
+const std::string kNoMigration = "0\n";
 
 // Parameter files whose model demes cannot state.
-TEST(DemesBadInput, ParameterFilesDemesCannotStateAreRefused) {
-  auto par = [](const std::string& sizes, const std::string& samples, const std::string& matrices,
-                const std::string& events) {
-    return "//title\n2 demes\n//sizes\n" + sizes + "//samples\n" + samples +
-           "//growth\n0\n0\n//matrices\n" + matrices + "//events\n" + events +
-           "//chromosomes\n1 0\n//blocks\n1\n//block\nDNA 10 0 1e-7 0.33\n";
-  };
-  const std::string noMigration = "0\n";
-  const struct {
-    std::string text;
-    const char* message;
-  } cases[] = {
-      {par("1000\n1000\n", "4\n4\n", noMigration,
-           "1 historical event\n100 0 0 0 0.1 0 0 instbot\n"),
-       "instantaneous bottleneck"},
-      {par("1000\n1000\n", "4 0 0.5\n4\n", noMigration, "1 historical event\n100 1 0 1 1 0 0\n"),
-       "inbreeding coefficient"},
-      {par("1000\n1000\n", "4\n4\n", noMigration, "1 historical event\n100 1 0 1 1 -0.01 0\n"),
-       "keeps the growth rate -0.01 in its oldest epoch"},
-      {par("1000\n1000\n", "4\n4\n", "1\n//matrix\n0 0.01\n0 0\n",
-           "1 historical event\n100 1 0 1 1 0 keep\n"),
-       "migrate to deme 1, whose own lineages all left"},
-      {par("1000\n1000\n", "4\n4\n", noMigration,
-           "2 historical events\n100 1 0 1 1 0 0\n200 0 1 0.5 1 0 0\n"),
-       "event no.2: sends lineages of deme 0 to deme 1, whose own lineages all left"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    testing::internal::CaptureStderr();
-    TDemesModel model;
-    EXPECT_FALSE(demesFromParText(c.text, "bad.par", TYamlOptions(), model));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+const std::vector<TBadInput> kParameterFilesDemesCannotState = {
+    {twoDemePar("1000\n1000\n", "4\n4\n", kNoMigration,
+                "1 historical event\n100 0 0 0 0.1 0 0 instbot\n"),
+     "instantaneous bottleneck"},
+    {twoDemePar("1000\n1000\n", "4 0 0.5\n4\n", kNoMigration,
+                "1 historical event\n100 1 0 1 1 0 0\n"),
+     "inbreeding coefficient"},
+    {twoDemePar("1000\n1000\n", "4\n4\n", kNoMigration,
+                "1 historical event\n100 1 0 1 1 -0.01 0\n"),
+     "keeps the growth rate -0.01 in its oldest epoch"},
+    {twoDemePar("1000\n1000\n", "4\n4\n", "1\n//matrix\n0 0.01\n0 0\n",
+                "1 historical event\n100 1 0 1 1 0 keep\n"),
+     "migrate to deme 1, whose own lineages all left"},
+    {twoDemePar("1000\n1000\n", "4\n4\n", kNoMigration,
+                "2 historical events\n100 1 0 1 1 0 0\n200 0 1 0.5 1 0 0\n"),
+     "event no.2: sends lineages of deme 0 to deme 1, whose own lineages all left"},
+};
+
+// Where an input is refused: by the demes reader, by the writer of its parameter file
+// (the model itself is read), or by the reader of parameter files.
+enum class TStage { demesReader, parFileWriter, parFileReader };
+
+// Whether `stage` takes `text`, its messages on the error stream.
+bool takes(TStage stage, const std::string& text) {
+  TDemesModel model;
+  switch (stage) {
+    case TStage::demesReader:
+      return readDemesText(text, "bad.yaml", model);
+    case TStage::parFileWriter: {
+      EXPECT_TRUE(readDemesText(text, "model.yaml", model));
+      TParOptions options;
+      options.block = "DNA 10 0 1e-7 0.33";
+      std::ostringstream par;
+      return writeParFile(model, options, par);
+    }
+    case TStage::parFileReader:
+      return demesFromParText(text, "bad.par", TYamlOptions(), model);
   }
+  return true;
+}
+
+// Every refused input names the field (the demes reader also the file); the one input
+// of the tables taken (rates that only touch at a bound) is a valid model.
+TEST(DemesBadInput, RefusedInputsNameTheField) {
+  const struct {
+    TStage stage;
+    const std::vector<TBadInput>& inputs;
+  } tables[] = {
+      {TStage::demesReader, kBadYaml},
+      {TStage::parFileWriter, kBeyondAParameterFile},
+      {TStage::parFileReader, kParameterFilesDemesCannotState},
+  };
+  for (const auto& table : tables)
+    for (const TBadInput& c : table.inputs) {
+      SCOPED_TRACE(c.text);
+      testing::internal::CaptureStderr();
+      const bool taken = takes(table.stage, c.text);
+      const std::string err = testing::internal::GetCapturedStderr();
+      if (std::string(c.message).empty()) {
+        EXPECT_TRUE(taken) << err;
+        continue;
+      }
+      EXPECT_FALSE(taken);
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      if (table.stage == TStage::demesReader) {
+        EXPECT_NE(err.find("ERROR in file \"bad.yaml\""), std::string::npos) << err;
+      }
+    }
 }
 
 TEST(DemesBadInput, CommandLineRefusalsExitWithStatusOne) {

@@ -77,8 +77,33 @@ void expectRefused(const TCase& c) {
     EXPECT_FALSE(fs::exists(dir / result)) << result;
 }
 
-TEST(CheckedInputs, ObservedSpectraThatDoNotFitTheModelOrHoldNoSite) {
+// The DNA template with an estimation file, or with a definition file, and the
+// arguments that draw from the one and define from the other.
+TFiles withEstimation(const std::string& text) {
+  return {{"model.tpl", kDnaTemplate}, {"model.est", text}};
+}
+TFiles withDefinition(const std::string& text) {
+  return {{"model.tpl", kDnaTemplate}, {"model.def", text}};
+}
+const std::vector<std::string> kDraw = {"-t", "model.tpl", "-e", "model.est", "-E", "2", "-n", "1"};
+const std::vector<std::string> kDefine = {"-t", "model.tpl", "-f", "model.def", "-n", "1"};
+
+// The DNA template with the parameters NPOP and T, and initial values `pv` for them,
+// read with --initValues.
+TFiles withInitValues(const std::string& pv) {
+  return {{"model.tpl", std::string(kDnaTemplate) + "//T\n"},
+          {"model.est",
+           "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n0 T unif 10 100 output bounded\n"},
+          {"model.pv", pv}};
+}
+const std::vector<std::string> kInitArgs = {"-t", "model.tpl", "-e",           "model.est",
+                                            "-E", "1",         "-n",           "1",
+                                            "-r", "3",         "--initValues", "model.pv"};
+
+// Every refused input, by kind.
+TEST(CheckedInputs, BadInputsAreRefusedWithTheirMessages) {
   const TCase cases[] = {
+      // Observed spectra that do not fit the model or hold no site.
       {"more_classes",
        {{"model.tpl", kFreqTemplate},
         {"model.est", kPrior},
@@ -146,67 +171,51 @@ TEST(CheckedInputs, ObservedSpectraThatDoNotFitTheModelOrHoldNoSite) {
        kExpected,
        "line 1: the first line must give the number of observations (\"1 observation\"), read "
        "\"d0_0\t"},
-  };
-  for (const TCase& c : cases) expectRefused(c);
-}
-
-TEST(CheckedInputs, NumbersAndNamesOfEstimationAndDefinitionFiles) {
-  const auto est = [](const std::string& text) {
-    return TFiles{{"model.tpl", kDnaTemplate}, {"model.est", text}};
-  };
-  const std::vector<std::string> draw = {"-t", "model.tpl", "-e", "model.est",
-                                         "-E", "2",         "-n", "1"};
-  const std::vector<std::string> define = {"-t", "model.tpl", "-f", "model.def", "-n", "1"};
-  const auto def = [](const std::string& text) {
-    return TFiles{{"model.tpl", kDnaTemplate}, {"model.def", text}};
-  };
-  const TCase cases[] = {
-      {"max_not_a_number", est("[PARAMETERS]\n1 NPOP unif 1000 abc\n"), draw,
+      // Numbers and names of estimation and definition files.
+      {"max_not_a_number", withEstimation("[PARAMETERS]\n1 NPOP unif 1000 abc\n"), kDraw,
        "ERROR in file \"model.est\", line 2: the max of NPOP is neither a parameter defined "
        "above nor a finite number, read \"abc\""},
-      {"max_missing", est("[PARAMETERS]\n1 NPOP unif 1000\n"), draw,
+      {"max_missing", withEstimation("[PARAMETERS]\n1 NPOP unif 1000\n"), kDraw,
        "line 2: the max of NPOP is missing"},
-      {"min_with_text", est("[PARAMETERS]\n1 NPOP unif 100x 1000\n"), draw,
+      {"min_with_text", withEstimation("[PARAMETERS]\n1 NPOP unif 100x 1000\n"), kDraw,
        "line 2: the min of NPOP is neither a parameter defined above nor a finite number, "
        "read \"100x\""},
-      {"isint_not_a_number", est("[PARAMETERS]\nabc NPOP unif 100 1000\n"), draw,
+      {"isint_not_a_number", withEstimation("[PARAMETERS]\nabc NPOP unif 100 1000\n"), kDraw,
        "line 2: the first field (isInt) must be 0 or 1, read \"abc\""},
       {"two_operations",
-       est("[PARAMETERS]\n1 NPOP unif 100 1000\n[COMPLEX PARAMETERS]\n0 R = NPOP*2+1 hide\n"), draw,
+       withEstimation(
+           "[PARAMETERS]\n1 NPOP unif 100 1000\n[COMPLEX PARAMETERS]\n0 R = NPOP*2+1 hide\n"),
+       kDraw,
        "line 4: the expression of R cannot be read: \"NPOP*2\" is not one operand: an "
        "expression holds one operation"},
       {"unknown_name",
-       est("[PARAMETERS]\n1 NPOP unif 100 1000\n[COMPLEX PARAMETERS]\n0 R = NPOP/NPOPX hide\n"),
-       draw,
+       withEstimation(
+           "[PARAMETERS]\n1 NPOP unif 100 1000\n[COMPLEX PARAMETERS]\n0 R = NPOP/NPOPX hide\n"),
+       kDraw,
        "line 4: the expression of R cannot be read: \"NPOPX\" is neither a parameter defined "
        "above nor a number"},
       {"division_by_zero",
-       est("[PARAMETERS]\n1 NPOP unif 100 1000\n0 Z unif 0 0\n[COMPLEX PARAMETERS]\n"
-           "0 R = NPOP/Z output\n"),
-       draw, "Complex parameter R = NPOP/Z cannot be computed for the values "},
+       withEstimation("[PARAMETERS]\n1 NPOP unif 100 1000\n0 Z unif 0 0\n[COMPLEX PARAMETERS]\n"
+                      "0 R = NPOP/Z output\n"),
+       kDraw, "Complex parameter R = NPOP/Z cannot be computed for the values "},
       {"logarithm_of_a_negative_value",
-       est("[PARAMETERS]\n1 NPOP unif 100 1000\n0 X unif -5 -1\n[COMPLEX PARAMETERS]\n"
-           "0 L = log(X) output\n"),
-       draw, "Complex parameter L = log(X) cannot be computed for the value -"},
-      {"names_containing_others", def("NPOP\tNPOP2\n1000\t2000\n"), define,
+       withEstimation("[PARAMETERS]\n1 NPOP unif 100 1000\n0 X unif -5 -1\n[COMPLEX PARAMETERS]\n"
+                      "0 L = log(X) output\n"),
+       kDraw, "Complex parameter L = log(X) cannot be computed for the value -"},
+      {"names_containing_others", withDefinition("NPOP\tNPOP2\n1000\t2000\n"), kDefine,
        "ERROR in file \"model.def\", line 1: the parameter names NPOP and NPOP2 are "
        "incompatible"},
-      {"definition_value_not_a_number", def("NPOP\n1000\nabc\n"), define,
+      {"definition_value_not_a_number", withDefinition("NPOP\n1000\nabc\n"), kDefine,
        "ERROR in file \"model.def\", line 3: the value of NPOP is not a finite number, read "
        "\"abc\""},
-      {"definition_column_missing", def("NPOP\tX\n1000\t1\n2000\n"), define,
+      {"definition_column_missing", withDefinition("NPOP\tX\n1000\t1\n2000\n"), kDefine,
        "ERROR in file \"model.def\", line 3: 1 values where the header names 2 parameters"},
       {"name_inside_a_keyword",
        TFiles{{"model.tpl", kFreqTemplate},
               {"model.est", "[PARAMETERS]\n1 NPOP unif 100 1000\n0 EXP unif 1 2\n"}},
        kExpected,
        "ERROR in template \"model.tpl\", line 18: the parameter EXP is part of \"OUTEXP\""},
-  };
-  for (const TCase& c : cases) expectRefused(c);
-}
-
-TEST(CheckedInputs, MaximisationNeedsFrequencyDataAndAFreeParameter) {
-  const TCase cases[] = {
+      // A maximisation needs frequency data and a free parameter.
       {"maximisation_of_dna",
        {{"model.tpl", kDnaTemplate}, {"model.est", kPrior}},
        kMaximise,
@@ -217,44 +226,30 @@ TEST(CheckedInputs, MaximisationNeedsFrequencyDataAndAFreeParameter) {
         {"model_DAFpop0.obs", oneDemeSpectrum(19)}},
        kMaximise,
        "The estimation file \"model.est\" has no free parameter"},
-  };
-  for (const TCase& c : cases) expectRefused(c);
-}
-
-// Initial values the user asked for are used or refused; only a missing file falls back
-// to drawn values, with a line saying so.
-TEST(CheckedInputs, InitialValuesThatDoNotMatchAreRefused) {
-  const std::string priors =
-      "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n0 T unif 10 100 output bounded\n";
-  const std::vector<std::string> args = {"-t", "model.tpl", "-e",           "model.est",
-                                         "-E", "1",         "-n",           "1",
-                                         "-r", "3",         "--initValues", "model.pv"};
-  const auto files = [&](const std::string& pv) {
-    return TFiles{{"model.tpl", std::string(kDnaTemplate) + "//T\n"},
-                  {"model.est", priors},
-                  {"model.pv", pv}};
-  };
-  const TCase cases[] = {
-      {"init_order", files("T\tNPOP\n50\t5000\n"), args,
+      // Initial values the user asked for that do not match the estimation file.
+      {"init_order", withInitValues("T\tNPOP\n50\t5000\n"), kInitArgs,
        "Parameter #1 in est file is NPOP, but that in pv file is T"},
-      {"init_missing_name", files("NPOP\n5000\n"), args,
+      {"init_missing_name", withInitValues("NPOP\n5000\n"), kInitArgs,
        "Parameter #2 in est file is T, but that in pv file is "},
-      {"init_extra_name", files("NPOP\tT\tX\n5000\t50\t1\n"), args,
+      {"init_extra_name", withInitValues("NPOP\tT\tX\n5000\t50\t1\n"), kInitArgs,
        "The est file has 2 simple parameters, the pv file names 3"},
-      {"init_not_a_number", files("NPOP\tT\n5000\tfifty\n"), args,
+      {"init_not_a_number", withInitValues("NPOP\tT\n5000\tfifty\n"), kInitArgs,
        "Parameter T has no valid value (\"fifty\")"},
-      {"init_outside_bounds", files("NPOP\tT\n5000\t500\n"), args,
+      {"init_outside_bounds", withInitValues("NPOP\tT\n5000\t500\n"), kInitArgs,
        "Parameter T has the value 500 in initial parameter values file model.pv, outside its "
        "prior (10 to 100)"},
-      {"init_log_not_positive", files("NPOP\tT\n-5\t50\n"), args,
+      {"init_log_not_positive", withInitValues("NPOP\tT\n-5\t50\n"), kInitArgs,
        "Parameter NPOP has the value -5 in initial parameter values file model.pv, outside its "
        "prior"},
   };
   for (const TCase& c : cases) expectRefused(c);
+}
 
-  const fs::path dir = prepareFiles("checked_init_absent", files("NPOP\tT\n5000\t50\n"));
+// Only a missing initial-values file falls back to drawn values, with a line saying so.
+TEST(CheckedInputs, MissingInitialValuesFileFallsBackToDrawnValues) {
+  const fs::path dir = prepareFiles("checked_init_absent", withInitValues("NPOP\tT\n5000\t50\n"));
   fs::remove(dir / "model.pv");
-  const TProgramResult r = run(dir, args);
+  const TProgramResult r = run(dir, kInitArgs);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("Unable to read initial parameter values in file model.pv. Using random "
                        "initial parameter values instead"),

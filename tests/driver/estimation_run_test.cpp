@@ -435,17 +435,25 @@ TEST(ConnectionSearch, ScanGridsAndImpossibleSinks) {
   }
 }
 
+// A best-connection search (1000 genealogies, `cycles` cycles) of the detached deme
+// sampled at 500 generations, deme 1 joining 0 at 2500, the frequency-data block `block`,
+// on data where the detached deme joined deme `sink` at `time`.
+TProgramResult searchBestConnection(const std::string& name, const std::string& block,
+                                    const std::string& sink, const std::string& time,
+                                    const std::string& cycles) {
+  return estimate(name,
+                  {{"model.tpl", detachedDemeModel("%CONNECTIONTIME%", "%POSSIBLESINK%",
+                                                   "findbestconnection", "500", "2500", "", block)},
+                   {"model.est", "[PARAMETERS]\n"}},
+                  detachedDemeModel(time, sink, "", "500", "2500", "", "DNA 100 0 1e-7 0.33", 3000),
+                  {"-E", "1", "-n", "1000", "-L", cycles, "-q"});
+}
+
 // Best-connection mode: one maximisation per sink with the time estimated inside its
 // bounds; on data where the detached deme joined deme 1 at 1500, deme 1 ranks best and
 // its time is near 1500.
 TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
-  const TProgramResult r = estimate(
-      "connect_best",
-      {{"model.tpl", detachedDemeModel("%CONNECTIONTIME%", "%POSSIBLESINK%", "findbestconnection",
-                                       "500", "2500", "", "FREQ 1 0 1e-7")},
-       {"model.est", "[PARAMETERS]\n"}},
-      detachedDemeModel("1500", "1", "", "500", "2500", "", "DNA 100 0 1e-7 0.33", 3000),
-      {"-E", "1", "-n", "1000", "-L", "2", "-q"});
+  const TProgramResult r = searchBestConnection("connect_best", "FREQ 1 0 1e-7", "1", "1500", "2");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto runs =
       connectionLines(runFolder("connect_best") / "model" / "model.bestConnectLhoods");
@@ -471,6 +479,43 @@ TEST(ConnectionSearch, BestConnectionFindsTheSinkAndTime) {
   EXPECT_LT(values[4], values[3]);
   EXPECT_LT(values[4], values[2] + 1.0);
   EXPECT_GT(values[4], values[2] - 30.0);
+}
+
+// The share of an expected joint spectrum (model/model_<file>) in the entries where
+// both demes carry the derived allele, among all the polymorphic entries.
+double sharedShare(const fs::path& dir, const std::string& file) {
+  const std::vector<std::string> text = lines(readFile(dir / "model" / ("model_" + file)));
+  double shared = 0, total = 0;
+  for (std::size_t r = 1; r < text.size(); ++r) {
+    const std::vector<std::string> row = fields(text[r]);
+    for (std::size_t c = 1; c < row.size(); ++c) {
+      if (r == 1 && c == 1) continue;  // the monomorphic class
+      const double value = std::stod(row[c]);
+      total += value;
+      if (r > 1 && c > 1) shared += value;
+    }
+  }
+  return total > 0 ? shared / total : -1;
+}
+
+// With OUTEXP the expected spectra written are those of the best connection, not those
+// of the last maximisation: the detached deme joined deme 0 (the first sink searched)
+// at 1000 generations, long before deme 1 joins 0, so in the best connection's spectra
+// it shares more derived alleles with deme 0 than with deme 1; the connection to deme 1,
+// searched last, would give the reverse.
+TEST(ConnectionSearch, ExpectedSpectraAreThoseOfTheBestConnection) {
+  const TProgramResult r =
+      searchBestConnection("connect_best_outexp", "FREQ 1 0 1e-7 OUTEXP", "0", "1000", "1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const fs::path dir = runFolder("connect_best_outexp");
+  ASSERT_EQ(connectionLines(dir / "model" / "model.bestConnectLhoods").size(), 2u);
+  const std::vector<double> values = bestValues(dir);
+  ASSERT_FALSE(values.empty());
+  ASSERT_EQ(values[0], 0);  // the sink of the best connection
+  const double withSink = sharedShare(dir, "jointDAFpop2_0.txt");
+  const double withOther = sharedShare(dir, "jointDAFpop2_1.txt");
+  ASSERT_GT(withOther, 0);
+  EXPECT_GT(withSink, withOther);
 }
 
 // The default search draws each step's genealogies from streams of the run seed, the

@@ -4,24 +4,14 @@
 // each key draws genealogies of its own.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "coalescent/build_deme_collection.h"
 #include "estimation/brent_minimization.h"
 #include "estimation/lhood_objective.h"
-#include "foundation/global_random.h"
-#include "model/sim_settings.h"
-#include "sfs/obs_afs.h"
-#include "simulation/expected_sfs_simulator.h"
+#include "support/objective_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // One deme of NPOP copies, 10 genes, and a derived-allele spectrum about as a deme of
 // 10000 copies would give it over 10^5 sites.
@@ -33,52 +23,13 @@ constexpr const char* kObserved =
     "d0_0\td0_1\td0_2\td0_3\td0_4\td0_5\td0_6\td0_7\td0_8\td0_9\td0_10\n"
     "98920\t400\t200\t133\t100\t80\t67\t57\t50\t44\t0\n";
 
-struct TObjectiveFixture {
-  TObjectiveFixture(const std::string& name, int threads)
-      : batches(static_cast<std::size_t>(switches.numBatches)),
-        sfs(settings, batches),
-        observed(switches),
-        objective(settings, sfs, observed, generator) {
-    GlobalRandom::initializeLookUpTables();
-    switches.compDAF = true;
-    switches.consoleOutput = false;
-    switches.numThreads = threads;
-    for (std::size_t b = 0; b < batches.size(); ++b) batches[b].InitializeGenerator(100 + b);
-    generator.InitializeGenerator(7);
-    folder = fs::path(ORV_SCRATCH) / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    std::ofstream(folder / "model.est") << "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n";
-    std::ofstream(folder / "model_DAFpop0.obs") << kObserved;
-    TTemplateParameters& t = settings.templateParams;
-    t.templateText = kTemplate;
-    ok = t.readEstimationFile((folder / "model.est").string().c_str(), false) &&
-         t.drawParametersFromDistributions(generator);
-    if (!ok) return;
-    params().params[0].value = 10000;
-    ok = settings.createParFileFromTemplateFileNew(TParamValues(params().params), false) &&
-         settings.readParFileFromString(true, 0, true) &&
-         buildDemeCollection(settings, sfs.demeCollection) && sfs.prepare() &&
-         readObservedSFS(observed, (folder / "model").string(), sfs.demeCollection);
-    sfs.demeCollection.random = &generator;
-    objective.runSeed = 12345;
-    objective.setSimsPerLhood(2000);
-  }
-  TSampleParameters& params() { return settings.templateParams.sampleParams; }
-  double lhoodAt(double size) {
-    params().params[0].value = size;
-    return objective.lhood(params());
-  }
-
-  TRunSwitches switches;
-  TSimSettings settings{switches};
-  TBatchGenerators batches;
-  TExpectedSFSSimulator sfs;
-  TObsAFS observed;
-  GlobalRandom generator;
-  TLhoodObjective objective;
-  fs::path folder;
-  bool ok = false;
+// The objective of that deme, starting at a size of 10000, 2000 genealogies per
+// evaluation, in a scratch folder of its own.
+struct TDemeSizeObjective : TObjectiveFixture {
+  TDemeSizeObjective(const std::string& name, int threads)
+      : TObjectiveFixture(std::string(ORV_SCRATCH) + "/" + name, kTemplate,
+                          "[PARAMETERS]\n1 NPOP logunif 1000 100000 output\n",
+                          {{"model_DAFpop0.obs", kObserved}}, 10000, threads, 2000) {}
 };
 
 const std::vector<double> kSizes = {10000, 7000, 10000, 14000, 7000};
@@ -89,7 +40,7 @@ const std::vector<double> kSizes = {10000, 7000, 10000, 14000, 7000};
 TEST(LhoodObjective, CommonStreamsMakeTheLikelihoodAFunctionOfTheValues) {
   std::vector<std::vector<double>> byThreads;
   for (int threads : {1, 2}) {
-    TObjectiveFixture f("lhood_objective_" + std::to_string(threads), threads);
+    TDemeSizeObjective f("lhood_objective_" + std::to_string(threads), threads);
     ASSERT_TRUE(f.ok);
     f.objective.useCommonStreams(stepStreamKey(3, 0));
     std::vector<double> values;
@@ -109,7 +60,7 @@ TEST(LhoodObjective, CommonStreamsMakeTheLikelihoodAFunctionOfTheValues) {
 
 // Without common streams every evaluation draws new genealogies.
 TEST(LhoodObjective, FreshStreamsAtEveryEvaluationWithoutAKey) {
-  TObjectiveFixture f("lhood_objective_fresh", 1);
+  TDemeSizeObjective f("lhood_objective_fresh", 1);
   ASSERT_TRUE(f.ok);
   const double first = f.lhoodAt(10000);
   const double second = f.lhoodAt(10000);

@@ -8,12 +8,9 @@
 
 namespace {
 
-TEST(ObservedSpectrumFuzzCorpus, EveryInputIsReadWithoutFault) {
-  EXPECT_GE(replayCorpus("obsspectrum_corpus", obsspectrum_fuzz::readObservedSpectrumInput), 10);
-}
-
-TEST(FsSpectrumFuzzCorpus, EveryInputIsReadWithoutFault) {
-  EXPECT_GE(replayCorpus("fsspectrum_corpus", fsspectrum_fuzz::readFsInput), 8);
+TEST(SpectrumFuzzCorpora, EveryInputIsReadWithoutFault) {
+  replayCorpora({{"obsspectrum_corpus", obsspectrum_fuzz::readObservedSpectrumInput, 10},
+                 {"fsspectrum_corpus", fsspectrum_fuzz::readFsInput, 8}});
 }
 
 }  // namespace

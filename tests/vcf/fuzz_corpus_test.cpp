@@ -8,12 +8,9 @@
 
 namespace {
 
-TEST(PopulationMapFuzzCorpus, EveryInputIsReadWithoutFault) {
-  EXPECT_GE(replayCorpus("popmap_corpus", popmap_fuzz::readPopulationMapInput), 13);
-}
-
-TEST(CallableRegionsFuzzCorpus, EveryInputIsReadWithoutFault) {
-  EXPECT_GE(replayCorpus("bed_corpus", bed_fuzz::readBedInput), 6);
+TEST(SfsInputFuzzCorpora, EveryInputIsReadWithoutFault) {
+  replayCorpora({{"popmap_corpus", popmap_fuzz::readPopulationMapInput, 13},
+                 {"bed_corpus", bed_fuzz::readBedInput, 6}});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "driver/program_runner.h"
 
@@ -19,39 +21,30 @@ TEST(SfsCommandLine, ArgumentListsGiveTheirMessagesAndStatuses) {
     const char* stdoutText;
     const char* stderrText;
   };
+  // A refused run on the test's VCF and map, out "x", with `extra` options.
+  const auto refused = [&](std::vector<std::string> extra, const char* message) {
+    std::vector<std::string> args = {"--vcf", vcf, "--popmap", map, "--out", "x"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return TCase{args, 1, "", message};
+  };
   const TCase cases[] = {
       {{"-h"}, 0, "Usage: orvenna-sfs --vcf data.vcf.gz --popmap pops.txt --out NAME -d -m", ""},
       {{}, 1, "", "orvenna-sfs: --vcf, --popmap and --out are needed"},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x"}, 1, "", "no spectrum asked for"},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--bogus"},
-       1,
-       "",
-       "unknown option --bogus"},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--monomorphic", "1e5"},
-       1,
-       "",
-       "--monomorphic: expected a whole number, found \"1e5\""},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--project", "0"},
-       1,
-       "",
-       "--project: expected deme=copies"},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--monomorphic=5", "--callable",
-        "c.bed"},
-       1,
-       "",
-       "--monomorphic and --callable both give the monomorphic sites"},
+      refused({}, "no spectrum asked for"),
+      refused({"-d", "--bogus"}, "unknown option --bogus"),
+      refused({"-d", "--monomorphic", "1e5"},
+              "--monomorphic: expected a whole number, found \"1e5\""),
+      refused({"-d", "--project", "0"}, "--project: expected deme=copies"),
+      refused({"-d", "--monomorphic=5", "--callable", "c.bed"},
+              "--monomorphic and --callable both give the monomorphic sites"),
       {{"--vcf=" + vcf, "--popmap", map, "--out", "x", "-m", "--monomorphic=5"},
        0,
        "Written: x_MAFpop0.obs",
        ""},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--pops", "a,,b"},
-       1,
-       "",
-       "--pops: expected distinct deme names separated by commas, found \"a,,b\""},
-      {{"--vcf", vcf, "--popmap", map, "--out", "x", "-d", "--pops", "north,south"},
-       1,
-       "",
-       "line 1: deme 0 is an index, which is its place in the order"},
+      refused({"-d", "--pops", "a,,b"},
+              "--pops: expected distinct deme names separated by commas, found \"a,,b\""),
+      refused({"-d", "--pops", "north,south"},
+              "line 1: deme 0 is an index, which is its place in the order"),
       {{"--vcf", vcf, "--popmap", "missing.txt", "--out", "x", "-d"},
        1,
        "",
