@@ -6,8 +6,8 @@
 # The machine's load is printed beside the figures: the ratio means little when the
 # cores are busy with other work.
 #
-# Model: one deme of 100 genes, a chromosome of 200 kb, theta = 200 and rho = 200 in
-# scrm's units (2 x 10000 gene copies x 5e-8 x 2e5).
+# Model: one deme of 100 genes, a chromosome of 1 Mb, theta = 1000 and rho = 1000 in
+# scrm's units (2 x 10000 gene copies x 5e-8 x 1e6), as in recombination_bench.sh.
 #
 # Usage: bench/threads_bench.sh [path/to/orvenna] [replicates] [runs]
 set -euo pipefail
@@ -21,7 +21,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 cat > rec.par <<'PAR'
-//one deme, 100 genes, one chromosome of 200 kb
+//one deme, 100 genes, one chromosome of 1 Mb
 1
 //size
 10000
@@ -38,7 +38,7 @@ cat > rec.par <<'PAR'
 //blocks
 1
 //block
-DNA 200000 5e-8 5e-8 0.33
+DNA 1000000 5e-8 5e-8 0.33
 PAR
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
