@@ -250,6 +250,18 @@ TIterationOutcome simulateParameterSet(TRunContext& context, TSimSettings& setti
   return finishParameterSet(context, settings, sim, batchList, stopped, k);
 }
 
+// The streams of parameter set k's simulations, when they draw their own: the sets
+// before it count run.numSims simulations each.
+TSimulationStreams simulationStreams(const TRunContext& context, int k) {
+  const TRunSwitches& switches = context.run.switches;
+  TSimulationStreams streams;
+  streams.runSeed = context.seed;
+  streams.numBatches = switches.numBatches;
+  streams.batchLength = switches.numRanNumToKeep;
+  streams.firstSimulation = static_cast<long long>(k) * context.run.numSims;
+  return streams;
+}
+
 // Reads, checks and simulates parameter set k.
 TIterationOutcome runIteration(TRunContext& context, int k) {
   const TRunOptions& run = context.run;
@@ -263,7 +275,8 @@ TIterationOutcome runIteration(TRunContext& context, int k) {
   }
   std::cout << (settings.isPopGrowthInParFile ? "\nPopulation growth detected in input file\n"
                                               : "\nNo population growth detected in input file\n");
-  TDataSimulator sim(settings, context.generators.batches, &context.reports.trees,
+  TDataSimulator sim(settings, context.generators.batches, simulationStreams(context, k),
+                     &context.reports.trees,
                      settings.switches.recordMRCAs ? &context.reports.mrcaReport : nullptr);
   if (!buildModel(settings, sim, context) || !applyAscertainment(context, settings)) {
     discardParameterSetFiles(context, settings);

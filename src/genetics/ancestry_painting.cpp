@@ -4,7 +4,8 @@
 #include "foundation/output_file.h"
 #include "model/sim_settings.h"
 
-bool TAncestryPainting::start(const TSimSettings& settings, const TDemeCollection& c, int chrom) {
+bool TAncestryPainting::start(const TSimSettings& settings, const TDemeCollection& c, int chrom,
+                              int simulationNumber) {
   close();
   files.clear();
   fileNames.clear();
@@ -13,7 +14,7 @@ bool TAncestryPainting::start(const TSimSettings& settings, const TDemeCollectio
   for (int d = 0; d < c.numDemes && d < marked.GetItemsInContainer(); ++d) {
     if (!marked.items[static_cast<std::size_t>(d)]) continue;
     const std::string name = std::string(settings.outputPrefix.c_str()) + "_" +
-                             std::to_string(settings.simulationCounter) + "_chrom" +
+                             std::to_string(simulationNumber) + "_chrom" +
                              std::to_string(chrom + 1) + "_deme_" + std::to_string(d) + ".adm";
     files.emplace_back(name, std::ios::trunc);
     fileNames.push_back(name);

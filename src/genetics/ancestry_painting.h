@@ -13,10 +13,11 @@ class TSimSettings;
 
 class TAncestryPainting {
  public:
-  // Creates the files of chromosome `chrom` (0-based) of the current simulation, one
-  // per marked deme, with their header line; nothing when no deme is marked.  False,
-  // with a message naming the file, when one cannot be created.
-  bool start(const TSimSettings& settings, const TDemeCollection& c, int chrom);
+  // Creates the files of chromosome `chrom` (0-based) of simulation `simulationNumber`
+  // (from 1), one per marked deme, with their header line; nothing when no deme is
+  // marked.  False, with a message naming the file, when one cannot be created.
+  bool start(const TSimSettings& settings, const TDemeCollection& c, int chrom,
+             int simulationNumber);
   // One line per file: `position` and the colour of every sampled gene of its deme (-1
   // when none), each colour then reset to -1.  False when a file no longer takes writes.
   bool printPaintedChromosomes(TDemeCollection& c, int64_t position);

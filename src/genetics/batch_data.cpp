@@ -51,7 +51,7 @@ void reportTreeFailure(int c) {
 
 }  // namespace
 
-bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
+bool TBatchData::simulateIndependentChroms(int simIndex, int first, int end,
                                            const TSimSettings& settings) {
   TDemeCollection& c = collection;
   // The per-chromosome counts and locus matrices of a batch hold its own chromosomes only.
@@ -59,6 +59,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
   chromNumSites.assign(numChroms, 0);
   chromNumPolymSites.assign(numChroms, 0);
   locusStore.storeFirstChrom = first;
+  reports.simulationNumber = simIndex + 1;
   const bool writeTrees = switches.outputTree && !settings.differentChromStructures;
   for (int chrom = first; chrom < end; ++chrom) {
     // A stop request, or another batch's failure, abandons the simulation between two
@@ -93,7 +94,7 @@ bool TBatchData::simulateIndependentChroms(int /*simIndex*/, int first, int end,
       placer.numMutsInSegment = 0;
       if (!placer.sprinkleMutationsNoRec(settings, s, chrom)) return false;
       if (switches.recordMRCAs) reports.appendNoRecMRCALine(chrom, placer.numMutsInSegment);
-      if (writeTrees) reports.appendPAUPTrees(0, settings.simulationCounter);
+      if (writeTrees) reports.appendPAUPTrees(0);
     }
 
     const std::size_t own = static_cast<std::size_t>(chrom - first);

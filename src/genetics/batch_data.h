@@ -36,7 +36,8 @@ class TBatchData {
   // temporary files go under workingDirectory.
   void startSimulation(TSiteLists& sites, int batch, const std::string& workingDirectory);
   // Chromosomes [first, end): genealogy, mutations, locus matrices (or temporary
-  // files), and the kept MRCA lines and trees when they are asked for.
+  // files), and the kept MRCA lines and trees when they are asked for; simIndex (from 0
+  // in the parameter set) names the trees and painting files.
   bool simulateIndependentChroms(int simIndex, int first, int end, const TSimSettings& settings);
   // Empties the merged data of a simulation of numChroms chromosomes before its batches
   // are collected: into temporary files when inTempFiles (some batch wrote files), else

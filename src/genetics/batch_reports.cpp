@@ -24,13 +24,13 @@ void TBatchReports::clear() {
   mrcaText.clear();
 }
 
-void TBatchReports::appendPAUPTrees(int64_t position, int simulationCounter) {
+void TBatchReports::appendPAUPTrees(int64_t position) {
   const TNode* root = collection.tree.root;
   if (root == nullptr) return;
   ++treeCounter;
-  appendNexusTree(trueTreesText, "NumGen", simulationCounter, treeCounter, position, *root,
+  appendNexusTree(trueTreesText, "NumGen", simulationNumber, treeCounter, position, *root,
                   NUM_GENERATIONS, nullptr);
-  appendNexusTree(mutTreesText, "NumMut", simulationCounter, treeCounter, position, *root,
+  appendNexusTree(mutTreesText, "NumMut", simulationNumber, treeCounter, position, *root,
                   NUM_MUTATIONS, numMutOnBranch.data());
 }
 

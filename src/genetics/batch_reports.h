@@ -23,8 +23,8 @@ class TBatchReports {
   // Empties every text: start of a simulation.
   void clear();
   // Appends the current genealogy (whose first site is at `position`) to the kept tree
-  // texts, named after the simulation counter and the tree counter.
-  void appendPAUPTrees(int64_t position, int simulationCounter);
+  // texts, named after the simulation number and the tree counter.
+  void appendPAUPTrees(int64_t position);
   // The MRCA line of chromosome `chrom`, simulated without recombination on one
   // genealogy carrying numMuts mutations.
   void appendNoRecMRCALine(int chrom, int64_t numMuts);
@@ -39,4 +39,7 @@ class TBatchReports {
   std::string mutTreesText;   // the same trees, branch lengths in mutations
   std::string mrcaText;       // lines of the MRCA report
   int treeCounter = 0;        // trees written for the current chromosome
+  // The simulation these genealogies belong to, counted from 1 in its parameter set
+  // (names the trees and the painting files).
+  int simulationNumber = 0;
 };

@@ -61,7 +61,7 @@ bool TRecombiningWalk::sprinkleMutationsRec(const TSimSettings& settings, int s)
   treePending = switches.outputTree && !settings.differentChromStructures;
   std::fill(placer.numMutOnBranch.begin(), placer.numMutOnBranch.end(), 0);
   const bool ok = buildNextRecTreesCT(settings, s, 0);
-  if (ok) writePendingTree(settings);
+  if (ok) writePendingTree();
   if (switches.consoleOutput) writeConsoleMessage("\n");
   return ok;
 }
@@ -114,7 +114,7 @@ bool TRecombiningWalk::startNewGenealogy(const TSimSettings& settings, int64_t p
     c.replayBuildTreeWithRecs(pos, placer.curChrom, switches.consoleOutput);
     return true;
   }
-  writePendingTree(settings);
+  writePendingTree();
   if (c.replayBuildTreeWithRecs(pos, placer.curChrom, switches.consoleOutput) !=
       TDemeCollection::kMRCAFound)
     return false;
@@ -124,9 +124,9 @@ bool TRecombiningWalk::startNewGenealogy(const TSimSettings& settings, int64_t p
   return paintChromosome(pos);
 }
 
-void TRecombiningWalk::writePendingTree(const TSimSettings& settings) {
+void TRecombiningWalk::writePendingTree() {
   if (!treePending) return;
-  reports.appendPAUPTrees(genealogyStart, settings.simulationCounter);
+  reports.appendPAUPTrees(genealogyStart);
   treePending = false;
 }
 
@@ -183,7 +183,8 @@ bool TRecombiningWalk::sprinkleDNAMutationsRec(const TSimSettings& settings, con
 
 bool TRecombiningWalk::startPainting(const TSimSettings& settings, int chrom) {
   if (!collection.printChromAdmOrigins) return true;
-  return painting.start(settings, collection, chrom) && paintChromosome(0);
+  return painting.start(settings, collection, chrom, reports.simulationNumber) &&
+         paintChromosome(0);
 }
 
 bool TRecombiningWalk::paintChromosome(int64_t pos) {

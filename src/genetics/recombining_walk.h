@@ -39,7 +39,7 @@ class TRecombiningWalk {
   // The genealogy of site pos from the points placed on the current one.
   bool startNewGenealogy(const TSimSettings& settings, int64_t pos);
   // The genealogy in force, named after its first site, to the kept trees (once).
-  void writePendingTree(const TSimSettings& settings);
+  void writePendingTree();
   // Painting files of chromosome `chrom`, painted at site 0.
   bool startPainting(const TSimSettings& settings, int chrom);
   bool paintChromosome(int64_t pos);

@@ -162,7 +162,6 @@ class TSimSettings {
 
   // Data type of the first block of structure 0, which decides the mode of a run.
   DataType firstDataType() const;
-  int simulationCounter = 0;  // simulations started in this parameter set (names the trees)
 
   // --- steps of readInputFile, in file order ---------------------------------
   void clearModelRecords();

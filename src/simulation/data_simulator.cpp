@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,12 @@ int progressStep(int numSims) {
   return step;
 }
 
+// With console output, a line every progressStep(numSims) simulations.
+void reportProgress(const TRunSwitches& switches, int n, int numSims) {
+  if (switches.consoleOutput && (n + 1) % progressStep(numSims) == 0)
+    std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
+}
+
 // One empty site list per chromosome. A new list allocates nothing until its
 // chromosome has a polymorphic site.
 void resetSiteLists(TSiteLists& lists, int numChroms) {
@@ -55,45 +64,64 @@ std::string simulationFileName(const my_string& prefix, int simIndex, const char
   return std::string(prefix.c_str()) + "_" + std::to_string(simIndex + 1) + extension;
 }
 
-// Runs batch b of the plan on its own collection and generator.  An allocation that
-// fails on a worker thread cannot leave the parallel region: it fails the batch here.
-bool runBatch(TDataSimulator& sim, const TBatchPlan& plan, int b, int simIndex,
-              const std::atomic<bool>& failed) {
-  TBatchWorker& batch = *sim.batchCollections[static_cast<std::size_t>(b)];
-  batch.data.simulationFailed = &failed;
-  assert(static_cast<std::size_t>(b) < sim.batchGenerators.size());
-  batch.demes.random = &sim.batchGenerators[static_cast<std::size_t>(b)];
-  std::size_t i = static_cast<std::size_t>(b);
+// Runs chromosomes [first, end) of simulation simIndex on `worker`, drawing from
+// `generator`.  An allocation that fails on a worker thread cannot leave the parallel
+// region: it fails the batch here.
+bool runBatch(TBatchWorker& worker, GlobalRandom& generator, const TSimSettings& settings,
+              int first, int end, int simIndex, const std::atomic<bool>& failed) {
+  worker.data.simulationFailed = &failed;
+  worker.demes.random = &generator;
   try {
-    return batch.data.simulateIndependentChroms(simIndex, plan.start[i], plan.end[i], sim.settings);
+    return worker.data.simulateIndependentChroms(simIndex, first, end, settings);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
 #pragma omp critical
-  std::cerr << "Not enough memory to simulate chromosomes " << plan.start[i] + 1 << " to "
-            << plan.end[i] << " of simulation " << simIndex + 1 << std::endl;
+  std::cerr << "Not enough memory to simulate chromosomes " << first + 1 << " to " << end
+            << " of simulation " << simIndex + 1 << std::endl;
   return false;
 }
 
-// A batch that fails ends the others at their next chromosome; the result says whether
-// all succeeded.
+// The batches of one simulation: their workers, and the generators batch b draws from
+// (entry b).
+struct TBatchTeam {
+  std::vector<std::unique_ptr<TBatchWorker>>& workers;
+  TBatchGenerators& generators;
+};
+
+bool runPlannedBatch(TBatchTeam& team, const TSimSettings& settings, const TBatchPlan& plan, int b,
+                     int simIndex, const std::atomic<bool>& failed) {
+  const std::size_t i = static_cast<std::size_t>(b);
+  assert(i < team.generators.size());
+  return runBatch(*team.workers[i], team.generators[i], settings, plan.start[i], plan.end[i],
+                  simIndex, failed);
+}
+
+// Runs the batches of the plan on `threads` threads; a batch that fails ends the others
+// at their next chromosome, and the result says whether all succeeded.
 // `alongside` (when set) runs once on one of the threads, which then takes batches like
 // the others: batches go to whichever thread is free, so the work alongside takes the
 // place of a batch thread rather than competing with all of them for the cores.  Each
 // batch has its own generator and the merge keeps batch order, so which thread runs a
 // batch changes no output.
-bool runBatchesInParallel(TDataSimulator& s, const TBatchPlan& plan, int simIndex,
-                          const std::function<void()>& alongside) {
+bool runBatches(TBatchTeam team, const TSimSettings& settings, const TBatchPlan& plan, int simIndex,
+                int threads, const std::function<void()>& alongside) {
   const int numBatches = plan.numBatches();
-  const int threads = batchThreads(s.settings.switches.numThreads, numBatches);
   std::atomic<bool> failed{false};
+  if (threads == 1 || numBatches == 1) {
+    if (alongside) alongside();
+    bool ok = true;
+    for (int b = 0; b < numBatches && ok; ++b)
+      ok = runPlannedBatch(team, settings, plan, b, simIndex, failed);
+    return ok;
+  }
   std::atomic<int> nextBatch{0};
-#pragma omp parallel num_threads(threads)
+#pragma omp parallel num_threads(batchThreads(threads, numBatches))
   {
 #pragma omp single nowait
     if (alongside) alongside();
     for (int b = nextBatch++; b < numBatches; b = nextBatch++)
-      if (!runBatch(s, plan, b, simIndex, failed)) failed = true;
+      if (!runPlannedBatch(team, settings, plan, b, simIndex, failed)) failed = true;
   }
   return !failed;
 }
@@ -121,6 +149,55 @@ bool locusDataNeeded(const TSimSettings& s) {
          switches.SNPascertainment || spectraRequested(s);
 }
 
+// Workers for every batch of the plan, each starting the simulation from a copy of the
+// main collection and feeding the simulation's VCF file when one is started; batch b
+// keeps its temporary files under number firstTempIndex + b.
+void prepareWorkers(std::vector<std::unique_ptr<TBatchWorker>>& workers, const TBatchPlan& plan,
+                    const TDemeCollection& main, TMergedSimulation& simulation,
+                    const TSimSettings& s, int firstTempIndex) {
+  workers.resize(static_cast<std::size_t>(plan.numBatches()));
+  for (std::size_t b = 0; b < workers.size(); ++b) {
+    if (!workers[b]) workers[b] = std::make_unique<TBatchWorker>(s.switches);
+    TBatchWorker& batch = *workers[b];
+    batch.demes = main;
+    batch.data.startSimulation(simulation.sites, firstTempIndex + static_cast<int>(b),
+                               s.workingDirectory.c_str());
+    batch.data.locusStore.ReserveLoci(plan.end[b] - plan.start[b]);
+    batch.data.chromSink = simulation.vcf.active() ? &simulation.vcf : nullptr;
+    batch.data.keepLocusData = locusDataNeeded(s);
+  }
+}
+
+// The temporary files of every batch that wrote some, after a failed simulation.
+void removeBatchTempFiles(std::vector<std::unique_ptr<TBatchWorker>>& batches) {
+  for (auto& batch : batches)
+    if (batch->data.tempFiles.usesTempFiles) batch->data.tempFiles.removeTempFiles();
+}
+
+// The batches of a simulation collected into `main` in batch order.  When one batch
+// had to write its data to files, all of them go to the main files.
+void mergeBatches(TBatchData& main, std::vector<std::unique_ptr<TBatchWorker>>& workers,
+                  const TBatchPlan& plan, int numChroms) {
+  main.startMerge(numChroms, std::any_of(workers.begin(), workers.end(),
+                                         [](const std::unique_ptr<TBatchWorker>& b) {
+                                           return b->data.tempFiles.usesTempFiles;
+                                         }));
+  for (int b = 0; b < plan.numBatches(); ++b) {
+    const std::size_t i = static_cast<std::size_t>(b);
+    main.collectSimulatedDataInBatch(workers[i]->data, plan.start[i], plan.end[i]);
+  }
+}
+
+// Starts the VCF file of simulation simIndex when one is asked for; the batches write
+// into it as they run.
+void startVcfFile(const TDataSimulator& sim, int simIndex, TMergedSimulation& simulation,
+                  bool genotypic) {
+  const TSimSettings& s = sim.settings;
+  if (vcfRequested(s))
+    simulation.vcf.open(simulationFileName(s.outputPrefix, simIndex, ".vcf"), sim.demeCollection, s,
+                        genotypic);
+}
+
 bool openSimulationFiles(TDataSimulator& sim, int simIndex, TMergedSimulation& simulation,
                          bool genotypic, bool phased) {
   const TSimSettings& s = sim.settings;
@@ -145,8 +222,6 @@ bool openSimulationFiles(TDataSimulator& sim, int simIndex, TMergedSimulation& s
     }
     writeGenotypeTableHeader(genotypeFile, main, genotypic);
   }
-  if (vcfRequested(s))
-    simulation.vcf.open(simulationFileName(s.outputPrefix, simIndex, ".vcf"), main, s, genotypic);
   return true;
 }
 
@@ -161,12 +236,6 @@ void discardSimulationFiles(const TSimSettings& s, int simIndex, TMergedSimulati
     std::remove(simulationFileName(s.outputPrefix, simIndex, extension).c_str());
   }
   simulation.vcf.discard();
-}
-
-// The temporary files of every batch that wrote some, after a failed simulation.
-void removeBatchTempFiles(std::vector<std::unique_ptr<TBatchWorker>>& batches) {
-  for (auto& batch : batches)
-    if (batch->data.tempFiles.usesTempFiles) batch->data.tempFiles.removeTempFiles();
 }
 
 void reportSkippedAscertainment(int simIndex, int numPolSitesToKeepInMemory) {
@@ -200,8 +269,13 @@ bool writeObservedSpectra(TDataSimulator& sim, const TBatchData& data, int simIn
 }  // namespace
 
 TDataSimulator::TDataSimulator(TSimSettings& s, TBatchGenerators& generators,
+                               const TSimulationStreams& simulationStreams,
                                TNexusTreeFiles* treeFiles, TMRCAReport* report)
-    : settings(s), batchGenerators(generators), trees(treeFiles), mrcaReport(report) {}
+    : settings(s),
+      batchGenerators(generators),
+      streams(simulationStreams),
+      trees(treeFiles),
+      mrcaReport(report) {}
 
 TDataSimulator::~TDataSimulator() = default;
 
@@ -239,50 +313,28 @@ bool TDataSimulator::generateTreeAndMutationsMultiThreaded(int simIndex,
     return false;
   }
   if (!openSimulationFiles(*this, simIndex, simulation, genotypic, phased)) return false;
+  startVcfFile(*this, simIndex, simulation, genotypic);
 
   const int numChroms = s.numIndependentChroms;
-  TBatchPlan plan(numChroms, switches.numBatches);
-  batchCollections.resize(static_cast<std::size_t>(plan.numBatches()));
-  for (std::size_t b = 0; b < batchCollections.size(); ++b) {
-    if (!batchCollections[b])
-      batchCollections[b] = std::make_unique<TBatchWorker>(settings.switches);
-    TBatchWorker& batch = *batchCollections[b];
-    batch.demes = demeCollection;
-    batch.data.startSimulation(simulation.sites, static_cast<int>(b), s.workingDirectory.c_str());
-    batch.data.locusStore.ReserveLoci(plan.end[b] - plan.start[b]);
-    batch.data.chromSink = simulation.vcf.active() ? &simulation.vcf : nullptr;
-    batch.data.keepLocusData = locusDataNeeded(s);
-  }
-
-  bool ok = true;
-  if (switches.numThreads == 1 || plan.numBatches() == 1) {
-    if (alongside) alongside();
-    const std::atomic<bool> failed{false};  // batches run one after the other here
-    for (int b = 0; b < plan.numBatches() && ok; ++b)
-      ok = runBatch(*this, plan, b, simIndex, failed);
-  } else {
-    ok = runBatchesInParallel(*this, plan, simIndex, alongside);
-  }
-  if (!ok) {
+  const TBatchPlan plan(numChroms, switches.numBatches);
+  prepareWorkers(batchCollections, plan, demeCollection, simulation, s, 0);
+  if (!runBatches(TBatchTeam{batchCollections, batchGenerators}, s, plan, simIndex,
+                  switches.numThreads, alongside)) {
     removeBatchTempFiles(batchCollections);
     return false;
   }
+  mergeBatches(simulation.data, batchCollections, plan, numChroms);
+  return writeBatchReports(batchCollections);
+}
 
-  TBatchData& main = simulation.data;
-  // When one batch had to write its data to files, all of them go to the main files.
-  main.startMerge(numChroms, std::any_of(batchCollections.begin(), batchCollections.end(),
-                                         [](const std::unique_ptr<TBatchWorker>& b) {
-                                           return b->data.tempFiles.usesTempFiles;
-                                         }));
-  for (int b = 0; b < plan.numBatches(); ++b) {
-    std::size_t i = static_cast<std::size_t>(b);
-    TBatchData& batch = batchCollections[i]->data;
-    main.collectSimulatedDataInBatch(batch, plan.start[i], plan.end[i]);
-    if (switches.outputTree && trees) trees->writeBatchTrees(batch.reports);
-    if (mrcaReport) mrcaReport->writeBatchLines(batch.reports);
+bool TDataSimulator::writeBatchReports(std::vector<std::unique_ptr<TBatchWorker>>& workers) {
+  const bool writeTrees = settings.switches.outputTree && trees;
+  for (std::unique_ptr<TBatchWorker>& worker : workers) {
+    if (writeTrees) trees->writeBatchTrees(worker->data.reports);
+    if (mrcaReport) mrcaReport->writeBatchLines(worker->data.reports);
   }
   // A tree file or report that no longer takes writes (disk full) ends the run.
-  if (switches.outputTree && trees && !trees->intact()) return false;
+  if (writeTrees && !trees->intact()) return false;
   return mrcaReport == nullptr || !mrcaReport->failed;
 }
 
@@ -378,7 +430,6 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
                                                std::ostream* batchListFile) {
   const int numChroms = settings.numIndependentChroms;
   const TRunSwitches& switches = settings.switches;
-  const int step = progressStep(numSims);
   demeCollection.initialize_scaled_sizes();
   failedSimulation = -1;
   interruptedAfter = -1;
@@ -386,11 +437,14 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     failedSimulation = 0;
     return false;
   }
+  if (TSimulationStreams::ownStreams(numChroms, numSims))
+    return generateOwnStreamSimulations(numSims, simCounter, genotypic, phased, numBoot,
+                                        batchListFile);
   // The files of a simulation are written while the next one runs, by one of its batch
   // threads, unless the run asked for one thread, messages would then interleave on the
   // console, the spectra of -j change the working folder, or the data lie in the
   // temporary files whose folder the next simulation's first batch uses too.
-  const bool overlap = switches.numThreads != 1 && !switches.consoleOutput && !oneSpectrumPerFile;
+  const bool overlap = switches.numThreads != 1 && writesBesideSimulations();
   // Without it one merged simulation serves every simulation.
   const int numMerged = overlap ? 2 : 1;
   for (int i = 0; i < 2; ++i) {
@@ -414,7 +468,6 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
       interruptedAfter = n;
       return false;
     }
-    ++settings.simulationCounter;
     TMergedSimulation& current = *merged[static_cast<std::size_t>(n % numMerged)];
     const bool simulated = generateTreeAndMutationsMultiThreaded(
         n, current, genotypic, phased, pending.merged ? writePending : std::function<void()>());
@@ -430,8 +483,7 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
         failedSimulation = n;
       return false;
     }
-    if (switches.consoleOutput && (n + 1) % step == 0)
-      std::cout << "\tGenealogy # " << n + 1 << "/" << numSims << "\n";
+    reportProgress(switches, n, numSims);
     if (overlap && !current.data.dataInTempFiles()) {
       pending = TPendingWrite{&current, n, false, false};
     } else if (writeSimulation(n, current, genotypic, numBoot, numSims, batchListFile)) {
@@ -442,4 +494,183 @@ bool TDataSimulator::generateDataPerSimulation(int numSims, int& simCounter, boo
     }
   }
   return finishPending();
+}
+
+// --- simulations drawing from streams of their own -------------------------------------
+
+// A simulation under way with its own stream: the workers of its batches, their
+// generators, and the merged data with the simulation's files.
+struct TDataSimulator::TSimulationSlot {
+  TSimulationSlot(const TDemeCollection& main, const TRunSwitches& switches)
+      : merged(main, switches) {}
+  std::vector<std::unique_ptr<TBatchWorker>> workers;
+  TBatchGenerators generators = TBatchGenerators(1);  // seeded for every simulation
+  TMergedSimulation merged;
+  int tempIndex = 0;  // the slot's temporary files are numbered from it
+};
+
+bool TDataSimulator::writesBesideSimulations() const {
+  return !settings.switches.consoleOutput && !oneSpectrumPerFile;
+}
+
+bool TDataSimulator::simulateInSlot(int simIndex, TSimulationSlot& slot, int threads,
+                                    bool genotypic) {
+  const int numChroms = settings.numIndependentChroms;
+  const TBatchPlan plan(numChroms, settings.switches.numBatches);
+  assert(static_cast<std::size_t>(plan.numBatches()) == slot.generators.size());
+  streams.seed(slot.generators[0], simIndex);
+  startVcfFile(*this, simIndex, slot.merged, genotypic);
+  prepareWorkers(slot.workers, plan, demeCollection, slot.merged, settings, slot.tempIndex);
+  if (!runBatches(TBatchTeam{slot.workers, slot.generators}, settings, plan, simIndex, threads,
+                  {})) {
+    removeBatchTempFiles(slot.workers);
+    slot.merged.vcf.discard();
+    return false;
+  }
+  mergeBatches(slot.merged.data, slot.workers, plan, numChroms);
+  return true;
+}
+
+void TDataSimulator::releaseSlot(TSimulationSlot& slot, int simIndex) {
+  discardSimulationFiles(settings, simIndex, slot.merged);
+  slot.merged.data.releaseSimulation();
+  resetSiteLists(slot.merged.sites, settings.numIndependentChroms);
+}
+
+bool TDataSimulator::completeSimulation(int simIndex, TSimulationSlot& slot, bool genotypic,
+                                        bool phased, int numBoot, int numSims,
+                                        std::ostream* batchListFile) {
+  TMergedSimulation& m = slot.merged;
+  if (!openSimulationFiles(*this, simIndex, m, genotypic, phased) ||
+      !writeBatchReports(slot.workers)) {
+    releaseSlot(slot, simIndex);
+    return false;
+  }
+  return writeSimulation(simIndex, m, genotypic, numBoot, numSims, batchListFile);
+}
+
+bool TDataSimulator::runSimulationsInTurn(int first, int end, TSimulationSlot& slot,
+                                          int& simCounter, const TWriteOptions& options) {
+  for (int n = first; n < end; ++n) {
+    if (interruptionRequested()) {
+      interruptedAfter = n;
+      return false;
+    }
+    if (!simulateInSlot(n, slot, settings.switches.numThreads, options.genotypic)) {
+      if (interruptionRequested())
+        interruptedAfter = n;
+      else
+        failedSimulation = n;
+      return false;
+    }
+    if (!completeSimulation(n, slot, options.genotypic, options.phased, options.numBoot,
+                            options.numSims, options.batchListFile)) {
+      failedSimulation = n;
+      return false;
+    }
+    ++simCounter;
+    reportProgress(settings.switches, n, options.numSims);
+  }
+  return true;
+}
+
+bool TDataSimulator::runSimulationsSideBySide(int first, TSlots& slots, int& simCounter,
+                                              const TWriteOptions& options) {
+  const int numSims = options.numSims;
+  const int numSlots = static_cast<int>(slots.size());
+  std::mutex mutex;
+  std::condition_variable turn;
+  int next = first;          // the next simulation to start
+  int toWrite = first;       // the next simulation to write
+  int stopAt = numSims;      // the first simulation that will not be written
+  bool stopFailed = false;   // stopAt failed (else a stop request ended the set there)
+  std::exception_ptr error;  // an allocation failure outside the batches
+#pragma omp parallel num_threads(numSlots)
+  for (;;) {
+    int n = 0;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (next >= stopAt) break;
+      if (interruptionRequested()) {
+        stopAt = next;
+        break;
+      }
+      n = next++;
+    }
+    // No thread holds more than one simulation, and the simulations before n that are
+    // not written yet are held by the other threads: simulation n - numSlots is written
+    // and its slot free.
+    TSimulationSlot& slot = *slots[static_cast<std::size_t>(n % numSlots)];
+    bool simulated = false, written = false;
+    try {
+      simulated = simulateInSlot(n, slot, 1, options.genotypic);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!error) error = std::current_exception();
+    }
+    std::unique_lock<std::mutex> lock(mutex);
+    turn.wait(lock, [&] { return toWrite == n || n >= stopAt; });
+    if (n >= stopAt) {
+      // A simulation after one that failed or was stopped: nothing of it is kept.
+      lock.unlock();
+      releaseSlot(slot, n);
+      continue;
+    }
+    lock.unlock();
+    try {
+      if (simulated)
+        written = completeSimulation(n, slot, options.genotypic, options.phased, options.numBoot,
+                                     numSims, options.batchListFile);
+    } catch (...) {
+      const std::lock_guard<std::mutex> errorLock(mutex);
+      if (!error) error = std::current_exception();
+    }
+    if (!simulated) releaseSlot(slot, n);  // its VCF file, when an exception ended it
+    lock.lock();
+    if (written) {
+      ++simCounter;
+    } else {
+      stopAt = n;
+      stopFailed = simulated || !interruptionRequested();
+    }
+    toWrite = n + 1;
+    turn.notify_all();
+  }
+  // Allocations that failed outside the batches end the parameter set as they would
+  // without simulations side by side.
+  if (error) std::rethrow_exception(error);
+  if (stopAt == numSims) return true;
+  (stopFailed ? failedSimulation : interruptedAfter) = stopAt;
+  return false;
+}
+
+bool TDataSimulator::generateOwnStreamSimulations(int numSims, int& simCounter, bool genotypic,
+                                                  bool phased, int numBoot,
+                                                  std::ostream* batchListFile) {
+  const TRunSwitches& switches = settings.switches;
+  const int threads = batchThreads(switches.numThreads, numSims);
+  // Several simulations run at once, each on one thread, when their files may be
+  // written beside the simulations; each is written in turn.
+  const bool sideBySide = threads > 1 && writesBesideSimulations();
+  const int numSlots = sideBySide ? threads : 1;
+  const int tempIndexStep =
+      TBatchPlan(settings.numIndependentChroms, switches.numBatches).numBatches();
+  TSlots slots;
+  for (int i = 0; i < numSlots; ++i) {
+    slots.push_back(std::make_unique<TSimulationSlot>(demeCollection, switches));
+    TSimulationSlot& slot = *slots.back();
+    // Each slot keeps its temporary files in folders of its own.
+    slot.tempIndex = i * tempIndexStep;
+    resetSiteLists(slot.merged.sites, settings.numIndependentChroms);
+    slot.merged.data.startSimulation(slot.merged.sites, slot.tempIndex,
+                                     settings.workingDirectory.c_str());
+  }
+  const TWriteOptions options{genotypic, phased, numBoot, numSims, batchListFile};
+  // The first simulation runs alone: a model that cannot be simulated fails there, with
+  // the messages of one simulation.
+  const bool done =
+      runSimulationsInTurn(0, sideBySide ? 1 : numSims, *slots[0], simCounter, options) &&
+      (!sideBySide || runSimulationsSideBySide(1, slots, simCounter, options));
+  streams.moveOn(batchGenerators, numSims);
+  return done;
 }

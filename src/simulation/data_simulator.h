@@ -1,8 +1,9 @@
 // TDataSimulator: the simulated data sets of one parameter set.  It owns the main deme
 // collection built from the settings, the merged genetic data of each simulation, one
 // worker (a collection copy and its data) per batch, and the observed spectra of the
-// simulated data; it runs the batches on the worker threads and writes every output
-// of a simulation.
+// simulated data; it runs the batches on the worker threads (or, for simulations of
+// one chromosome, several simulations at once) and writes every output of a
+// simulation, in simulation order.
 #pragma once
 
 #include <array>
@@ -16,6 +17,7 @@
 #include "foundation/global_random.h"
 #include "genetics/batch_data.h"
 #include "output/vcf_file.h"
+#include "simulation/simulation_streams.h"
 
 class TMRCAReport;
 class TNexusTreeFiles;
@@ -46,9 +48,11 @@ struct TBatchWorker {
 class TDataSimulator {
  public:
   // `settings` and `generators` (one per batch of the run's switches) must outlive the
-  // simulator; `trees` and `mrcaReport` (either may be null) receive the genealogies and
-  // the MRCA lines when they are asked for.
-  TDataSimulator(TSimSettings& settings, TBatchGenerators& generators, TNexusTreeFiles* trees,
+  // simulator; `streams` seeds the simulations that draw from streams of their own;
+  // `trees` and `mrcaReport` (either may be null) receive the genealogies and the MRCA
+  // lines when they are asked for.
+  TDataSimulator(TSimSettings& settings, TBatchGenerators& generators,
+                 const TSimulationStreams& streams, TNexusTreeFiles* trees,
                  TMRCAReport* mrcaReport);
   TDataSimulator(const TDataSimulator&) = delete;
   TDataSimulator& operator=(const TDataSimulator&) = delete;
@@ -62,7 +66,10 @@ class TDataSimulator {
   // Runs numSims simulations of every independent chromosome and writes their
   // outputs; false, with failedSimulation set and a message written, when one fails,
   // or with interruptedAfter set when a stop request came.  The batch list names each
-  // project file once it is complete.
+  // project file once it is complete.  Simulations of one chromosome draw from streams
+  // of their own (TSimulationStreams) and run several at once on the run's threads,
+  // unless console output or -j asks for one thread's order; the others draw from the
+  // batch generators, in turn.
   bool generateDataPerSimulation(int numSims, int& simCounter, bool genotypic, bool phased,
                                  int numBoot, std::ostream* batchListFile);
   // One simulation: opens its files, runs the batches of chromosomes on the worker
@@ -78,6 +85,7 @@ class TDataSimulator {
 
   TSimSettings& settings;
   TBatchGenerators& batchGenerators;  // batch b of every simulation draws from entry b
+  TSimulationStreams streams;         // the streams of simulations that draw their own
   TNexusTreeFiles* trees;
   TMRCAReport* mrcaReport;
   // The main deme collection of the parameter set, built from the settings' records;
@@ -105,6 +113,42 @@ class TDataSimulator {
 
  private:
   struct TPendingWrite;
+  struct TSimulationSlot;
+  using TSlots = std::vector<std::unique_ptr<TSimulationSlot>>;
+  // What the writing of a simulation's files needs.
+  struct TWriteOptions {
+    bool genotypic, phased;
+    int numBoot, numSims;
+    std::ostream* batchListFile;
+  };
+  // The trees and MRCA lines of the workers, in batch order; false when a report no
+  // longer takes writes.
+  bool writeBatchReports(std::vector<std::unique_ptr<TBatchWorker>>& workers);
+  // A simulation's files may be written while other simulations run: no console output,
+  // whose lines would interleave, and no -j, whose spectra change the working folder.
+  bool writesBesideSimulations() const;
+
+  // --- simulations drawing from streams of their own --------------------------------
+  bool generateOwnStreamSimulations(int numSims, int& simCounter, bool genotypic, bool phased,
+                                    int numBoot, std::ostream* batchListFile);
+  // Simulates and merges simulation simIndex in `slot`, its batches on `threads`
+  // threads; false on a failure or a stop request.
+  bool simulateInSlot(int simIndex, TSimulationSlot& slot, int threads, bool genotypic);
+  // Opens, writes and closes the files of the simulation merged in `slot`, and empties
+  // it; false (message written) when a file failed.
+  bool completeSimulation(int simIndex, TSimulationSlot& slot, bool genotypic, bool phased,
+                          int numBoot, int numSims, std::ostream* batchListFile);
+  // Empties the merged data of a slot whose simulation simIndex is given up, and removes
+  // the files it had started.
+  void releaseSlot(TSimulationSlot& slot, int simIndex);
+  // Simulations [first, end) one after the other in `slot`.
+  bool runSimulationsInTurn(int first, int end, TSimulationSlot& slot, int& simCounter,
+                            const TWriteOptions& options);
+  // Simulations first .. numSims - 1, one per slot and thread at once, simulation n in
+  // slot n % slots.size(); each is written once those before it are.
+  bool runSimulationsSideBySide(int first, TSlots& slots, int& simCounter,
+                                const TWriteOptions& options);
+
   // Writes simulation n's outputs, empties its merged data for the next use and names
   // the project file in the batch list; false, with a message, when a file failed.
   bool writeSimulation(int n, TMergedSimulation& simulation, bool genotypic, int numBoot,

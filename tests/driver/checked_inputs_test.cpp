@@ -292,7 +292,7 @@ namespace {
 TEST(CheckedInputs, VcfOfMoreSitesThanKeptLeavesNothingOfTheSimulation) {
   const fs::path dir = prepare("checked_vcf_keep", twoDemeModel(1));
   const TProgramResult r =
-      run(dir, {"-i", "model.par", "-n", "2", "-s", "0", "--vcf", "-k", "5", "-r", "3", "-q"});
+      run(dir, {"-i", "model.par", "-n", "2", "-s", "0", "--vcf", "-k", "5", "-r", "2", "-q"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("(-k option = 5, now)"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Unable to write the output files of simulation 2"), std::string::npos)

@@ -114,6 +114,73 @@ TEST(RecombinationRun, GenealogiesAlongTheChromosomeAreReportedInOrder) {
   }
 }
 
+// Simulations of one recombining chromosome draw from streams of their own and run
+// several at once: every file is the same whatever the threads, each simulation has
+// its own data, and the first simulation is the one a run of one simulation makes.
+TEST(RecombinationRun, SimulationsOfOneChromosomeWriteTheSameFilesWhateverTheThreads) {
+  std::string model = kAdmixedModel;
+  model.replace(model.find("//chromosomes"), std::string::npos,
+                "//chromosomes\n1 0\n//blocks\n1\n//block\nDNA 20000 1e-7 2.5e-8 0.33\n");
+  // Every output: project files, genotype tables, VCF, trees, MRCA report, painting,
+  // spectra with bootstraps.
+  std::vector<std::string> args;
+  std::istringstream words("-i model.par -r 7 -q -G --vcf -T --recordMRCA -s0 -d -m -b 2");
+  for (std::string word; words >> word;) args.push_back(word);
+  std::vector<std::string> several = args;
+  several.insert(several.end(), {"-n", "6"});
+  const auto files =
+      expectSameOutputsWhateverTheThreads("one_chrom", model, several, {"1", "2", "0"});
+  for (const char* extension : {".tsp", ".gen", ".vcf", "_chrom1_deme_0.adm"}) {
+    SCOPED_TRACE(extension);
+    std::set<std::string> texts;
+    for (int n = 1; n <= 6; ++n) {
+      const std::string name = "model_1_" + std::to_string(n) + extension;
+      ASSERT_EQ(files.count(name), 1u) << name;
+      texts.insert(files.at(name));
+    }
+    EXPECT_EQ(texts.size(), 6u) << "two simulations drew the same numbers";
+  }
+  // Trees, MRCA lines and spectra likelihoods come in simulation order.
+  const std::string trees = files.at("model_1_true_trees.trees");
+  std::size_t previous = 0;
+  for (int n = 1; n <= 6; ++n) {
+    const std::size_t at = trees.find("tree NumGen_tree_" + std::to_string(n) + "_1_pos_0");
+    ASSERT_NE(at, std::string::npos) << n;
+    EXPECT_GE(at, previous);
+    previous = at;
+  }
+
+  std::vector<std::string> one = args;
+  one.insert(one.end(), {"-n", "1", "-c", "1"});
+  fs::path dir = prepare("one_chrom_single", model);
+  ASSERT_EQ(run(dir, one).status, 0);
+  for (const char* name : {"model_1_1.tsp", "model_1_1.vcf", "model_1_1_chrom1_deme_0.adm"})
+    EXPECT_EQ(outputs(dir).at(name), files.at(name)) << name;
+}
+
+// With console output the simulations of one chromosome run one after the other: the
+// lines on standard output come in the same order whatever the threads.
+TEST(RecombinationRun, ConsoleLinesOfOneChromosomeRunsKeepTheirOrder) {
+  const std::string model = twoDemeModel(1, "DNA 5000 1e-7 2.5e-8 0.33");
+  std::vector<std::string> reference;
+  for (const char* threads : {"1", "2"}) {
+    fs::path dir = prepare(std::string("one_chrom_console_") + threads, model);
+    TProgramResult r = run(dir, {"-i", "model.par", "-n", "4", "-r", "5", "-c", threads});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> kept;
+    // Timings and the announced threads differ.
+    for (const std::string& line : lines(r.out))
+      if (line.find("secs") == std::string::npos && line.find("seconds") == std::string::npos &&
+          line.find("threads") == std::string::npos)
+        kept.push_back(line);
+    if (reference.empty())
+      reference = kept;
+    else
+      EXPECT_EQ(kept, reference);
+  }
+  EXPECT_GT(reference.size(), 8u);
+}
+
 TEST(RecombinationRun, InbreedingWithRecombinationIsRefusedWhenTheModelIsRead) {
   std::string model = twoDemeModel(1, "DNA 1000 1e-8 2.5e-8 0.33");
   // A sample line: size, age, inbreeding coefficient.
