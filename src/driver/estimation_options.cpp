@@ -43,6 +43,7 @@ bool evaluateCycles(AnyOption& options, TRunOptions& run) {
     run.numCycles = kDefaultCycles;
   }
   const char* minCycles = options.getValue("minnumloops");
+  run.minCyclesGiven = minCycles != nullptr;
   if (!minCycles) {
     run.minNumCycles = run.numCycles;
     return true;

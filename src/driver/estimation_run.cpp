@@ -12,7 +12,8 @@
 namespace {
 
 // The options of the search, from the command line: -n genealogies per likelihood
-// (from the first cycle on), -L and -l cycles, -w, -z, -y and -q.
+// (from the first cycle on), -L and -l cycles (-l, when given, also the
+// cycles before the search may end), -w, -z, -y and -q.
 TEstimationOptions estimationOptions(const TRunOptions& run) {
   const TRunSwitches& switches = run.switches;
   TEstimationOptions options;
@@ -21,6 +22,7 @@ TEstimationOptions estimationOptions(const TRunOptions& run) {
   search.simsPerLhood = run.numSims;
   search.maxSimsPerLhood = run.numSims;
   search.minLoops = run.minNumCycles;
+  search.leastLoops = run.minCyclesGiven ? run.minNumCycles : 1;
   search.numLoops = run.numCycles;
   search.tol = switches.brentTOL;
   search.finalRange = switches.brentFinalRange;

@@ -40,10 +40,11 @@ struct TRunOptions {
   int seed = 0;            // as given: the run uses its absolute value
 
   // --- estimation -------------------------------------------------------
-  bool maxLikelihood = false;  // -M
-  bool classicSearch = false;  // --classic-search
-  int numCycles = 20;          // -L
-  int minNumCycles = 10;       // -l
+  bool maxLikelihood = false;   // -M
+  bool classicSearch = false;   // --classic-search
+  int numCycles = 20;           // -L
+  int minNumCycles = 10;        // -l
+  bool minCyclesGiven = false;  // -l was given: the search runs at least that many cycles
 
   timeval startTime{};  // wall clock at start-up, for the timing messages
 };

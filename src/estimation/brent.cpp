@@ -99,12 +99,13 @@ TBrentResult brentMinimize(const std::function<double(double)>& f, double a, dou
 }
 
 TBrentResult bracketedBrentMinimize(const std::function<double(double)>& f, double a, double b,
-                                    double start, double step, double absTol) {
+                                    double start, double step, double absTol,
+                                    std::optional<double> fStart, double slack) {
   const auto clamp = [a, b](double x) { return std::min(std::max(x, a), b); };
   const auto within = [&](double low, double high, double x, double fx) {
     return brentMinimize(f, std::min(low, high), std::max(low, high), x, 0, absTol, fx);
   };
-  const double f0 = f(start);
+  const double f0 = fStart ? *fStart : f(start);
   double h = std::max(std::fabs(step), 2 * absTol);
   double x1 = clamp(start + h);
   if (x1 == start) {
@@ -113,23 +114,43 @@ TBrentResult bracketedBrentMinimize(const std::function<double(double)>& f, doub
   }
   if (x1 == start) return within(a, b, start, f0);
   double f1 = f(x1);
+  // The point beyond the start on the other side, when the steps go on from a first
+  // step that rose by less than the slack.
+  double behind = start;
   if (f1 >= f0) {
     // No fall that way: the other way, or the minimum lies between the two steps.
     const double x2 = clamp(start - h);
-    if (x2 == start) return within(start, x1, start, f0);
-    const double f2 = f(x2);
-    if (f2 >= f0) return within(x2, x1, start, f0);
-    x1 = x2;
-    f1 = f2;
+    if (x2 == start) {
+      if (f1 >= f0 + slack) return within(start, x1, start, f0);
+    } else {
+      const double f2 = f(x2);
+      if (f2 < f0 || (f2 < f0 + slack && f2 <= f1)) {
+        behind = x1;
+        x1 = x2;
+        f1 = f2;
+      } else if (f1 >= f0 + slack) {
+        return within(x2, x1, start, f0);
+      } else {
+        behind = x2;
+      }
+    }
   }
-  double previous = start, current = x1, fCurrent = f1;
+  // The steps go on while f stays below its lowest value plus the slack; the bracket is
+  // then the lowest point and its neighbours.
+  double previous = start, current = x1;
+  double beforeLowest = f1 < f0 ? start : behind;
+  double lowest = f1 < f0 ? x1 : start, fLowest = std::min(f1, f0);
   for (;;) {
     const double next = clamp(current + kGoldenRatio * (current - previous));
-    if (next == current) return within(previous, current, current, fCurrent);
+    if (next == current) return within(beforeLowest, current, lowest, fLowest);
     const double fNext = f(next);
-    if (fNext >= fCurrent) return within(previous, next, current, fCurrent);
+    if (fNext >= fLowest + slack) return within(beforeLowest, next, lowest, fLowest);
+    if (fNext < fLowest) {
+      beforeLowest = current;
+      lowest = next;
+      fLowest = fNext;
+    }
     previous = current;
     current = next;
-    fCurrent = fNext;
   }
 }

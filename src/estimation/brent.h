@@ -24,9 +24,12 @@ TBrentResult brentMinimize(const std::function<double(double)>& f, double a, dou
 // The same search inside a bracket of the minimum found first: steps outward from the
 // start, the first of `step`, growing by the golden ratio while f falls, all within
 // [a, b].  For a deterministic f whose minimum lies near the start, fewer evaluations
-// than a search of the whole of [a, b]; the tolerance is absTol.
+// than a search of the whole of [a, b]; the tolerance is absTol.  fStart is f(start)
+// when already known.  With a slack the outward steps go on past rises of f smaller
+// than it (a rough f whose small bumps would end the bracket too soon).
 TBrentResult bracketedBrentMinimize(const std::function<double(double)>& f, double a, double b,
-                                    double start, double step, double absTol);
+                                    double start, double step, double absTol,
+                                    std::optional<double> fStart = std::nullopt, double slack = 0);
 
 // a <= b, and a >= b, counting values within a relative 1e-7 of a as equal.
 bool tolerantLessOrEqual(double a, double b);

@@ -53,6 +53,12 @@ TSearchOptions withCommonStreams(TSearchOptions classic) {
   return classic;
 }
 
+TSearchOptions withConjugateDirections(TSearchOptions classic) {
+  TSearchOptions options = withCommonStreams(classic);
+  options.conjugateDirections = true;
+  return options;
+}
+
 uint64_t stepStreamKey(int c, int i) {
   return (static_cast<uint64_t>(c + 2) << 32) | static_cast<uint64_t>(i + 1);
 }
@@ -215,10 +221,7 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
     improved = true;
   }
   lastLhood = lhood;
-  work.writeParameters(i, lhoodStream, false, false);
-  lhoodStream << "\t" << sfsFixed(lhood, 5);
-  if (options.countEvaluations) lhoodStream << "\t" << evaluations;
-  lhoodStream << "\n" << std::flush;
+  writeStepLine(i, lhood);
   if (console) {
     std::cout << "\nCurrent parameters:\n";
     writeValues(work);
@@ -228,6 +231,13 @@ bool TBrentMinimization::optimiseParameter(int i, int c, double shrink, double& 
   ++stepsDone;
   showProgress(c, i);
   return true;
+}
+
+void TBrentMinimization::writeStepLine(int i, double lhood) {
+  workParams.writeParameters(i, lhoodStream, false, false);
+  lhoodStream << "\t" << sfsFixed(lhood, 5);
+  if (options.countEvaluations) lhoodStream << "\t" << evaluations;
+  lhoodStream << "\n" << std::flush;
 }
 
 // On a terminal, one line on the error stream that each step rewrites: the cycle, the
@@ -264,6 +274,7 @@ bool TBrentMinimization::run(double initial) {
   startedAt = secondsNow();
   for (int i = 0; i < work.numSimpleParams; ++i)
     if (!work.params[static_cast<std::size_t>(i)].fixed) stepsPlanned += options.numLoops;
+  if (options.conjugateDirections && directionsApply()) return runDirections();
   const int numLoops = options.numLoops;
   const int minLoops = options.minLoops;
   const double shrink = 1 - options.finalRange;
@@ -305,9 +316,13 @@ bool TBrentMinimization::run(double initial) {
   }
   simsPerLhood = std::min(simsPerLhood, options.maxSimsPerLhood);
   objective.setSimsPerLhood(simsPerLhood);
+  endProgress();
+  return true;
+}
+
+void TBrentMinimization::endProgress() const {
   if (stepsDone > 0 && isatty(STDERR_FILENO)) std::cerr << "\n";
   if (options.countEvaluations) std::cout << "Likelihood evaluations: " << evaluations << "\n";
-  return true;
 }
 
 namespace {
@@ -384,6 +399,7 @@ TSearchResult performBrenMinimization(TLhoodObjective& objective, const TSearchO
   writeLhoodHeader(lhoodFile, work, settings.switches, options.countEvaluations);
   objective.resetMonoSites();
   TBrentMinimization b(objective, work, options, lhoodFile);
+  b.options.drawSeed = objective.runSeed;
   b.curParam = 0;
 
   std::cout << std::defaultfloat;

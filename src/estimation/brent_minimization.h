@@ -37,12 +37,27 @@ struct TSearchOptions {
   bool countEvaluations = false;  // ".brent_lhoods" lines end with the evaluations so far
   bool bracketedSteps = false;    // a step brackets the maximum outward from the current
                                   // value before Brent's search (bracketedBrentMinimize)
+  // Cycles of Powell's conjugate-direction search (TConjugateDirections) instead of one
+  // parameter at a time: in the box of the priors (log10 values for log-uniform ones,
+  // each scaled to 0 .. 1), on the streams of the initial likelihood throughout, from the
+  // best of the initial values and a few spread draws, ending once a cycle gains less
+  // than kConvergedGain after leastLoops cycles.  A search with a parameter-range
+  // parameter keeps the cycles of single parameters.
+  bool conjugateDirections = false;
+  int leastLoops = 1;     // cycles before a search that gains nothing more may end (-l)
+  uint64_t drawSeed = 0;  // the seed of the spread starting draws
 };
+
+// A cycle of the conjugate-direction search that gains less log10 likelihood than this
+// ends it: far less than the log10 unit a user reads as a difference between estimates.
+constexpr double kConvergedGain = 0.01;
 
 // The options of the default search: those of `classic` with common random numbers, the
 // range tolerance, bracketed steps, the independent likelihood of the result and the
 // evaluation counts.
 TSearchOptions withCommonStreams(TSearchOptions classic);
+// The options of the default search: withCommonStreams and the conjugate directions.
+TSearchOptions withConjugateDirections(TSearchOptions classic);
 
 // The stream keys of the common random numbers: a Brent step of cycle c and parameter i
 // (c = -1: the initial values), and the fresh streams of the independent likelihood.
@@ -98,6 +113,19 @@ class TBrentMinimization {
   void leaveOutReferenceParameters();
   bool optimiseParameter(int i, int c, double shrink, double& lastLhood, bool& improved);
   void showProgress(int c, int i);
+  // The conjugate-direction search (conjugate_cycles.cpp); the parameters it moves.
+  bool runDirections();
+  bool directionsApply() const;
+  std::vector<int> boxParameters(bool withReference) const;
+  std::vector<double> toBox(const std::vector<int>& moved) const;
+  void fromBox(const std::vector<int>& moved, const std::vector<double>& z);
+  bool startFromBestDraw(const std::vector<int>& moved);
+  bool writeDirectionLine(int c, int i, double lhood);
+  // The line of a step in the step file: the working set, the likelihood and, when
+  // counted, the evaluations so far.
+  void writeStepLine(int i, double lhood);
+  // The end of the progress line and the count of evaluations.
+  void endProgress() const;
   // The likelihood of the working set, unless a stop is requested (kWorstLhood then).
   double evaluate();
 

@@ -6,7 +6,7 @@ TSearchResult maximiseLikelihood(TLhoodObjective& objective, const TEstimationOp
                                  std::ostream* connectionResults) {
   switch (options.algorithm) {
     case TSearchAlgorithm::brent:
-      return performBrenMinimization(objective, withCommonStreams(options.search),
+      return performBrenMinimization(objective, withConjugateDirections(options.search),
                                      connectionResults);
     case TSearchAlgorithm::classicBrent:
       return performBrenMinimization(objective, options.search, connectionResults);

@@ -10,9 +10,9 @@
 
 // The algorithms a maximisation can run.
 enum class TSearchAlgorithm {
-  // Cycles of Brent steps, one parameter at a time (TBrentMinimization), each step on
-  // common random numbers with a tolerance relative to the prior range, the result
-  // scored again on fresh streams (withCommonStreams).
+  // Cycles of Powell's conjugate-direction search in the box of the priors, on one set
+  // of common random numbers, from the best of several draws, ending when a cycle gains
+  // nothing more; the result scored again on fresh streams (withConjugateDirections).
   brent,
   // The same cycles with new genealogies at every evaluation and a tolerance relative to
   // the value (--classic-search).

@@ -315,7 +315,8 @@ int countOf(const std::string& text, const std::string& part) {
 
 // One deme of 1000 copies that dies at TEND: genealogies older than TEND fail.  A search
 // whose low values of TEND fail reports each distinct failure once with its count and
-// writes no "_bad.par"; a search where every value fails keeps the model as bad.
+// writes no "_bad.par"; a search where every value fails keeps the model as bad.  The
+// classic search, whose cycles scan the whole prior range, meets the failing values.
 TEST(StoppedRuns, FailedGenealogiesOfASearchAreCountedOnce) {
   const std::string tpl =
       "//one deme\n1\n//size\n1000\n//sample\n10\n//growth\n0\n//matrices\n0\n//events\n1\n"
@@ -334,7 +335,7 @@ TEST(StoppedRuns, FailedGenealogiesOfASearchAreCountedOnce) {
     const fs::path dir = prepareFiles(
         c.name, {{"model.tpl", tpl}, {"model.est", c.prior}, {"model_DAFpop0.obs", kSpectrum}});
     const TProgramResult r = run(dir, {"-t", "model.tpl", "-e", "model.est", "-M", "-d", "-n",
-                                       "2000", "-L", "2", "-r", "5", "-q"});
+                                       "2000", "-L", "2", "-r", "5", "-q", "--classic-search"});
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(countOf(r.err, "Genealogies that failed during the search"), 1) << r.err;
     EXPECT_EQ(countOf(r.err, "going extinct"), 1) << r.err;

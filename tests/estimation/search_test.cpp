@@ -1,7 +1,9 @@
 // The cycles of the maximisation on a synthetic objective (a smooth function of the
 // values, no simulation): the search reaches its known maximum, leaves fixed
 // parameters where they are, goes back to the best values after cycles without
-// improvement, and stops moving the reference parameters after minLoops cycles.
+// improvement, and stops moving the reference parameters after minLoops cycles; the
+// conjugate-direction search reaches the top of a narrow ridge and ends once a cycle
+// gains nothing more.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -250,6 +252,99 @@ TEST(Search, StopRequestEndsTheSearchAtTheNextEvaluation) {
     for (std::size_t i = 0; i < referenceLines.size() && evaluationsAtLine[i] < n; ++i)
       expected += referenceLines[i] + "\n";
     EXPECT_EQ(f.lines.str(), expected);
+  }
+}
+
+// Three log-uniform parameters whose log10 values u, v, w give the log-likelihood
+//   -1000 (u - w - 0.5)^2 - (u + w - 5.5)^2 - (v - 2)^2,
+// a ridge along u = w + 0.5 (curvatures 1000 across it and 1 along it), highest at
+// u = 3, v = 2, w = 2.5; a fourth parameter is fixed.  Steps of one parameter at a
+// time cross such a ridge in tiny steps.
+struct TRidgeObjective : TObjective {
+  double lhood(const TSampleParameters& p) override {
+    keys.push_back(key);
+    fixedValues.push_back(p.params[3].value);
+    const double u = std::log10(p.params[0].value), v = std::log10(p.params[1].value),
+                 w = std::log10(p.params[2].value);
+    return -1000 * (u - w - 0.5) * (u - w - 0.5) - (u + w - 5.5) * (u + w - 5.5) -
+           (v - 2) * (v - 2);
+  }
+  void useCommonStreams(uint64_t k) override { key = k; }
+  uint64_t key = 0;
+  std::vector<uint64_t> keys;
+  std::vector<double> fixedValues;
+};
+
+struct TRidgeSearch {
+  TRidgeSearch() {
+    std::istringstream in(
+        "[PARAMETERS]\n0 U logunif 10 100000 output bounded\n"
+        "0 V logunif 10 100000 output bounded\n0 W logunif 10 100000 output bounded\n"
+        "0 F unif 0 1 output bounded\n");
+    EXPECT_TRUE(params.readEstimationFile(in));
+    // Far down the ridge's side: u = 1.5, v = 4.5, w = 4.
+    const double start[] = {std::pow(10.0, 1.5), std::pow(10.0, 4.5), 1e4, 0.25};
+    for (int i = 0; i < 4; ++i) params.params[static_cast<std::size_t>(i)].value = start[i];
+    params.params[3].fixed = true;
+    options.simsPerLhood = options.maxSimsPerLhood = 1000;
+    options.numLoops = 20;
+    options.minLoops = 20;
+    options.tol = 0.001;
+    options.console = false;
+    options = withConjugateDirections(options);
+    objective.key = 7;
+  }
+  bool run() {
+    TBrentMinimization b(objective, params, options, lines);
+    const bool ok = b.run(objective.lhood(params));
+    best = b.bestParams;
+    bestLhood = b.bestLhood;
+    return ok;
+  }
+  double logValue(int i) const {
+    return std::log10(best.params[static_cast<std::size_t>(i)].value);
+  }
+
+  TSampleParameters params;
+  TRidgeObjective objective;
+  TSearchOptions options;
+  std::ostringstream lines;
+  TSampleParameters best;
+  double bestLhood = 0;
+};
+
+TEST(ConjugateDirections, ReachTheTopOfANarrowRidge) {
+  TRidgeSearch r;
+  ASSERT_TRUE(r.run());
+  // A line search ends within tol x the box / 20 (a 1e-4 of the width of 4 log10 units).
+  EXPECT_NEAR(r.logValue(0), 3, 0.01);
+  EXPECT_NEAR(r.logValue(1), 2, 0.01);
+  EXPECT_NEAR(r.logValue(2), 2.5, 0.01);
+  EXPECT_NEAR(r.bestLhood, 0, 1e-3);
+  // The fixed parameter never moves, and every evaluation draws on the streams of the
+  // initial likelihood: one smooth surface for the whole search.
+  EXPECT_EQ(r.best.params[3].value, 0.25);
+  for (double v : r.objective.fixedValues) EXPECT_EQ(v, 0.25);
+  for (uint64_t k : r.objective.keys) EXPECT_EQ(k, 7u);
+  // The same ridge defeats the cycles of single parameters in as many cycles.
+  TRidgeSearch coordinates;
+  coordinates.options.conjugateDirections = false;
+  ASSERT_TRUE(coordinates.run());
+  EXPECT_LT(coordinates.bestLhood, -0.1);
+}
+
+// A search whose cycles gain less than kConvergedGain ends before its last cycle, unless
+// the minimal cycles ask for them all; one line per line search.
+TEST(ConjugateDirections, EndWhenACycleGainsNothingMore) {
+  for (int least : {1, 20}) {
+    SCOPED_TRACE(least);
+    TRidgeSearch r;
+    r.options.leastLoops = least;
+    TBrentMinimization b(r.objective, r.params, r.options, r.lines);
+    ASSERT_TRUE(b.run(r.objective.lhood(r.params)));
+    EXPECT_EQ(b.cycle + 1 < 20, least == 1);
+    EXPECT_NEAR(b.bestLhood, 0, 1e-3);
+    EXPECT_EQ(countLines(r.lines.str()), b.stepsDone);
   }
 }
 
