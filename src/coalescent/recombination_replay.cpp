@@ -19,6 +19,7 @@ int TDemeCollection::buildFirstTreeForRecCT(int chrom, bool consoleOutput) {
   tree.numPlaceholders = 0;
   recordEvents = true;
   replaying = false;
+  checkpoints.restart(tree.numTips);
   const int result = buildGenealogy(false);
   recordEvents = false;
   if (result != kMRCAFound) return result;
@@ -96,6 +97,25 @@ int TDemeCollection::transferLineageToRecombinantPool(TNode* node) {
   d.recombinantPool.Add(node);
   ++numRecombinantLineages;
   return node->posInVNLR;
+}
+
+int TDemeCollection::untouchedEvents(int lastCoalescence) {
+  TReplayCheckpoints& cp = checkpoints;
+  if (!canSkipUntouchedHistory()) {
+    cp.restart(tree.numTips);
+    cp.open = false;
+    return 0;
+  }
+  // The log runs in time order; before its first other event it holds coalescences
+  // only.  An event at the very time of the first point is replayed as usual.
+  const auto first = eventLog.begin();
+  const auto last = first + std::min(lastCoalescence < 0 ? 0 : lastCoalescence, cp.firstOther);
+  const double tFirst = tree.recLocations.front().time;
+  const int end = static_cast<int>(
+      std::partition_point(first, last, [tFirst](const TTinyEvent& e) { return e.time < tFirst; }) -
+      first);
+  if (end == 0) cp.truncate(0, tree.numTips);
+  return end;
 }
 
 int TDemeCollection::replayCoalEventCT(const TTinyEvent& e, bool lastEvent) {
@@ -310,8 +330,6 @@ int TDemeCollection::replayBuildTreeWithRecs(int64_t pos, int chrom, bool consol
                     "/", numSites);
     return kMRCAFound;
   }
-  std::swap(eventLog, prevEventLog);
-  eventLog.clear();
   extinctionError = false;
   brokenState = false;
   auto stopCode = [this] { return brokenState ? kBrokenState : kDemeExtinct; };
@@ -326,21 +344,29 @@ int TDemeCollection::replayBuildTreeWithRecs(int64_t pos, int chrom, bool consol
   numRecombinantLineages = 0;
   for (TDeme& d : demes)
     for (int k = 0; k < d.VNL.size(); ++k) d.appendVNLR(d.VNL[k]);
-  // The tips stand for themselves; every other branch of the previous genealogy gets
-  // its node when its recorded coalescence is replayed.
-  for (TNodeRecord& r : nodeRecords) r.node = nullptr;
-  for (int k = 0; k < tree.numTips; ++k) standFor(tree.node(k), k);
+  int lastCoalescence = -1;
+  for (int k = static_cast<int>(eventLog.size()) - 1; k >= 0 && lastCoalescence < 0; --k)
+    if (eventLog[static_cast<std::size_t>(k)].eventType == TTinyEvent::kCoalescence)
+      lastCoalescence = k;
+  const int skipped = untouchedEvents(lastCoalescence);
+  if (skipped > 0) {
+    if (!skipUntouchedHistory(skipped)) return stopCode();
+    lastCoalescence -= skipped;
+  } else {
+    std::swap(eventLog, prevEventLog);
+    eventLog.clear();
+    // The tips stand for themselves; every other branch of the previous genealogy
+    // gets its node when its recorded coalescence is replayed.
+    for (TNodeRecord& r : nodeRecords) r.node = nullptr;
+    for (int k = 0; k < tree.numTips; ++k) standFor(tree.node(k), k);
+  }
 
   const std::vector<TTinyEvent>& log = prevEventLog;
-  int lastCoalescence = -1;
-  for (int k = static_cast<int>(log.size()) - 1; k >= 0 && lastCoalescence < 0; --k)
-    if (log[static_cast<std::size_t>(k)].eventType == TTinyEvent::kCoalescence) lastCoalescence = k;
-
   const double never = std::numeric_limits<double>::infinity();
-  double t = 0;
-  std::size_t next = 0;  // next recorded event
-  int point = 0;         // next recombination point
-  int64_t steps = 0;
+  double t = skipped > 0 ? eventLog.back().time : 0;
+  std::size_t next = 0;     // next recorded event
+  int point = 0;            // next recombination point
+  int64_t steps = skipped;  // the steps of the events skipped
   for (;;) {
     // The loop of a genealogy without recombination calls the hook at the same points:
     // before every step, and once more on the state it ends with.
