@@ -5,7 +5,9 @@
 // off (recombinants) draw new coalescences and migrations.  A recombinant may re-join
 // any lineage of the previous genealogy present at the time, the discarded upper part
 // of a cut lineage (its own included): the sequentially Markov coalescent with
-// re-joining.
+// re-joining.  Where the model allows it, a replay starts at its first point: the
+// events below it stay in the log as they are, and only those above it are moved to
+// prevEventLog and replayed (replay_checkpoints.cpp).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -102,8 +104,11 @@ int TDemeCollection::transferLineageToRecombinantPool(TNode* node) {
 int TDemeCollection::untouchedEvents(int lastCoalescence) {
   TReplayCheckpoints& cp = checkpoints;
   if (!canSkipUntouchedHistory()) {
+    // Nothing is noted while the replays go through every event: the next replay that
+    // may skip starts from the tips, and notes again from there.
     cp.restart(tree.numTips);
     cp.open = false;
+    cp.firstOther = 0;
     return 0;
   }
   // The log runs in time order; before its first other event it holds coalescences
