@@ -101,6 +101,8 @@ struct TDemeCollectionState {
   int numRecombinantLineages = 0;  // over all demes
   // Per node of the previous genealogy: the node that now stands for its branch.
   std::vector<TNodeRecord> nodeRecords;
+  // The lineage lists at a few positions of eventLog (replay_checkpoints.cpp).
+  TReplayCheckpoints checkpoints;
   // Sites of the simulation's recombinations (one entry per point), in the order made.
   std::vector<TRecPosInfo> recPositions;
   int64_t totNumRecs = 0;
@@ -238,7 +240,11 @@ class TDemeCollection : public TDemeCollectionState {
   int replayMigrEventCT(const TTinyEvent& e);
   int replayHistEventCT(const TTinyEvent& e);
   void logEvent(const TTinyEvent& e) {
-    if (recordEvents) eventLog.push_back(e);
+    if (!recordEvents) return;
+    if (checkpoints.open &&
+        (e.eventType != TTinyEvent::kCoalescence || numRemainingLineages <= checkpoints.nextLevel))
+      noteCheckpoint(e);
+    eventLog.push_back(e);
   }
   // The node now standing for the branch above node `index` of the previous genealogy
   // (null when its branch is not reached yet).
@@ -296,6 +302,21 @@ class TDemeCollection : public TDemeCollectionState {
   // Replay versions of the lineage moves of an event: every list of the source moves
   // with p >= 1, each recombinant lineage with probability p otherwise.
   void applyMigrantsRec(const THistoricalEvent& e, TDeme& source, TDeme& sink, double t);
+  // Before event e is logged: a mark of the lists when the lineages left have fallen to
+  // the next level, or the end of the marks when e is no coalescence.
+  void noteCheckpoint(const TTinyEvent& e);
+  // A replay may start from the marks: the model's history below the first
+  // recombination point is then made of coalescences alone, and nothing but the log
+  // tells it (no growth, dated sample, inbreeding, painting or step hook).
+  bool canSkipUntouchedHistory() const;
+  // The replay's lists, nodes and log as they stand after the first `end` events of
+  // eventLog, all coalescences (from the last mark at or before it); the events from
+  // `end` on are moved to prevEventLog.  False, with the genealogy stopped, when the
+  // log does not match the lists.
+  bool skipUntouchedHistory(int end);
+  // How many events of eventLog, before its last coalescence, the replay about to start
+  // can skip (0 when it cannot start from the marks, which are then given up).
+  int untouchedEvents(int lastCoalescence);
   // Sum over active demes of recombinant lineages x emigration rate.
   double recombinantMigrationRate() const;
   // The recombinant coalescence or migration drawn for the replay, at the soonest time

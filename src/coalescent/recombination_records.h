@@ -3,7 +3,10 @@
 // genealogy, and the sites where recombinations happened.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 class TNode;
 
@@ -43,4 +46,48 @@ struct TRecLocation {
 struct TRecPosInfo {
   int chromIndex = 0;
   int64_t position = 0;
+};
+
+// Lineage lists at a few positions of a chromosome's event log, so that a replay can
+// start where its first recombination point leaves the history untouched instead of
+// from the tips.  A mark holds, deme after deme, the node indices of the lists in the
+// order the log's positions address them, as they stand before event `logPos`.  Marks
+// are only taken while every event logged before them is a coalescence, so that the
+// lists, the nodes made and the tree below them follow from the log alone.
+struct TReplayCheckpoints {
+  struct TMark {
+    int logPos = 0;         // events of the log before the mark (all coalescences)
+    int lineages = 0;       // lineages left at the mark
+    std::size_t nodes = 0;  // offset of its lists in `nodes` ...
+    std::size_t sizes = 0;  // ... and of their lengths, one per deme, in `sizes`
+  };
+  // Forgets every mark; the next ones are taken from the log's start.
+  void restart(int numTips) {
+    marks.clear();
+    nodes.clear();
+    sizes.clear();
+    open = true;
+    firstOther = kNone;
+    nextLevel = numTips / 2;
+  }
+  // Keeps the marks at or before log position `logPos` (every event before it a
+  // coalescence), ready to take the next ones as the log grows past it again.
+  void truncate(int logPos, int numTips) {
+    while (!marks.empty() && marks.back().logPos > logPos) {
+      nodes.resize(marks.back().nodes);
+      sizes.resize(marks.back().sizes);
+      marks.pop_back();
+    }
+    open = true;
+    firstOther = kNone;
+    nextLevel = (marks.empty() ? numTips : marks.back().lineages) / 2;
+  }
+
+  static constexpr int kNone = std::numeric_limits<int>::max();
+  std::vector<TMark> marks;  // by log position
+  std::vector<int> nodes;    // node indices of every mark's lists
+  std::vector<int> sizes;    // per mark, the list length of each deme
+  bool open = false;         // every event logged so far is a coalescence
+  int firstOther = kNone;    // log position of the first other event, kNone when none
+  int nextLevel = 0;         // the next mark is taken when the lineages left fall to it
 };

@@ -5,7 +5,9 @@
 // off (recombinants) draw new coalescences and migrations.  A recombinant may re-join
 // any lineage of the previous genealogy present at the time, the discarded upper part
 // of a cut lineage (its own included): the sequentially Markov coalescent with
-// re-joining.
+// re-joining.  Where the model allows it, a replay starts at its first point: the
+// events below it stay in the log as they are, and only those above it are moved to
+// prevEventLog and replayed (replay_checkpoints.cpp).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +21,7 @@ int TDemeCollection::buildFirstTreeForRecCT(int chrom, bool consoleOutput) {
   tree.numPlaceholders = 0;
   recordEvents = true;
   replaying = false;
+  checkpoints.restart(tree.numTips);
   const int result = buildGenealogy(false);
   recordEvents = false;
   if (result != kMRCAFound) return result;
@@ -96,6 +99,28 @@ int TDemeCollection::transferLineageToRecombinantPool(TNode* node) {
   d.recombinantPool.Add(node);
   ++numRecombinantLineages;
   return node->posInVNLR;
+}
+
+int TDemeCollection::untouchedEvents(int lastCoalescence) {
+  TReplayCheckpoints& cp = checkpoints;
+  if (!canSkipUntouchedHistory()) {
+    // Nothing is noted while the replays go through every event: the next replay that
+    // may skip starts from the tips, and notes again from there.
+    cp.restart(tree.numTips);
+    cp.open = false;
+    cp.firstOther = 0;
+    return 0;
+  }
+  // The log runs in time order; before its first other event it holds coalescences
+  // only.  An event at the very time of the first point is replayed as usual.
+  const auto first = eventLog.begin();
+  const auto last = first + std::min(lastCoalescence < 0 ? 0 : lastCoalescence, cp.firstOther);
+  const double tFirst = tree.recLocations.front().time;
+  const int end = static_cast<int>(
+      std::partition_point(first, last, [tFirst](const TTinyEvent& e) { return e.time < tFirst; }) -
+      first);
+  if (end == 0) cp.truncate(0, tree.numTips);
+  return end;
 }
 
 int TDemeCollection::replayCoalEventCT(const TTinyEvent& e, bool lastEvent) {
@@ -310,8 +335,6 @@ int TDemeCollection::replayBuildTreeWithRecs(int64_t pos, int chrom, bool consol
                     "/", numSites);
     return kMRCAFound;
   }
-  std::swap(eventLog, prevEventLog);
-  eventLog.clear();
   extinctionError = false;
   brokenState = false;
   auto stopCode = [this] { return brokenState ? kBrokenState : kDemeExtinct; };
@@ -326,21 +349,29 @@ int TDemeCollection::replayBuildTreeWithRecs(int64_t pos, int chrom, bool consol
   numRecombinantLineages = 0;
   for (TDeme& d : demes)
     for (int k = 0; k < d.VNL.size(); ++k) d.appendVNLR(d.VNL[k]);
-  // The tips stand for themselves; every other branch of the previous genealogy gets
-  // its node when its recorded coalescence is replayed.
-  for (TNodeRecord& r : nodeRecords) r.node = nullptr;
-  for (int k = 0; k < tree.numTips; ++k) standFor(tree.node(k), k);
+  int lastCoalescence = -1;
+  for (int k = static_cast<int>(eventLog.size()) - 1; k >= 0 && lastCoalescence < 0; --k)
+    if (eventLog[static_cast<std::size_t>(k)].eventType == TTinyEvent::kCoalescence)
+      lastCoalescence = k;
+  const int skipped = untouchedEvents(lastCoalescence);
+  if (skipped > 0) {
+    if (!skipUntouchedHistory(skipped)) return stopCode();
+    lastCoalescence -= skipped;
+  } else {
+    std::swap(eventLog, prevEventLog);
+    eventLog.clear();
+    // The tips stand for themselves; every other branch of the previous genealogy
+    // gets its node when its recorded coalescence is replayed.
+    for (TNodeRecord& r : nodeRecords) r.node = nullptr;
+    for (int k = 0; k < tree.numTips; ++k) standFor(tree.node(k), k);
+  }
 
   const std::vector<TTinyEvent>& log = prevEventLog;
-  int lastCoalescence = -1;
-  for (int k = static_cast<int>(log.size()) - 1; k >= 0 && lastCoalescence < 0; --k)
-    if (log[static_cast<std::size_t>(k)].eventType == TTinyEvent::kCoalescence) lastCoalescence = k;
-
   const double never = std::numeric_limits<double>::infinity();
-  double t = 0;
-  std::size_t next = 0;  // next recorded event
-  int point = 0;         // next recombination point
-  int64_t steps = 0;
+  double t = skipped > 0 ? eventLog.back().time : 0;
+  std::size_t next = 0;     // next recorded event
+  int point = 0;            // next recombination point
+  int64_t steps = skipped;  // the steps of the events skipped
   for (;;) {
     // The loop of a genealogy without recombination calls the hook at the same points:
     // before every step, and once more on the state it ends with.

@@ -11,15 +11,22 @@ void TLocusStore::printHaplotypesToDataArray(int d) {
   const int sampleSize = deme.sampleSize;
   const int numLoci = sampleSize > 0 && genes.size() > 0 ? polymSites.numColumns() : 0;
   TLocusAsShortIntArray matrix(sampleSize, numLoci, TLocusAsShortIntArray::TUnfilled{});
-  // Genes the deme lacks a node for keep the ancestral state 0.
-  for (int g = 0; numLoci > 0 && g < sampleSize; ++g) {
-    int16_t* row = matrix.row(g);
-    if (g >= genes.size()) {
-      std::fill_n(row, numLoci, int16_t{0});
-      continue;
+  // The table holds a site's states node after node, the matrix a gene's states site
+  // after site: it is filled by blocks of sites, whose columns stay in cache while
+  // every gene takes its part of them.  Genes the deme lacks a node for keep the
+  // ancestral state 0.
+  constexpr int kSitesPerBlock = 32;
+  for (int first = 0; first < numLoci; first += kSitesPerBlock) {
+    const int end = std::min(numLoci, first + kSitesPerBlock);
+    for (int g = 0; g < sampleSize; ++g) {
+      int16_t* row = matrix.row(g);
+      if (g >= genes.size()) {
+        std::fill(row + first, row + end, int16_t{0});
+        continue;
+      }
+      const int node = genes[g]->nodeIndex;
+      for (int k = first; k < end; ++k) row[k] = polymSites.at(node, k);
     }
-    const int node = genes[g]->nodeIndex;
-    for (int k = 0; k < numLoci; ++k) row[k] = polymSites.at(node, k);
   }
   loci[static_cast<std::size_t>(d)].Add(std::move(matrix));
 }

@@ -41,6 +41,13 @@ inline THistoricalEvent keepAll(THistoricalEvent e) {
   return e;
 }
 
+// Migration matrix of n islands exchanging a fraction m of migrants per generation.
+inline std::vector<std::vector<double>> island(int n, double m) {
+  std::vector<std::vector<double>> rows(std::size_t(n), std::vector<double>(std::size_t(n), m));
+  for (int i = 0; i < n; ++i) rows[std::size_t(i)][std::size_t(i)] = 0;
+  return rows;
+}
+
 // A model as a parameter file states it: sizes in gene copies, rates per generation.
 struct TModel {
   TModel(std::vector<int64_t> demeSizes, std::vector<int> sampleSizes)

@@ -9,6 +9,7 @@
 namespace {
 
 using coaltest::event;
+using coaltest::island;
 using coaltest::keepAll;
 using coaltest::TEngine;
 using coaltest::TModel;
@@ -28,12 +29,6 @@ void checkEveryStep(const TDemeCollection& c, void* context) {
   std::string why;
   if (w->firstFailure.empty() && !c.checkInvariants(&why))
     w->firstFailure = why + " at step " + std::to_string(w->steps);
-}
-
-std::vector<std::vector<double>> island(int n, double m) {
-  std::vector<std::vector<double>> rows(std::size_t(n), std::vector<double>(std::size_t(n), m));
-  for (int i = 0; i < n; ++i) rows[std::size_t(i)][std::size_t(i)] = 0;
-  return rows;
 }
 
 THistoricalEvent absolute(THistoricalEvent e) {
