@@ -50,6 +50,7 @@ bool evaluateAll(AnyOption& options, TRunOptions& run) {
   if (options.getFlag("indgenot")) switches.generateIndividualGenotypeTable = true;
   if (options.getFlag("vcf")) switches.writeVcf = true;
   if (options.getFlag("fs")) switches.fsFiles = true;
+  if (options.getFlag("pairsInOneFile")) switches.pairsInOneFile = true;
   if (!evaluateNumBoot(options, run)) return false;
   switches.consoleOutput = !options.getFlag("quiet");
   if (options.getFlag("tree")) switches.outputTree = true;

@@ -55,6 +55,7 @@ void registerOptions(AnyOption& options) {
   options.setFlag("vcf");
   options.setFlag("classic-search");
   options.setFlag("fs");
+  options.setFlag("pairsInOneFile");
 }
 
 void addUsageText(AnyOption& options) {

@@ -115,6 +115,10 @@ const std::vector<std::string>& addedUsageLines() {
       "      --fs               : writes each spectrum also as a .fs file (the exchange",
       "                           layout of the spectrum-fitting tools), beside its .obs",
       "                           or .txt file",
+      "      --pairsInOneFile   : writes the joint spectra of all pairs of demes into one",
+      "                           file per kind (<generic name>_jointDAFpairs.obs, ...):",
+      "                           for each pair a line \"//pair i j <its file name>\", then",
+      "                           what its own file would hold (for many demes)",
   };
   return lines;
 }

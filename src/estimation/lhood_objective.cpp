@@ -61,7 +61,7 @@ void TLhoodObjective::reseedBatchGenerators() {
   const uint64_t keySeed = deriveStreamSeed(runSeed, streamKey);
   for (std::size_t b = 0; b < sfs.batchGenerators.size(); ++b) {
     GlobalRandom& g = sfs.batchGenerators[b];
-    g.InitializeGenerator(deriveStreamSeed(keySeed, b + 1), static_cast<int>(g.ranNums.size()));
+    g.InitializeGenerator(deriveStreamSeed(keySeed, b + 1), g.batchLength());
   }
 }
 

@@ -47,6 +47,24 @@ inline float tableLog2(float x) {
   return std::log(x) * 1.442695f;
 }
 
+// log2(out / 2^64) is the output's exponent less 64 plus the table entry of its
+// mantissa, with the 64 taken off the exponent before scaling: the integer part is
+// exact, so the resolution is relative and a deviate near 1 gives a small negative
+// value instead of one cancelling to 0.
+inline float logExponentPart(int exponent) {
+  return static_cast<float>(exponent - 127 - 64);
+}
+inline float logFromParts(float exponentPart, float entry) {
+  return (exponentPart + entry) * kLn2;
+}
+
+// Every output below this one has a negative logarithm at any precision: its float is
+// at most 2^64 (1 - 2^-10), so either the exponent part is -2 or less, or it is -1 and
+// the entry is the log2 of a point of [1, 2 - 2^-11], below 1 by far more than the
+// rounding of a single-precision logarithm. Only outputs from here on can be drawn
+// again.
+constexpr uint64_t kRedrawFloor = 0xFFC0000000000000ULL;
+
 inline uint64_t splitmix64Mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
@@ -99,88 +117,184 @@ TLogTables& GlobalRandom::logTables() {
 }
 
 void GlobalRandom::seedState(uint64_t seed) {
-  s0 = seed;
-  s1 = seed + 1234567;
-  nextRaw();
+  setState(seed, seed + 1234567);
+  step(s0, s1);
+}
+
+void GlobalRandom::setState(uint64_t a, uint64_t b) {
+  s0 = a;
+  s1 = b;
+  streamEndsBatch = TBatchKind::none;
+  logBatchWaits = false;
+  uniformLeft = logLeft = 0;
+  ranNumPos = ranNumEnd = 0;
+  logRanNumPos = logRanNumEnd = 0;
 }
 
 void GlobalRandom::InitializeGenerator(uint64_t seed, int batchLength) {
   assert(batchLength >= 1);
-  const std::size_t length = static_cast<std::size_t>(std::max(1, batchLength));
   if (logTables().precision == 0) initializeLookUpTables();
-  ranNums.assign(length, 0.0);
-  logRanNums.assign(length, 0.0f);
+  batchLength_ = std::max(1, batchLength);
   seedState(seed);
-  updateRanNums();
-  updateLogRanNums();
+  claimUniformBatch();
+  logBatchWaits = true;
 }
 
 void GlobalRandom::updateRanNums() {
-  // Only reachable empty on a generator that was never initialised; keep reads in bounds.
-  if (ranNums.empty()) ranNums.assign(std::size_t{kDefaultBatchLength}, 0.0);
-  uint64_t a = s0, b = s1;
-  for (double& u : ranNums) {
-    const uint64_t out = a + b;
-    const uint64_t t = b ^ a;
-    a = rotl(a, 55) ^ t ^ (t << 14);
-    b = rotl(t, 36);
-    u = uniformFromOutput(out);
-  }
-  s0 = a;
-  s1 = b;
-  ranNumPos = 0;
+  settleStream();
+  claimUniformBatch();
+  ranNumPos = ranNumEnd = 0;
 }
 
 void GlobalRandom::updateLogRanNums() {
-  if (logRanNums.empty()) logRanNums.assign(std::size_t{kDefaultBatchLength}, 0.0f);
+  settleStream();
+  claimLogBatch();
+  logRanNumPos = logRanNumEnd = 0;
+}
+
+void GlobalRandom::claimUniformBatch() {
+  assert(streamEndsBatch == TBatchKind::none && !logBatchWaits);
+  uniform0 = s0;
+  uniform1 = s1;
+  uniformLeft = batchLength_;
+  streamEndsBatch = TBatchKind::uniform;
+}
+
+void GlobalRandom::claimLogBatch() {
+  assert(streamEndsBatch == TBatchKind::none && !logBatchWaits);
+  log0 = s0;
+  log1 = s1;
+  logLeft = batchLength_;
+  streamEndsBatch = TBatchKind::log;
+}
+
+void GlobalRandom::claimWaitingLogBatch() {
+  if (!logBatchWaits) return;
+  logBatchWaits = false;
+  moveStreamToBatchEnd();
+  claimLogBatch();
+}
+
+void GlobalRandom::settleStream() {
+  claimWaitingLogBatch();
+  moveStreamToBatchEnd();
+}
+
+void GlobalRandom::moveStreamToBatchEnd() {
+  switch (streamEndsBatch) {
+    case TBatchKind::none:
+      return;
+    case TBatchKind::uniform:
+      s0 = uniform0;
+      s1 = uniform1;
+      for (int i = 0; i < uniformLeft; ++i) step(s0, s1);
+      break;
+    case TBatchKind::log:
+      s0 = log0;
+      s1 = log1;
+      skipLogs(s0, s1, logLeft);
+      break;
+  }
+  streamEndsBatch = TBatchKind::none;
+}
+
+void GlobalRandom::fillLogs(uint64_t& a, uint64_t& b, float* out, int n) {
+  assert(n >= 0 && n <= kBlockLength);
   const TLogTables& tables = logTables();
   if (tables.precision == 0) initializeLookUpTables();
   const bool computed = tables.precision == kFullPrecision;
   assert(computed || tables.LOOKUP_TABLE2.size() == (std::size_t{1} << tables.precision));
   const float* table = tables.LOOKUP_TABLE2.data();
   const int shift = kFullPrecision - tables.precision;
-  // The batch is filled in chunks of two passes: the first steps the generator and
-  // computes each output's exponent and table index, the second looks the indices up
-  // (or, at 23 bits, computes the entries).
-  // The lookups of a chunk then depend on nothing but their index, so a large table's
-  // cache misses overlap instead of waiting on the generator one by one. A chunk
-  // draws one output per slot still empty, so an output that is drawn again (below)
-  // is replaced by the next one in the stream, as a one-pass fill would do.
-  constexpr int kChunk = 256;
-  float exponentPart[kChunk];
-  uint32_t tableIndex[kChunk];
-  uint64_t a = s0, b = s1;
-  float* slot = logRanNums.data();
-  float* const slotsEnd = slot + logRanNums.size();
+  // The block is filled in two passes: the first steps the generator and computes each
+  // output's exponent and table index, the second looks the indices up (or, at 23
+  // bits, computes the entries). The lookups then depend on nothing but their index,
+  // so a large table's cache misses overlap instead of waiting on the generator one by
+  // one. A pass draws one output per slot still empty, so an output that is drawn again
+  // (below) is replaced by the next one in the stream, as a one-pass fill would do.
+  float exponentPart[kBlockLength];
+  uint32_t tableIndex[kBlockLength];
+  float* slot = out;
+  float* const slotsEnd = out + n;
   while (slot != slotsEnd) {
-    const int chunk = static_cast<int>(std::min<std::ptrdiff_t>(kChunk, slotsEnd - slot));
+    const int chunk = static_cast<int>(slotsEnd - slot);
     for (int i = 0; i < chunk; ++i) {
-      const uint64_t out = a + b;
-      const uint64_t t = b ^ a;
-      a = rotl(a, 55) ^ t ^ (t << 14);
-      b = rotl(t, 36);
       int exponent;
       uint32_t mantissa;
-      floatFieldsOfOutput(out, exponent, mantissa);
-      // log2(out / 2^64) with the 64 taken off the exponent before scaling: the
-      // integer part is exact, so the resolution is relative and a deviate near 1
-      // gives a small negative value instead of one cancelling to 0.
-      exponentPart[i] = static_cast<float>(exponent - 127 - 64);
+      floatFieldsOfOutput(step(a, b), exponent, mantissa);
+      exponentPart[i] = logExponentPart(exponent);
       tableIndex[i] = mantissa >> shift;
       if (!computed) __builtin_prefetch(table + tableIndex[i]);
     }
     for (int i = 0; i < chunk; ++i) {
-      const float entry = computed ? fullPrecisionLog2(tableIndex[i]) : table[tableIndex[i]];
-      const float value = (exponentPart[i] + entry) * kLn2;
+      const float value = logFromParts(
+          exponentPart[i], computed ? fullPrecisionLog2(tableIndex[i]) : table[tableIndex[i]]);
       // Only an output rounding to 2^64 (u = 1) gives 0 or more: an exponential
       // waiting time of 0 is impossible, so it is drawn again.
       *slot = value;
       slot += value < 0 ? 1 : 0;
     }
   }
-  s0 = a;
-  s1 = b;
+}
+
+void GlobalRandom::skipLogs(uint64_t& a, uint64_t& b, int n) {
+  const TLogTables& tables = logTables();
+  const bool computed = tables.precision == kFullPrecision;
+  const int shift = kFullPrecision - tables.precision;
+  while (n > 0) {
+    const uint64_t out = step(a, b);
+    if (out < kRedrawFloor) {
+      --n;
+      continue;
+    }
+    // Near 2^64: the value decides, computed as fillLogs computes it.
+    int exponent;
+    uint32_t mantissa;
+    floatFieldsOfOutput(out, exponent, mantissa);
+    const uint32_t index = mantissa >> shift;
+    const float entry = computed ? fullPrecisionLog2(index) : tables.LOOKUP_TABLE2[index];
+    if (logFromParts(logExponentPart(exponent), entry) < 0) --n;
+  }
+}
+
+void GlobalRandom::nextUniformBlock() {
+  if (uniformLeft == 0) {
+    settleStream();
+    claimUniformBatch();
+  }
+  const int n = std::min(kBlockLength, uniformLeft);
+  uint64_t a = uniform0, b = uniform1;
+  for (int i = 0; i < n; ++i) ranNums[i] = uniformFromOutput(step(a, b));
+  uniform0 = a;
+  uniform1 = b;
+  uniformLeft -= n;
+  ranNumPos = 0;
+  ranNumEnd = n;
+  // The batch is converted to its end: the stream, if it stood there, is known.
+  if (uniformLeft == 0 && streamEndsBatch == TBatchKind::uniform) {
+    s0 = a;
+    s1 = b;
+    streamEndsBatch = TBatchKind::none;
+  }
+}
+
+void GlobalRandom::nextLogBlock() {
+  if (logBatchWaits) {
+    claimWaitingLogBatch();
+  } else if (logLeft == 0) {
+    settleStream();
+    claimLogBatch();
+  }
+  const int n = std::min(kBlockLength, logLeft);
+  fillLogs(log0, log1, logRanNums, n);
+  logLeft -= n;
   logRanNumPos = 0;
+  logRanNumEnd = n;
+  if (logLeft == 0 && streamEndsBatch == TBatchKind::log) {
+    s0 = log0;
+    s1 = log1;
+    streamEndsBatch = TBatchKind::none;
+  }
 }
 
 double gammln(double xx) {

@@ -1,5 +1,5 @@
 // GlobalRandom: a xoroshiro128+ generator that hands out uniform deviates and
-// table logarithms of uniform deviates from pre-filled batches, and Poisson draws.
+// table logarithms of uniform deviates from batches of its stream, and Poisson draws.
 #pragma once
 
 #include <cassert>
@@ -24,10 +24,20 @@ struct TLogTables {
   std::vector<float> LOOKUP_TABLE2;  // 2^precision entries below 23 bits, empty at 23
 };
 
+// The stream is cut into batches of `batchLength` outputs, claimed in the order the
+// draws need them: a batch of uniform deviates, a batch of logarithms (one output per
+// entry, plus one for each output drawn again), and raw outputs taken one at a time
+// from wherever the last batch claimed ends. The first uniform batch and then the first
+// logarithm batch are claimed at initialisation. A batch is only claimed, not filled:
+// its entries are converted a block at a time as they are drawn, from the stream state
+// kept at the batch's next entry, so a generator that draws nothing costs nothing and
+// one that draws holds a block of each kind rather than a batch. Where a claimed batch
+// ends is found, when needed, by stepping the stream over what the batch has left.
 class GlobalRandom {
  public:
   static constexpr int kDefaultBatchLength = 20000;  // deviates per batch unless -K says
   static constexpr int kFullPrecision = 23;          // bits of a float mantissa
+  static constexpr int kBlockLength = 256;           // entries converted at a time
 
   // The tables of every generator (see TLogTables).
   static TLogTables& logTables();
@@ -45,24 +55,31 @@ class GlobalRandom {
     logTables().build(logPrecision);
   }
 
-  // Allocates the batches (`batchLength` entries, at least 1), seeds the state and
-  // fills both batches, uniform deviates first. Builds the full-precision table if
-  // none is built.
+  // Sets batches of `batchLength` entries (at least 1), seeds the state and claims the
+  // first uniform batch, then the first logarithm batch. Builds the full-precision
+  // table if none is built.
   void InitializeGenerator(uint64_t seed, int batchLength = kDefaultBatchLength);
-  // Sets s0 = seed, s1 = seed + 1234567 and discards one output.
+  // Sets s0 = seed, s1 = seed + 1234567 and discards one output; no batch is open.
   void seedState(uint64_t seed);
+  // Puts the stream at state (a, b), whose next output is a + b; the batches still
+  // open are dropped, so the next draw of each kind claims a new one.
+  void setState(uint64_t a, uint64_t b);
+
+  int batchLength() const { return batchLength_; }
 
   // Next uniform deviate in [0, 1] (1 itself is possible: see randomIndex).
   double NormalizedFlatDistributionValue() {
-    if (ranNumPos == static_cast<int>(ranNums.size())) updateRanNums();
-    return ranNums[static_cast<std::size_t>(ranNumPos++)];
+    if (ranNumPos == ranNumEnd) nextUniformBlock();
+    return ranNums[ranNumPos++];
   }
   // Next natural logarithm of a uniform deviate, never positive; its negation is
   // an exponential deviate of mean 1.
   float logNormalizedFlatDistributionValue() {
-    if (logRanNumPos == static_cast<int>(logRanNums.size())) updateLogRanNums();
-    return logRanNums[static_cast<std::size_t>(logRanNumPos++)];
+    if (logRanNumPos == logRanNumEnd) nextLogBlock();
+    return logRanNums[logRanNumPos++];
   }
+  // Claim a new batch of uniform deviates (of logarithms) where the stream stands,
+  // dropping what is left of the current one.
   void updateRanNums();
   void updateLogRanNums();
   // Poisson deviate of mean m, a whole number held in a double; 0 for a negative
@@ -71,18 +88,10 @@ class GlobalRandom {
 
   // Next 64-bit output of xoroshiro128+ (55, 14, 36), outside the batches.
   uint64_t nextRaw() {
-    const uint64_t out = s0 + s1;
-    const uint64_t t = s1 ^ s0;
-    s0 = rotl(s0, 55) ^ t ^ (t << 14);
-    s1 = rotl(t, 36);
-    return out;
+    if (streamEndsBatch != TBatchKind::none || logBatchWaits) settleStream();
+    return step(s0, s1);
   }
 
-  std::vector<double> ranNums;    // batch of uniform deviates
-  std::vector<float> logRanNums;  // batch of logarithms of uniform deviates
-  int ranNumPos = 0;              // next entry of ranNums to hand out
-  int logRanNumPos = 0;           // next entry of logRanNums to hand out
-  uint64_t s0 = 0, s1 = 0;        // generator state
   // Poisson cache, valid for the mean poissonLastMean (-1: nothing cached).
   double poissonSq = 0;       // sqrt(2m)
   double poissonLogMean = 0;  // ln m
@@ -90,9 +99,58 @@ class GlobalRandom {
   double poissonLastMean = -1;
 
  private:
+  enum class TBatchKind : unsigned char { none, uniform, log };
+
   static uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  // One xoroshiro128+ step of the state (a, b); returns the output.
+  static uint64_t step(uint64_t& a, uint64_t& b) {
+    const uint64_t out = a + b;
+    const uint64_t t = b ^ a;
+    a = rotl(a, 55) ^ t ^ (t << 14);
+    b = rotl(t, 36);
+    return out;
+  }
+  void nextUniformBlock();
+  void nextLogBlock();
+  // Converts the next n entries (n <= kBlockLength) of a logarithm batch whose stream
+  // state is (a, b) into `out`, stepping over the outputs drawn again.
+  static void fillLogs(uint64_t& a, uint64_t& b, float* out, int n);
+  // Steps (a, b) over the next n entries of a logarithm batch, converting nothing.
+  static void skipLogs(uint64_t& a, uint64_t& b, int n);
+  // Claims a batch of the kind where the stream stands (which must be settled).
+  void claimUniformBatch();
+  void claimLogBatch();
+  // Claims the first logarithm batch when it still waits for the end of the first
+  // uniform batch.
+  void claimWaitingLogBatch();
+  // Moves (s0, s1) to the end of the last batch claimed, claiming a waiting one first.
+  void settleStream();
+  // Moves (s0, s1) to the end of the open batch the stream stands at, if any.
+  void moveStreamToBatchEnd();
   double poissonSmallMean(double m);
   double poissonLargeMean(double m);
+
+  // --- blocks handed out -----------------------------------------------------------
+  double ranNums[kBlockLength];            // converted uniform deviates
+  float logRanNums[kBlockLength];          // converted logarithms of uniform deviates
+  int ranNumPos = 0, ranNumEnd = 0;        // next entry of ranNums to hand out, entries held
+  int logRanNumPos = 0, logRanNumEnd = 0;  // the same for logRanNums
+
+  // --- batches claimed ---------------------------------------------------------------
+  int batchLength_ = kDefaultBatchLength;
+  uint64_t uniform0 = 0, uniform1 = 0;  // stream state at the next entry of the uniform batch
+  int uniformLeft = 0;                  // entries of the uniform batch not converted yet
+  uint64_t log0 = 0, log1 = 0;          // stream state at the next entry of the log batch
+  int logLeft = 0;                      // entries of the log batch not converted yet
+  // (s0, s1) is the stream state after every claim when streamEndsBatch is none;
+  // otherwise the stream stands at the end of the open batch of that kind, the last
+  // claimed, whose end is found from its state and what it has left.
+  uint64_t s0 = 0, s1 = 0;
+  TBatchKind streamEndsBatch = TBatchKind::none;
+  // The first logarithm batch, claimed at initialisation, starts where the first
+  // uniform batch ends: that is found only when the batch is drawn from or the stream
+  // must go past it.
+  bool logBatchWaits = false;
 };
 
 // Fills table with 2^n single-precision log2 values, entry i taken inside the

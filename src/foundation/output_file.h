@@ -12,5 +12,10 @@
 // process-wide critical section, and returns false.
 bool closeOutputFile(std::ofstream& out, const std::string& name);
 
+// Writes `text` as the whole content of file `name` (after what it holds when `append`)
+// with one open, one write and one close, no stream; false, with the same messages,
+// when the file does not open or does not take all of it.
+bool writeWholeOutputFile(const std::string& name, const std::string& text, bool append);
+
 // Flushes `out`, which stays open, with the same check and message.
 bool flushOutputFile(std::ofstream& out, const std::string& name);

@@ -39,6 +39,7 @@ struct TRunSwitches {
   bool foldedSFS = false;         // --foldedSFS
   bool noSingleton = false;       // --nosingleton
   bool fsFiles = false;           // --fs: each spectrum file also as a .fs file
+  bool pairsInOneFile = false;    // --pairsInOneFile: joint spectra of all pairs in one file
   double minValidSFSEntry = 1.0;  // -C
   bool includeMonoSites = true;   // -0 clears it
 

@@ -97,13 +97,16 @@ class AFS {
                       int numDefinitions, bool printHeader, bool isObs, int numObs,
                       bool zeroMonoClass, bool oneSpectrumPerFile, bool append, int numMultiMut,
                       double lhood, const TDemeCollection& c) const;
-  // One file per pair of pools.
+  // One file per pair of pools, or with --pairsInOneFile one file of all pairs, each a
+  // block: the line "//pair <i> <j> <name of the pair's file>" and what that file
+  // would hold.
   bool printAllPairwiseAFS(const std::string& dir, const std::string& prefix, int definition,
                            int numDefinitions, bool printHeader, bool isObs, int numObs,
                            bool zeroMonoClass, bool oneSpectrumPerFile, bool append,
                            int numMultiMut, double lhood, const TDemeCollection& c) const;
-  // Labels (with printHeader) and values of one spectrum (row == col) or pair.
-  void printJointAFS(std::ostream& out, int row, int col, int numMultiMut, bool printHeader,
+  // Labels (with printHeader) and values of one spectrum (row == col) or pair, appended
+  // to `text`.
+  void printJointAFS(std::string& text, int row, int col, int numMultiMut, bool printHeader,
                      bool isObs, bool zeroMonoClass) const;
   bool printAllPopAFS4dadi(const std::string& dir, const std::string& prefix, bool isObs,
                            bool printExpected, bool append) const;

@@ -1,5 +1,7 @@
 // Writers of per-pool, pairwise and pooled spectra, in the program's own layout and in
 // the dadi-like one-line layout.
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 
@@ -15,50 +17,106 @@ std::ofstream openSpectrumFile(const std::string& name, bool append) {
   return std::ofstream(name, append ? std::ios::app : std::ios::trunc);
 }
 
-// "N observations" (or "1 observation" for one spectrum per file), with the
-// likelihood when it is positive.
-void writeObservationHeader(std::ostream& out, bool oneSpectrumPerFile, int numObs, double lhood) {
-  if (oneSpectrumPerFile)
-    out << "1 observation";
-  else
-    out << numObs << " observations";
-  if (lhood > 0) out << " (lhood = " << sfsFixed(lhood, 10) << ")";
-  out << "\n";
+void appendNumber(std::string& text, long long n) {
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, n);
+  text.append(digits, end.ptr);
 }
 
-void endLabels(std::ostream& out, int numMultiMut) {
-  if (numMultiMut > 0)
-    out << "\t(" << numMultiMut << " sites with multiple mutations were discarded)\n";
+// A value as sfsValue writes it; whole non-negative counts without the formatter.
+void appendValue(std::string& text, double x, bool isObs) {
+  if (isObs && x == std::floor(x) && x >= 0 && x < 1e18 && !std::signbit(x))
+    appendNumber(text, static_cast<long long>(x));
   else
-    out << "\n";
+    text += sfsValue(x, isObs);
+}
+
+// "N observations" (or "1 observation" for one spectrum per file), with the
+// likelihood when it is positive.
+void appendObservationHeader(std::string& text, bool oneSpectrumPerFile, int numObs, double lhood) {
+  if (oneSpectrumPerFile) {
+    text += "1 observation";
+  } else {
+    appendNumber(text, numObs);
+    text += " observations";
+  }
+  if (lhood > 0) text += " (lhood = " + sfsFixed(lhood, 10) + ")";
+  text += '\n';
+}
+
+void appendEndLabels(std::string& text, int numMultiMut) {
+  if (numMultiMut > 0) {
+    text += "\t(";
+    appendNumber(text, numMultiMut);
+    text += " sites with multiple mutations were discarded)\n";
+  } else {
+    text += '\n';
+  }
+}
+
+// "d<deme>_<count>"
+void appendLabel(std::string& text, int deme, int count) {
+  text += 'd';
+  appendNumber(text, deme);
+  text += '_';
+  appendNumber(text, count);
+}
+
+// The tag of the file holding the joint spectra of every pair: "_jointDAFpairs" for
+// the pair files' "_jointDAFpop".
+std::string allPairsFileTag(const std::string& pairTag) {
+  const std::string pop = "pop";
+  const bool endsWithPop = pairTag.size() >= pop.size() &&
+                           pairTag.compare(pairTag.size() - pop.size(), pop.size(), pop) == 0;
+  return (endsWithPop ? pairTag.substr(0, pairTag.size() - pop.size()) : pairTag) + "pairs";
+}
+
+std::string baseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-void AFS::printJointAFS(std::ostream& out, int row, int col, int numMultiMut, bool printHeader,
+void AFS::printJointAFS(std::string& text, int row, int col, int numMultiMut, bool printHeader,
                         bool isObs, bool zeroMonoClass) const {
   const TSFSTable& t = (*this)(row, col);
   const int hi = row > col ? row : col, lo = row > col ? col : row;
   auto value = [&](int k) {
-    return k == 0 && zeroMonoClass && !isObs ? std::string("0") : sfsValue(t[k], isObs);
+    if (k == 0 && zeroMonoClass && !isObs)
+      text += '0';
+    else
+      appendValue(text, t[k], isObs);
   };
   if (hi == lo) {
     if (printHeader) {
-      for (int k = 0; k < t.rows; ++k) out << "d" << hi << "_" << k << "\t";
-      endLabels(out, numMultiMut);
+      for (int k = 0; k < t.rows; ++k) {
+        appendLabel(text, hi, k);
+        text += '\t';
+      }
+      appendEndLabels(text, numMultiMut);
     }
-    for (int k = 0; k < t.rows; ++k) out << value(k) << "\t";
-    out << "\n";
+    for (int k = 0; k < t.rows; ++k) {
+      value(k);
+      text += '\t';
+    }
+    text += '\n';
     return;
   }
   if (printHeader) {
-    for (int k = 0; k < t.cols; ++k) out << "\td" << lo << "_" << k;
-    endLabels(out, numMultiMut);
+    for (int k = 0; k < t.cols; ++k) {
+      text += '\t';
+      appendLabel(text, lo, k);
+    }
+    appendEndLabels(text, numMultiMut);
   }
   for (int r = 0; r < t.rows; ++r) {
-    out << "d" << hi << "_" << r;
-    for (int c = 0; c < t.cols; ++c) out << "\t" << value(r * t.cols + c);
-    out << "\n";
+    appendLabel(text, hi, r);
+    for (int c = 0; c < t.cols; ++c) {
+      text += '\t';
+      value(r * t.cols + c);
+    }
+    text += '\n';
   }
 }
 
@@ -78,6 +136,7 @@ bool AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
   const bool minor = isMAF || switches->foldedSFS;
   const std::vector<int> fileIndex = sfsFileIndices(c);
   bool written = true;
+  std::string text;
   for (int i = 0; i < numPools(); ++i) {
     if (poolSize(i) <= 0) continue;
     std::string tag, index;
@@ -90,12 +149,12 @@ bool AFS::printAllPopAFS(const std::string& dir, const std::string& prefix, int 
     }
     const std::string name = sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
                                             index, isObs ? ".obs" : ".txt");
-    std::ofstream out = openSpectrumFile(name, append);
+    text.clear();
     if (oneSpectrumPerFile || (isObs && printHeader))
-      writeObservationHeader(out, oneSpectrumPerFile, numObs, lhood);
-    spectra->printJointAFS(out, i, i, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
+      appendObservationHeader(text, oneSpectrumPerFile, numObs, lhood);
+    spectra->printJointAFS(text, i, i, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
                            zeroMonoClass);
-    written = closeOutputFile(out, name) && written;
+    written = writeWholeOutputFile(name, text, append) && written;
   }
   return written;
 }
@@ -116,20 +175,47 @@ bool AFS::printAllPairwiseAFS(const std::string& dir, const std::string& prefix,
   auto fileIndexOf = [&](int p) {
     return p < static_cast<int>(fileIndex.size()) ? fileIndex[static_cast<std::size_t>(p)] : p;
   };
+  const std::string extension = isObs ? ".obs" : ".txt";
+  // With --pairsInOneFile every pair is a block of one file: a line "//pair <i> <j>
+  // <name of the pair's own file>", then what that file would have received.
+  const bool oneFile = switches->pairsInOneFile;
+  const std::string allPairsName =
+      oneFile ? sfsOutFileName(*switches, dir, prefix, definition, numDefinitions,
+                               allPairsFileTag(tag), "", extension, !isObs)
+              : std::string();
+  std::ofstream allPairs;
+  bool allPairsOpened = false;  // at the first pair: a model without pairs writes no file
   bool written = true;
+  std::string text;
   for (int i = 1; i < numPools(); ++i)
     for (int j = 0; j < i; ++j) {
       if (poolSize(i) <= 0 || poolSize(j) <= 0) continue;
       const std::string name =
           sfsOutFileName(*switches, dir, prefix, definition, numDefinitions, tag,
-                         sfsIndex(fileIndexOf(i), fileIndexOf(j)), isObs ? ".obs" : ".txt", !isObs);
-      std::ofstream out = openSpectrumFile(name, append);
+                         sfsIndex(fileIndexOf(i), fileIndexOf(j)), extension, !isObs);
+      text.clear();
+      if (oneFile) {
+        text += "//pair ";
+        appendNumber(text, fileIndexOf(i));
+        text += ' ';
+        appendNumber(text, fileIndexOf(j));
+        text += ' ';
+        text += baseName(name);
+        text += '\n';
+      }
       if (oneSpectrumPerFile || (isObs && printHeader))
-        writeObservationHeader(out, oneSpectrumPerFile, numObs, lhood);
-      spectra->printJointAFS(out, i, j, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
+        appendObservationHeader(text, oneSpectrumPerFile, numObs, lhood);
+      spectra->printJointAFS(text, i, j, numMultiMut, printHeader || oneSpectrumPerFile, isObs,
                              zeroMonoClass);
-      written = closeOutputFile(out, name) && written;
+      if (!oneFile) {
+        written = writeWholeOutputFile(name, text, append) && written;
+        continue;
+      }
+      if (!allPairsOpened) allPairs = openSpectrumFile(allPairsName, append);
+      allPairsOpened = true;
+      allPairs << text;
     }
+  if (allPairsOpened) written = closeOutputFile(allPairs, allPairsName) && written;
   return written;
 }
 

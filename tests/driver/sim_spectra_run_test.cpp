@@ -129,6 +129,91 @@ TEST(SimulatedSpectra, SameFilesWhateverTheThreads) {
   EXPECT_EQ(files.count("model.lhoodObs"), 1u);
 }
 
+// Three islands of 2, 3 and 2 genes: three pairs of demes.
+std::string threeIslands() {
+  return "//three islands\n3\n//sizes\n1000\n1000\n1000\n//samples\n2\n3\n2\n//growth\n0\n0\n0\n"
+         "//matrices\n1\n//matrix\n0 0.001 0.001\n0.001 0 0.001\n0.001 0.001 0\n//events\n0\n"
+         "//chromosomes\n1 0\n//blocks\n1\n//block\nDNA 1000 0 1e-6 0.33\n";
+}
+
+// The blocks of a file of all pairs, by the name of the pair file each stands for: the
+// texts of a name's blocks, in order, joined; `pairs` gets the header line of each block.
+std::map<std::string, std::string> pairBlocks(const std::string& text,
+                                              std::vector<std::string>& pairs) {
+  std::map<std::string, std::string> blocks;
+  std::string* block = nullptr;
+  for (const std::string& line : lines(text)) {
+    if (line.rfind("//pair ", 0) == 0) {
+      pairs.push_back(line);
+      block = &blocks[line.substr(line.rfind(' ') + 1)];
+    } else if (block) {
+      *block += line + "\n";
+    } else {
+      ADD_FAILURE() << "a line before the first block: " << line;
+    }
+  }
+  return blocks;
+}
+
+// With --pairsInOneFile the pair files are not written; each kind's file of all pairs
+// holds, block by block, exactly their text (several observations: a block per pair and
+// observation), and every other file is the same as without the option.
+TEST(SimulatedSpectra, AllPairsInOneFileHoldWhatThePairFilesWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> tags;  // of the pair files: "_jointDAFpop", ...
+    int observations;               // per pair file
+  };
+  const Case cases[] = {
+      {"both kinds, observations appended",
+       {"-d", "-m", "-n", "3", "-b", "1"},
+       {"_jointDAFpop", "_jointMAFpop"},
+       6},
+      {"folded, one observation", {"-d", "--foldedSFS", "-n", "1"}, {"_jointMAFpop"}, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string name = std::string("spectra_all_pairs_") + std::to_string(&k - cases);
+    std::vector<std::string> args{"-i", "model.par", "-s0", "-r", "5", "-x", "-q"};
+    args.insert(args.end(), k.options.begin(), k.options.end());
+    const fs::path plainDir = prepare(name + "_plain", threeIslands());
+    const fs::path oneFileDir = prepare(name + "_one_file", threeIslands());
+    ASSERT_EQ(run(plainDir, args).status, 0);
+    args.push_back("--pairsInOneFile");
+    TProgramResult r = run(oneFileDir, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::map<std::string, std::string> plain = outputs(plainDir);
+    std::map<std::string, std::string> oneFile = outputs(oneFileDir);
+    std::map<std::string, std::string> blocks;
+    for (const std::string& tag : k.tags) {
+      // "_jointDAFpop" -> model_jointDAFpairs.obs
+      const std::string allPairs = "model" + tag.substr(0, tag.size() - 3) + "pairs.obs";
+      ASSERT_EQ(oneFile.count(allPairs), 1u) << allPairs;
+      std::vector<std::string> pairs;
+      for (const auto& [pair, text] : pairBlocks(oneFile[allPairs], pairs)) blocks[pair] = text;
+      oneFile.erase(allPairs);
+      ASSERT_EQ(pairs.size(), 3u * static_cast<std::size_t>(k.observations));
+      // Pairs in the order of their files' names, higher deme first.
+      EXPECT_EQ(pairs[0], "//pair 1 0 model" + tag + "1_0.obs");
+      EXPECT_EQ(pairs[1], "//pair 2 0 model" + tag + "2_0.obs");
+      EXPECT_EQ(pairs[2], "//pair 2 1 model" + tag + "2_1.obs");
+    }
+    std::size_t pairFiles = 0;
+    for (const auto& [file, text] : plain) {
+      if (file.find("_joint") == std::string::npos) {
+        ASSERT_EQ(oneFile.count(file), 1u) << file;
+        EXPECT_EQ(oneFile.at(file), text) << file;
+        continue;
+      }
+      ++pairFiles;
+      EXPECT_EQ(oneFile.count(file), 0u) << file;
+      EXPECT_EQ(blocks[file], text) << file;
+    }
+    EXPECT_EQ(pairFiles, 3 * k.tags.size());
+    EXPECT_EQ(oneFile.size(), plain.size() - pairFiles);
+  }
+}
+
 TEST(SimulatedSpectra, SpectraNeedDNAWrittenAsSNPsAndDataHeldInMemory) {
   {
     fs::path dir = prepare("spectra_no_snps", twoDemeModel(2));

@@ -92,8 +92,7 @@ float naiveLog(uint64_t out) {
 // 2^64 (a deviate of 1) are drawn again.
 float naiveStoredLog(uint64_t out) {
   GlobalRandom raw;
-  raw.s0 = out;
-  raw.s1 = 0;
+  raw.setState(out, 0);
   float value;
   do value = naiveLog(raw.nextRaw());
   while (!(value < 0));
@@ -119,13 +118,11 @@ TEST_F(GlobalRandomTest, BatchesRoundLikePlainCasts) {
   GlobalRandom g;
   g.InitializeGenerator(7);
   for (uint64_t out : outputs) {
-    // Any state with s0 + s1 = out makes out the next output.
-    g.s0 = out;
-    g.s1 = 0;
+    // Any state (a, b) with a + b = out makes out the next output.
+    g.setState(out, 0);
     g.updateRanNums();
     EXPECT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(out)) << out;
-    g.s0 = out;
-    g.s1 = 0;
+    g.setState(out, 0);
     g.updateLogRanNums();
     EXPECT_EQ(g.logNormalizedFlatDistributionValue(), naiveStoredLog(out)) << out;
   }
@@ -162,11 +159,9 @@ TEST_F(GlobalRandomTest, RedrawnOutputsAnywhereInTheBatch) {
     // A state whose output number `place` is the top output.
     uint64_t s0 = top, s1 = 0;
     for (int i = 0; i < place; ++i) stepBack(s0, s1);
-    g.s0 = s0;
-    g.s1 = s1;
+    g.setState(s0, s1);
     GlobalRandom raw;
-    raw.s0 = s0;
-    raw.s1 = s1;
+    raw.setState(s0, s1);
     g.updateLogRanNums();
     for (int i = 0; i < length; ++i) {
       float expected;
@@ -197,13 +192,109 @@ TEST_F(GlobalRandomTest, ExponentialsAreNeverZeroAndSmallOnesAreAsFrequentAsThey
   EXPECT_NEAR(static_cast<double>(small), expected, 4 * std::sqrt(expected));
 }
 
-// A generator holds its two batches and nothing else: a third array of the batch
-// length would cost about 8 MB over the 101 generators of a run.
-TEST_F(GlobalRandomTest, InitialisationAllocatesOnlyTheBatches) {
+// A generator holds a block of each kind and nothing else, whatever the batch length:
+// neither initialisation nor drawing allocates.
+TEST_F(GlobalRandomTest, GeneratorsAllocateNothing) {
   GlobalRandom g;
   const std::size_t before = allocatedBytes;
-  g.InitializeGenerator(3, 1000);
-  EXPECT_EQ(allocatedBytes - before, 1000 * (sizeof(double) + sizeof(float)));
+  g.InitializeGenerator(3, 1000000);
+  double sum = 0;
+  for (int i = 0; i < 3000; ++i)
+    sum += g.NormalizedFlatDistributionValue() + g.logNormalizedFlatDistributionValue() +
+           static_cast<double>(g.nextRaw() >> 63);
+  EXPECT_EQ(allocatedBytes - before, 0u);
+  EXPECT_GT(sum, 0.0);
+}
+
+// The generator as it was first written: each batch filled whole, one output at a
+// time, the moment it is needed, from one stream that raw outputs also take from.
+class TEagerGenerator {
+ public:
+  TEagerGenerator(uint64_t seed, int length) : uniforms(length), logs(length) {
+    stream.seedState(seed);
+    fillUniforms();
+    fillLogs();
+  }
+  // The stream at (a, b), no batch left.
+  void setState(uint64_t a, uint64_t b) {
+    stream.setState(a, b);
+    uniformPos = static_cast<int>(uniforms.size());
+    logPos = static_cast<int>(logs.size());
+  }
+  double uniform() {
+    if (uniformPos == static_cast<int>(uniforms.size())) fillUniforms();
+    return uniforms[static_cast<std::size_t>(uniformPos++)];
+  }
+  float log() {
+    if (logPos == static_cast<int>(logs.size())) fillLogs();
+    return logs[static_cast<std::size_t>(logPos++)];
+  }
+  uint64_t raw() { return stream.nextRaw(); }
+
+ private:
+  void fillUniforms() {
+    for (double& u : uniforms) u = naiveUniform(stream.nextRaw());
+    uniformPos = 0;
+  }
+  void fillLogs() {
+    for (float& l : logs) do
+        l = naiveLog(stream.nextRaw());
+      while (!(l < 0));
+    logPos = 0;
+  }
+  GlobalRandom stream;  // raw outputs only
+  std::vector<double> uniforms;
+  std::vector<float> logs;
+  int uniformPos = 0, logPos = 0;
+};
+
+// Draws of every kind mixed at random, against the eager generator: batch lengths
+// around the block length, batches left half drawn when another kind claims the
+// stream, and outputs drawn again planted at places of a logarithm batch that is then
+// stepped over rather than converted.
+TEST_F(GlobalRandomTest, SameStreamAsBatchesFilledWhole) {
+  const uint64_t top = std::numeric_limits<uint64_t>::max();
+  struct Case {
+    int length;
+    int redrawAt;  // output of the stream, after the state is set, that is the top output (-1:
+                   // none)
+    int precision;
+  };
+  const int block = GlobalRandom::kBlockLength;
+  const Case cases[] = {{1, -1, 23},     {2, -1, 23},         {7, -1, 18},      {block - 1, -1, 23},
+                        {block, -1, 23}, {block + 1, -1, 10}, {1000, -1, 23},   {20000, -1, 18},
+                        {1000, 10, 23},  {1000, 1500, 23},    {1000, 1999, 18}, {300, 420, 23},
+                        {300, 599, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("length " + std::to_string(c.length) + " redraw at " + std::to_string(c.redrawAt) +
+                 " precision " + std::to_string(c.precision));
+    usePrecision(c.precision);
+    GlobalRandom g;
+    g.InitializeGenerator(11, c.length);
+    TEagerGenerator expected(11, c.length);
+    if (c.redrawAt >= 0) {
+      uint64_t s0 = top, s1 = 0;
+      for (int i = 0; i < c.redrawAt; ++i) stepBack(s0, s1);
+      g.setState(s0, s1);
+      expected.setState(s0, s1);
+    }
+    // A uniform draw and a logarithm first, so that after a set state the stream holds
+    // a uniform batch and then a logarithm batch; then uniform draws outnumber the
+    // others, so logarithm batches are often stepped over half drawn, and raw draws
+    // come now and then.
+    uint64_t choice = 12345;
+    for (int i = 0; i < 30000; ++i) {
+      choice = choice * 6364136223846793005ULL + 1442695040888963407ULL;
+      const int kind = i < 2 ? 60 * i : static_cast<int>((choice >> 33) % 100);
+      if (kind < 60) {
+        ASSERT_EQ(g.NormalizedFlatDistributionValue(), expected.uniform()) << "draw " << i;
+      } else if (kind < 95) {
+        ASSERT_EQ(g.logNormalizedFlatDistributionValue(), expected.log()) << "draw " << i;
+      } else {
+        ASSERT_EQ(g.nextRaw(), expected.raw()) << "draw " << i;
+      }
+    }
+  }
 }
 
 TEST_F(GlobalRandomTest, SameSeedSameStreamNeighbourSeedsDiffer) {
@@ -230,21 +321,22 @@ TEST_F(GlobalRandomTest, RefillAfterExactlyOneBatch) {
   GlobalRandom g, raw;
   g.InitializeGenerator(2024, 5);
   raw.seedState(2024);
-  uint64_t out[20];
+  uint64_t out[21];
   for (uint64_t& o : out) o = raw.nextRaw();
-  ASSERT_EQ(g.ranNums.size(), 5u);
+  ASSERT_EQ(g.batchLength(), 5);
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(g.NormalizedFlatDistributionValue(), static_cast<double>(out[i]) * kTwoToMinus64);
-  EXPECT_EQ(g.ranNumPos, 5);
   // Outputs 5..9 went into the logarithm batch; the refill takes 10..14.
   EXPECT_EQ(g.NormalizedFlatDistributionValue(), static_cast<double>(out[10]) * kTwoToMinus64);
-  EXPECT_EQ(g.ranNumPos, 1);
   for (int i = 0; i < 5; ++i)
     EXPECT_NEAR(g.logNormalizedFlatDistributionValue(),
                 std::log(static_cast<double>(out[5 + i]) * kTwoToMinus64), 1e-5);
   EXPECT_NEAR(g.logNormalizedFlatDistributionValue(),
               std::log(static_cast<double>(out[15]) * kTwoToMinus64), 1e-5);
-  EXPECT_EQ(g.logRanNumPos, 1);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(g.NormalizedFlatDistributionValue(), naiveUniform(out[11 + i]));
+  // Raw outputs come after the last batch claimed: the logarithms of 15..19.
+  EXPECT_EQ(g.nextRaw(), out[20]);
 }
 
 TEST_F(GlobalRandomTest, LogBatchAgainstStdLog) {
@@ -313,8 +405,7 @@ TEST_F(GlobalRandomTest, LogarithmAlwaysNegative) {
     g.InitializeGenerator(1);
     for (uint64_t out : {top, top - (uint64_t{1} << 38), top - (uint64_t{1} << 40)}) {
       SCOPED_TRACE("precision " + std::to_string(precision) + " output " + std::to_string(out));
-      g.s0 = out;
-      g.s1 = 0;
+      g.setState(out, 0);
       g.updateLogRanNums();
       const float l = g.logNormalizedFlatDistributionValue();
       EXPECT_LT(l, 0.0f);
