@@ -168,10 +168,10 @@ TEST(RecombinationRun, ConsoleLinesOfOneChromosomeRunsKeepTheirOrder) {
     TProgramResult r = run(dir, {"-i", "model.par", "-n", "4", "-r", "5", "-c", threads});
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<std::string> kept;
-    // Timings and the announced threads differ.
+    // Timings, the announced threads and the echoed command line (with its -c) differ.
     for (const std::string& line : lines(r.out))
       if (line.find("secs") == std::string::npos && line.find("seconds") == std::string::npos &&
-          line.find("threads") == std::string::npos)
+          line.find("threads") == std::string::npos && line.find(" -c ") == std::string::npos)
         kept.push_back(line);
     if (reference.empty())
       reference = kept;
