@@ -5,7 +5,8 @@
 # deme), one thread.  Prints the median CPU seconds (user + system) and the peak memory
 # of the run without spectra (-s 0), with the derived-allele spectra (-d: one file per
 # deme and per pair of demes, DEMES (DEMES - 1) / 2 joint spectra) and with both kinds
-# (-d -m), and the time of each run over the run without spectra.
+# (-d -m), the same with all pairs of a kind in one file (--pairsInOneFile), and the
+# time of each run over the run without spectra.
 # Usage: bench/many_demes_spectra_bench.sh [path/to/orvenna] [reps] [demes]
 set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
@@ -51,7 +52,7 @@ fresh_cpu() {
 
 printf '%-22s %10s %10s %10s\n' run "CPU s" "peak MB" "ratio"
 base=
-for opts in "" "-d" "-d -m"; do
+for opts in "" "-d" "-d -m" "-d --pairsInOneFile" "-d -m --pairsInOneFile"; do
   times=()
   # shellcheck disable=SC2086
   for ((r = 0; r < reps; ++r)); do times+=("$(fresh_cpu $opts)"); done
