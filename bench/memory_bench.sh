@@ -8,6 +8,7 @@
 # Usage: bench/memory_bench.sh [path/to/orvenna] [reps]
 set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
+models=$(dirname "$(realpath "$0")")/models  # before the cd below
 reps=${2:-1}
 source "$(dirname "$(realpath "$0")")/timing.sh"
 cores=$(nproc)  # before OMP_NUM_THREADS, which nproc honours
@@ -44,38 +45,7 @@ for batches in 1 12 48; do
     -B "$batches" -r 7
 done
 
-cat > bench3.par <<'MODEL'
-//three demes
-3
-//sizes
-10000
-10000
-10000
-//samples
-68
-66
-66
-//growth
-0
-0
-0
-//matrices
-1
-//matrix 0
-0 0.0005 0.0005
-0.0005 0 0.0005
-0.0005 0.0005 0
-//events
-2 events
-2000 1 0 1 1 0 0
-3000 2 0 1 1 0 0
-//chromosomes
-50 0
-//blocks
-1
-//block
-DNA 1000000 0 1e-7 0.33
-MODEL
+cp "$models/vcf_three_demes.par" bench3.par
 row "VCF of 1,000,000 sites, -c 1" "$bin" -i bench3.par -n 1 -s 1000000 -g --vcf -x -k 2000000 \
   -r 11 -q -c 1
 row "VCF of 1,000,000 sites, -c 2" "$bin" -i bench3.par -n 1 -s 1000000 -g --vcf -x -k 2000000 \

@@ -11,9 +11,7 @@ set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
 reps=${2:-5}
 source "$(dirname "$(realpath "$0")")/timing.sh"
-if ! command -v scrm > /dev/null; then
-  if [[ $(id -u) -eq 0 ]]; then apt-get install -y scrm; else sudo apt-get install -y scrm; fi
-fi
+require_scrm
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

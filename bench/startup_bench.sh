@@ -11,9 +11,8 @@ set -euo pipefail
 bin=$(realpath "${1:-build/orvenna}")
 reps=${2:-31}
 base=${3:+$(realpath "$3")}
-if ! command -v scrm > /dev/null; then
-  if [[ $(id -u) -eq 0 ]]; then apt-get install -y scrm; else sudo apt-get install -y scrm; fi
-fi
+source "$(dirname "$(realpath "$0")")/timing.sh"
+require_scrm
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

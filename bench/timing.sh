@@ -1,5 +1,11 @@
 # Timing helpers of the benchmark scripts, sourced by them; they read $reps.
 
+# Installs scrm (Debian's package) when it is missing, the peer most scripts compare with.
+require_scrm() {
+  command -v scrm > /dev/null && return
+  if [[ $(id -u) -eq 0 ]]; then apt-get install -y scrm; else sudo apt-get install -y scrm; fi
+}
+
 # Median wall-clock seconds of `reps` runs of the command (output discarded).
 median_time() {
   local times=()

@@ -6,44 +6,14 @@
 #   bench/vcf_bench.sh BUILD_DIR [WORK_DIR]
 set -euo pipefail
 bin=$(realpath "$1")
+models=$(dirname "$(realpath "$0")")/models  # before the cd below
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/orvenna_vcf_bench.XXXXXX")}
 mkdir -p "$work"
 cd "$work"
 
 # Three demes of 10,000, samples of 68, 66 and 66 genes (34 + 33 + 33 individuals), 50
 # chromosomes of 1 Mb: about 1.2 million polymorphic sites, of which -s keeps 1,000,000.
-cat >bench3.par <<'MODEL'
-//three demes
-3
-//sizes
-10000
-10000
-10000
-//samples
-68
-66
-66
-//growth
-0
-0
-0
-//matrices
-1
-//matrix 0
-0 0.0005 0.0005
-0.0005 0 0.0005
-0.0005 0.0005 0
-//events
-2 events
-2000 1 0 1 1 0 0
-3000 2 0 1 1 0 0
-//chromosomes
-50 0
-//blocks
-1
-//block
-DNA 1000000 0 1e-7 0.33
-MODEL
+cp "$models/vcf_three_demes.par" bench3.par
 vcf=bench3/bench3_1_1.vcf
 if [[ ! -s $vcf ]]; then
   "$bin/orvenna" -i bench3.par -n 1 -s 1000000 -g --vcf -x -k 2000000 -r 11 -q >/dev/null
